@@ -1,0 +1,5 @@
+#include "platform/Lib.h"
+
+int main() {
+    return 0;
+}

@@ -1,0 +1,95 @@
+// A pixel image in memory: 32-bit 0xAARRGGBB pixels, not premultiplied. Holds software blits (copy,
+// fill, colour transform, draw of display objects), PNG decoding and encoding, and a version counter
+// that renderers compare to know when their texture is stale.
+#pragma once
+
+#include "platform/Geom.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class DisplayObject;
+
+/// How drawn pixels combine with those below. Modes a renderer lacks fall back to NORMAL with a trace.
+enum class BlendMode { NORMAL, ADD, MULTIPLY, SCREEN, ALPHA, DARKEN, DIFFERENCE, ERASE, HARDLIGHT, INVERT,
+                       LAYER, LIGHTEN, OVERLAY, SUBTRACT };
+
+class BitmapData : public std::enable_shared_from_this<BitmapData> {
+public:
+    /// A width × height image filled with fillColor; a non-transparent image forces alpha to 0xFF.
+    /// Throws std::invalid_argument for sizes below 1 or above 16384.
+    BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
+    virtual ~BitmapData() = default;
+    BitmapData(const BitmapData&) = delete;
+    BitmapData& operator=(const BitmapData&) = delete;
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    bool transparent() const { return _transparent; }
+    /// (0, 0, width, height)
+    Rectangle rect() const { return Rectangle(0, 0, _width, _height); }
+
+    /// 0xAARRGGBB at (x, y); 0 outside the image.
+    std::uint32_t getPixel32(int x, int y) const;
+    /// 0xRRGGBB at (x, y); 0 outside the image.
+    std::uint32_t getPixel(int x, int y) const;
+    /// Writes a pixel; points outside the image are ignored.
+    void setPixel32(int x, int y, std::uint32_t argb);
+    /// Writes the colour with full alpha; points outside are ignored.
+    void setPixel(int x, int y, std::uint32_t rgb);
+    /// Fills the part of rect inside the image with color (no blending).
+    void fillRect(const Rectangle& rect, std::uint32_t color);
+    /// Copies sourceRect of source to destPoint, clipped to both images. Without mergeAlpha the pixels
+    /// are replaced; with it they are composited over the destination. An alpha bitmap, when given,
+    /// multiplies the source alpha by its alpha channel read at alphaPoint.
+    void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
+                    const BitmapData* alphaBitmapData = nullptr, const Point* alphaPoint = nullptr,
+                    bool mergeAlpha = false);
+    /// Applies ct to the pixels of rect, clamping each channel to 0…255.
+    void colorTransform(const Rectangle& rect, const ColorTransform& ct);
+    /// Renders a bitmap onto this one through matrix, colour transform, blend mode and clip rectangle.
+    void draw(const BitmapData& source, const Matrix* matrix = nullptr, const ColorTransform* ct = nullptr,
+              BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr,
+              bool smoothing = false);
+    /// Renders a display object (with its children, vector drawing, tiles and text) onto this one.
+    void draw(const DisplayObject& source, const Matrix* matrix = nullptr, const ColorTransform* ct = nullptr,
+              BlendMode blendMode = BlendMode::NORMAL, const Rectangle* clipRect = nullptr,
+              bool smoothing = false);
+    /// A deep copy.
+    std::shared_ptr<BitmapData> clone() const;
+    /// Frees the pixels; afterwards the image is 0 × 0 and every operation on it does nothing.
+    void dispose();
+    bool disposed() const { return _disposed; }
+
+    /// Row-major pixels, width × height of them.
+    const std::vector<std::uint32_t>& pixels() const { return _pixels; }
+    /// Mutable access; marks the image changed.
+    std::vector<std::uint32_t>& mutablePixels() { ++_version; return _pixels; }
+    /// Rises with every change of the pixels.
+    std::uint64_t version() const { return _version; }
+    /// Marks the image changed after writes through a pointer obtained earlier.
+    void touch() { ++_version; }
+
+    /// Decodes PNG bytes; throws std::runtime_error naming what is wrong.
+    static std::shared_ptr<BitmapData> fromPNG(const std::vector<std::uint8_t>& bytes);
+    /// Decodes a PNG file; throws std::runtime_error naming the file.
+    static std::shared_ptr<BitmapData> loadPNG(const std::string& path);
+    /// Encodes as an 8-bit RGBA PNG.
+    std::vector<std::uint8_t> encodePNG() const;
+    /// Writes a PNG file; false (with a trace) when it cannot be written.
+    bool savePNG(const std::string& path) const;
+
+private:
+    int _width;
+    int _height;
+    bool _transparent;
+    bool _disposed = false;
+    std::uint64_t _version = 0;
+    std::vector<std::uint32_t> _pixels;
+};
+
+} // namespace platform

@@ -1,0 +1,113 @@
+// The display list: display objects with position, scale, rotation, alpha and visibility, containers
+// that own their children, sprites with vector drawing, and bitmaps. Objects join the stage through
+// addChild and hear "addedToStage" synchronously when they do.
+#pragma once
+
+#include "platform/BitmapData.h"
+#include "platform/EventDispatcher.h"
+#include "platform/Geom.h"
+#include "platform/Graphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Stage;
+class DisplayObjectContainer;
+
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+public:
+    DisplayObject() = default;
+    ~DisplayObject() override = default;
+
+    double x = 0;
+    double y = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    double rotation = 0; ///< degrees, clockwise on the y-down stage
+    double alpha = 1;
+    bool visible = true;
+    std::string name;
+    BlendMode blendMode = BlendMode::NORMAL;
+
+    /// The local transform made of x, y, scaleX, scaleY and rotation.
+    Matrix getMatrix() const;
+    /// Sets x, y, scaleX, scaleY and rotation from a matrix without skew.
+    void setMatrix(const Matrix& m);
+    /// The transform from local to stage coordinates (through every ancestor).
+    Matrix concatenatedMatrix() const;
+    Point localToGlobal(const Point& p) const;
+    Point globalToLocal(const Point& p) const;
+    /// The stage mouse position in local coordinates; works off the display list too, through this
+    /// object's own transform.
+    double mouseX() const;
+    double mouseY() const;
+
+    DisplayObjectContainer* parent() const { return _parent; }
+    /// The stage when this object is on it, else null.
+    Stage* stage() const { return _stage; }
+
+    /// Dispatches through the display list: capture from the stage down, the target, then bubbling.
+    bool dispatchEvent(Event& event) override;
+
+protected:
+    friend class DisplayObjectContainer;
+    /// Called when the object joins or leaves the stage; sends the stage events to the subtree.
+    virtual void setStage(Stage* stage);
+    DisplayObjectContainer* _parent = nullptr;
+    Stage* _stage = nullptr;
+};
+
+class DisplayObjectContainer : public DisplayObject {
+public:
+    /// Adds child on top (removing it from its previous parent). Returns child.
+    std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
+    /// Adds child at index (clamped to 0…numChildren). Returns child.
+    std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
+    /// Removes child when it is one of this container's; returns it, or null when it is not.
+    std::shared_ptr<DisplayObject> removeChild(const DisplayObject* child);
+    std::shared_ptr<DisplayObject> removeChildAt(int index);
+    /// True when child is this object or one of its descendants.
+    bool contains(const DisplayObject* child) const;
+    int numChildren() const { return static_cast<int>(_children.size()); }
+    std::shared_ptr<DisplayObject> getChildAt(int index) const;
+    /// -1 when child is not a child of this container.
+    int getChildIndex(const DisplayObject* child) const;
+    void setChildIndex(const DisplayObject* child, int index);
+    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return _children; }
+
+protected:
+    void setStage(Stage* stage) override;
+
+private:
+    std::vector<std::shared_ptr<DisplayObject>> _children;
+};
+
+/// A container with its own vector drawing, drawn below its children.
+class Sprite : public DisplayObjectContainer {
+public:
+    Graphics& graphics() { return _graphics; }
+    const Graphics& graphics() const { return _graphics; }
+    bool mouseEnabled = true;
+    bool buttonMode = false;
+
+private:
+    Graphics _graphics;
+};
+
+enum class PixelSnapping { NEVER, AUTO, ALWAYS };
+
+/// Shows a bitmap at its natural size.
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(std::shared_ptr<BitmapData> bitmapData = nullptr, PixelSnapping snapping = PixelSnapping::AUTO,
+                    bool smoothing = false)
+        : bitmapData(std::move(bitmapData)), pixelSnapping(snapping), smoothing(smoothing) {}
+    std::shared_ptr<BitmapData> bitmapData;
+    PixelSnapping pixelSnapping;
+    bool smoothing;
+};
+
+} // namespace platform

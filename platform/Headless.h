@@ -1,0 +1,49 @@
+// The headless harness for tests and tools: a stage without a window (SDL's dummy video driver and
+// software renderer), driven frame by frame on the test clock, with injected input and the frame
+// readable as pixels.
+#pragma once
+
+#include "platform/BitmapData.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Headless {
+public:
+    /// Creates the stage at width × height, switches to the test clock at 0 and calls onReady, as
+    /// Lib::create would. A previous headless stage is shut down first.
+    static void start(int width, int height, const std::function<void()>& onReady, double frameRate = 60,
+                      std::uint32_t background = 0x333333);
+    /// Runs frames: each advances the clock by stepMs (default 1000 / frameRate), services timers,
+    /// delivers pending events, dispatches "enterFrame" and renders the display list.
+    static void step(int frames = 1, double stepMs = -1);
+
+    static void mouseMove(double x, double y);
+    static void mouseDown(double x, double y, int button = 1);
+    static void mouseUp(double x, double y, int button = 1);
+    /// A press and release at one point within the same frame.
+    static void click(double x, double y);
+    static void mouseWheel(double x, double y, int delta);
+    static void keyDown(int keyCode, int charCode = 0);
+    static void keyUp(int keyCode, int charCode = 0);
+    /// Focus gained ("activate") or lost ("deactivate", after releasing held keys and buttons).
+    static void focus(bool gained);
+    /// Asks the window to take a new size; "resize" follows.
+    static void resizeWindow(int width, int height);
+
+    /// The last rendered frame (renders one now when none was rendered yet).
+    static std::shared_ptr<BitmapData> capture();
+    static bool savePNG(const std::string& path);
+    /// Counts the draw calls of the last rendered frame (batches handed to the renderer).
+    static int lastFrameDrawCalls();
+
+    /// Tears the stage down so that another test can start afresh.
+    static void shutdown();
+    static bool running();
+};
+
+} // namespace platform

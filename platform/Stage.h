@@ -1,0 +1,54 @@
+// The stage: the root of the display list, the window's size, frame rate, background colour and mouse
+// position. It receives the window's events and sends them to its listeners.
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <cstdint>
+
+namespace platform {
+
+enum class StageAlign { TOP_LEFT, TOP, TOP_RIGHT, LEFT, RIGHT, BOTTOM_LEFT, BOTTOM, BOTTOM_RIGHT, CENTER };
+enum class StageScaleMode { NO_SCALE, SHOW_ALL, EXACT_FIT, NO_BORDER };
+enum class StageQuality { LOW, MEDIUM, HIGH, BEST };
+enum class StageDisplayState { NORMAL, FULL_SCREEN, FULL_SCREEN_INTERACTIVE };
+
+class Stage : public DisplayObjectContainer {
+public:
+    Stage(int width, int height, std::uint32_t color);
+
+    int stageWidth() const { return _width; }
+    int stageHeight() const { return _height; }
+    /// Frames per second at which "enterFrame" fires.
+    double frameRate = 60;
+    /// Background colour 0xRRGGBB.
+    std::uint32_t color;
+    StageAlign align = StageAlign::TOP_LEFT;
+    StageScaleMode scaleMode = StageScaleMode::NO_SCALE;
+    StageQuality quality = StageQuality::HIGH;
+    /// Setting FULL_SCREEN asks the window to go full screen.
+    void set_displayState(StageDisplayState state);
+    StageDisplayState get_displayState() const { return _displayState; }
+    /// The object that receives keyboard events, null for the stage itself.
+    DisplayObject* focus = nullptr;
+
+    /// The mouse in stage coordinates.
+    double stageMouseX() const { return _mouseX; }
+    double stageMouseY() const { return _mouseY; }
+    /// Asks the window to take this size; a "resize" event follows when it does.
+    void resize(int width, int height);
+
+    /// Called by the platform when the window changed size; dispatches "resize".
+    void onWindowResized(int width, int height);
+    /// Called by the platform when the mouse moved.
+    void setMousePosition(double x, double y) { _mouseX = x; _mouseY = y; }
+
+private:
+    int _width;
+    int _height;
+    double _mouseX = 0;
+    double _mouseY = 0;
+    StageDisplayState _displayState = StageDisplayState::NORMAL;
+};
+
+} // namespace platform
