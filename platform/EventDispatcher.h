@@ -42,14 +42,17 @@ public:
     void invokeListeners(Event& event, bool capture);
 
 private:
+    // Shared with the snapshots that running dispatches take, so that a removal during a dispatch is
+    // seen by it and the function outlives its registration while it runs.
     struct Registration {
         std::string type;
         ListenerId id;
         bool useCapture;
         int priority;
-        std::shared_ptr<Listener> listener; // null once removed
+        Listener listener;
+        bool removed = false;
     };
-    std::vector<Registration> _registrations;
+    std::vector<std::shared_ptr<Registration>> _registrations; // by priority, higher first, then by age
 };
 
 } // namespace platform

@@ -4,11 +4,14 @@
 
 #include "platform/EventDispatcher.h"
 
+#include <cstdint>
+
 namespace platform {
 
 class Timer : public EventDispatcher {
 public:
-    /// A timer that fires every delayMs milliseconds, repeatCount times (0: forever).
+    /// A timer that fires every delayMs milliseconds, repeatCount times (0: forever). Throws
+    /// std::invalid_argument for a negative or non-finite delay.
     explicit Timer(double delayMs, int repeatCount = 0);
     ~Timer() override;
 
@@ -25,6 +28,11 @@ public:
     static void serviceAll(double nowMs);
 
 private:
+    /// Whether the timer at this address is still the one a service pass saw (addresses are reused).
+    static bool alive(const Timer* timer, std::uint64_t serial);
+    void fire(double nowMs);
+
+    std::uint64_t _serial;
     double _delay;
     int _repeatCount;
     int _currentCount = 0;

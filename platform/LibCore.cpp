@@ -1,0 +1,131 @@
+// The parts of Lib that need no window: package information, the clock behind getTimer, the platform's
+// random numbers and trace output.
+#include "platform/Lib.h"
+
+#include "platform/Numeric.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+struct PackageInfo {
+    std::string company;
+    std::string file;
+    std::string packageName;
+    std::string version;
+};
+
+PackageInfo& packageInfo() {
+    static PackageInfo info;
+    return info;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::time_point processStart() {
+    static const SteadyClock::time_point start = SteadyClock::now();
+    return start;
+}
+// Reads the start during static initialisation so that the real clock counts from the process start,
+// not from the first call.
+[[maybe_unused]] const SteadyClock::time_point g_startAtLoad = processStart();
+
+struct ClockState {
+    bool test = false;
+    double testMs = 0;
+};
+
+ClockState& clockState() {
+    static ClockState state;
+    return state;
+}
+
+// xoshiro256**: fast, small state, and good enough for the platform's uniform numbers.
+class Xoshiro256 {
+public:
+    Xoshiro256() {
+        std::random_device device;
+        seed((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    }
+    void seed(std::uint64_t value) {
+        // splitmix64 spreads one seed over the four words (never all zero).
+        for (auto& word : _s) {
+            value += 0x9E3779B97F4A7C15ULL;
+            std::uint64_t z = value;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+            word = z ^ (z >> 31);
+        }
+    }
+    std::uint64_t next() {
+        std::uint64_t result = rotl(_s[1] * 5, 7) * 9;
+        std::uint64_t t = _s[1] << 17;
+        _s[2] ^= _s[0];
+        _s[3] ^= _s[1];
+        _s[1] ^= _s[2];
+        _s[0] ^= _s[3];
+        _s[2] ^= t;
+        _s[3] = rotl(_s[3], 45);
+        return result;
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t _s[4];
+};
+
+Xoshiro256& generator() {
+    static Xoshiro256 instance;
+    return instance;
+}
+
+} // namespace
+
+void Lib::setPackage(const std::string& company, const std::string& file, const std::string& packageName,
+                     const std::string& version) {
+    packageInfo() = PackageInfo{company, file, packageName, version};
+}
+
+const std::string& Lib::company() { return packageInfo().company; }
+
+const std::string& Lib::file() { return packageInfo().file; }
+
+int Lib::getTimer() { return truncToInt(Clock::now()); }
+
+double Lib::timeStamp() { return Clock::now() / 1000.0; }
+
+void Clock::useTestClock(double startMs) {
+    clockState().test = true;
+    clockState().testMs = startMs;
+}
+
+void Clock::useRealClock() { clockState().test = false; }
+
+bool Clock::isTestClock() { return clockState().test; }
+
+void Clock::advance(double ms) {
+    if (clockState().test) clockState().testMs += ms;
+}
+
+double Clock::now() {
+    if (clockState().test) return clockState().testMs;
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - processStart()).count();
+}
+
+double random() {
+    // The top 53 bits give every double of [0, 1) on the 2^-53 grid with equal chance.
+    return static_cast<double>(generator().next() >> 11) * 0x1.0p-53;
+}
+
+void seedRandom(std::uint64_t seed) { generator().seed(seed); }
+
+void trace(const char* file, int line, const std::string& message) {
+    std::printf("%s:%d: %s\n", file ? file : "?", line, message.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace platform
