@@ -56,25 +56,34 @@ protected:
     friend class DisplayObjectContainer;
     /// Called when the object joins or leaves the stage; sends the stage events to the subtree.
     virtual void setStage(Stage* stage);
+    /// Forgets the stage in this subtree without events (used when a container is destroyed).
+    void forgetStage();
     DisplayObjectContainer* _parent = nullptr;
     Stage* _stage = nullptr;
 };
 
 class DisplayObjectContainer : public DisplayObject {
 public:
-    /// Adds child on top (removing it from its previous parent). Returns child.
+    DisplayObjectContainer() = default;
+    /// Detaches the children that outlive their container (no events: the subtree is leaving anyway).
+    ~DisplayObjectContainer() override;
+    /// Adds child on top (removing it from its previous parent). Returns child. Throws
+    /// std::invalid_argument for a null child, or for this object or one of its ancestors.
     std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
     /// Adds child at index (clamped to 0…numChildren). Returns child.
     std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
     /// Removes child when it is one of this container's; returns it, or null when it is not.
     std::shared_ptr<DisplayObject> removeChild(const DisplayObject* child);
+    /// Removes the child at index; null when index is out of range.
     std::shared_ptr<DisplayObject> removeChildAt(int index);
     /// True when child is this object or one of its descendants.
     bool contains(const DisplayObject* child) const;
     int numChildren() const { return static_cast<int>(_children.size()); }
+    /// The child at index; null when index is out of range.
     std::shared_ptr<DisplayObject> getChildAt(int index) const;
     /// -1 when child is not a child of this container.
     int getChildIndex(const DisplayObject* child) const;
+    /// Moves child to index (clamped); throws std::invalid_argument when child is not a child here.
     void setChildIndex(const DisplayObject* child, int index);
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return _children; }
 

@@ -5,6 +5,7 @@
 #include "platform/DisplayObject.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -42,6 +43,12 @@ public:
     void onWindowResized(int width, int height);
     /// Called by the platform when the mouse moved.
     void setMousePosition(double x, double y) { _mouseX = x; _mouseY = y; }
+
+    /// Set by the window code to carry out resize(): it asks the window for the size and calls
+    /// onWindowResized once the window has it. Unset (headless), resize() applies the size at once.
+    static inline std::function<void(int width, int height)> windowSizeRequest;
+    /// Set by the window code to enter or leave full screen when the display state changes.
+    static inline std::function<void(StageDisplayState state)> displayStateRequest;
 
 private:
     int _width;
