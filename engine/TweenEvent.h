@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Event.h"
+
+#include <string>
+
+namespace quarrow {
+
+/// The event a tween dispatches when it starts, advances and finishes; a new one for every dispatch.
+class TweenEvent : public platform::Event {
+public:
+    static constexpr const char* START = "start";   ///< the tween (re)started
+    static constexpr const char* UPDATE = "update"; ///< the tween advanced one step
+    static constexpr const char* FINISH = "finish"; ///< the tween reached its end
+
+    /// An event of the given type; tweens pass bubbles and cancelable false.
+    explicit TweenEvent(std::string type, bool bubbles = false, bool cancelable = false)
+        : platform::Event(std::move(type), bubbles, cancelable) {}
+};
+
+} // namespace quarrow
