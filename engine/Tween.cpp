@@ -76,7 +76,9 @@ void Tween::cancel() {
     if (_parent) _parent->removeTween(*this);
 }
 
-double Tween::get_percent() const { return _time / _target; }
+double Tween::get_percent() const {
+    return _time / _target;
+}
 
 double Tween::set_percent(double value) {
     _time = _target * value;

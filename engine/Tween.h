@@ -22,8 +22,8 @@ enum class TweenType {
 class Tween : public platform::EventDispatcher, public std::enable_shared_from_this<Tween> {
 public:
     /// An inactive, detached tween; complete, when given, listens for "finish".
-    explicit Tween(double duration, TweenType type = TweenType::Persist, platform::Listener complete = nullptr,
-                   EaseFunction ease = nullptr);
+    explicit Tween(double duration, TweenType type = TweenType::Persist,
+                   platform::Listener complete = nullptr, EaseFunction ease = nullptr);
     ~Tween() override = default;
 
     /// Whether its tweener advances this tween.
@@ -45,16 +45,16 @@ public:
     virtual double get_scale() const { return _t; }
 
 protected:
-    TweenType _type;                  ///< end handling
-    EaseFunction _ease;               ///< null: linear progress
-    double _t = 0;                    ///< eased progress
-    double _time = 0;                 ///< time run so far
-    double _target;                   ///< length of one run
+    TweenType _type;                    ///< end handling
+    EaseFunction _ease;                 ///< null: linear progress
+    double _t = 0;                      ///< eased progress
+    double _time = 0;                   ///< time run so far
+    double _target;                     ///< length of one run
     platform::ListenerId _callback = 0; ///< registration of the completion listener; 0 for none
-    bool _finish = false;             ///< set when the end is reached, cleared by finish
-    Tweener* _parent = nullptr;       ///< the tweener whose list holds this tween
-    Tween* _prev = nullptr;           ///< newer neighbour in that list
-    std::shared_ptr<Tween> _next;     ///< older neighbour in that list
+    bool _finish = false;               ///< set when the end is reached, cleared by finish
+    Tweener* _parent = nullptr;         ///< the tweener whose list holds this tween
+    Tween* _prev = nullptr;             ///< newer neighbour in that list
+    std::shared_ptr<Tween> _next;       ///< older neighbour in that list
 
     /// _t eased by the easing function while strictly between 0 and 1.
     double eased(double t) const;

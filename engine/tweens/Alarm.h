@@ -8,7 +8,8 @@ namespace quarrow {
 class Alarm : public Tween {
 public:
     /// An alarm of the given duration, detached and not running until started.
-    explicit Alarm(double duration, platform::Listener complete = nullptr, TweenType type = TweenType::Persist);
+    explicit Alarm(double duration, platform::Listener complete = nullptr,
+                   TweenType type = TweenType::Persist);
 
     /// Sets the duration and starts again.
     virtual void reset(double duration);

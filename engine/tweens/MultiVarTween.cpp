@@ -5,7 +5,8 @@
 
 namespace quarrow {
 
-MultiVarTween::MultiVarTween(platform::Listener complete, TweenType type) : Tween(0, type, std::move(complete)) {}
+MultiVarTween::MultiVarTween(platform::Listener complete, TweenType type)
+    : Tween(0, type, std::move(complete)) {}
 
 void MultiVarTween::tween(const std::shared_ptr<PropertyAccess>& object, const PropertyValues& values,
                           double duration, EaseFunction ease) {
@@ -44,7 +45,8 @@ void MultiVarTween::update() {
     // The object may have gone meanwhile (it is not owned here); then there is nothing to write.
     std::shared_ptr<PropertyAccess> object = _object.lock();
     if (!object) return;
-    for (std::size_t i = _vars.size(); i-- > 0;) object->setProperty(_vars[i], _start[i] + _range[i] * _t);
+    for (std::size_t i = _vars.size(); i-- > 0;)
+        object->setProperty(_vars[i], _start[i] + _range[i] * _t);
 }
 
 } // namespace quarrow

@@ -12,19 +12,31 @@ constexpr double BACK = 1.70158;
 constexpr double BACK1 = 2.70158; // the overshoot plus one
 } // namespace
 
-double Ease::get_PI() { return PI; }
-double Ease::get_PI2() { return PI * 0.5; }
-double Ease::get_EL() { return PI * 2 / 0.45; }
+double Ease::get_PI() {
+    return PI;
+}
+double Ease::get_PI2() {
+    return PI * 0.5;
+}
+double Ease::get_EL() {
+    return PI * 2 / 0.45;
+}
 
-double Ease::quadIn(double t) { return t * t; }
-double Ease::quadOut(double t) { return -t * (t - 2); }
+double Ease::quadIn(double t) {
+    return t * t;
+}
+double Ease::quadOut(double t) {
+    return -t * (t - 2);
+}
 double Ease::quadInOut(double t) {
     if (t <= 0.5) return 2 * (t * t);
     const double u = t - 1;
     return 1 - 2 * (u * u);
 }
 
-double Ease::cubeIn(double t) { return t * t * t; }
+double Ease::cubeIn(double t) {
+    return t * t * t;
+}
 double Ease::cubeOut(double t) {
     const double u = t - 1;
     return 1 + u * u * u;
@@ -35,7 +47,9 @@ double Ease::cubeInOut(double t) {
     return 1 + 4 * (u * u * u);
 }
 
-double Ease::quartIn(double t) { return t * t * t * t; }
+double Ease::quartIn(double t) {
+    return t * t * t * t;
+}
 double Ease::quartOut(double t) {
     const double u = t - 1;
     return 1 - u * u * u * u;
@@ -46,7 +60,9 @@ double Ease::quartInOut(double t) {
     return (1 - u * u * u * u) * 0.5 + 0.5;
 }
 
-double Ease::quintIn(double t) { return t * t * t * t * t; }
+double Ease::quintIn(double t) {
+    return t * t * t * t * t;
+}
 double Ease::quintOut(double t) {
     const double u = t - 1;
     return u * u * u * u * u + 1;
@@ -58,11 +74,19 @@ double Ease::quintInOut(double t) {
     return (u * u * u * u * u + 2) * 0.5;
 }
 
-double Ease::sineIn(double t) { return 1 - std::cos(t * (PI * 0.5)); }
-double Ease::sineOut(double t) { return std::sin(t * (PI * 0.5)); }
-double Ease::sineInOut(double t) { return 0.5 - std::cos(PI * t) * 0.5; }
+double Ease::sineIn(double t) {
+    return 1 - std::cos(t * (PI * 0.5));
+}
+double Ease::sineOut(double t) {
+    return std::sin(t * (PI * 0.5));
+}
+double Ease::sineInOut(double t) {
+    return 0.5 - std::cos(PI * t) * 0.5;
+}
 
-double Ease::bounceIn(double t) { return 1 - bounceOut(1 - t); }
+double Ease::bounceIn(double t) {
+    return 1 - bounceOut(1 - t);
+}
 double Ease::bounceOut(double t) {
     if (t < B1) return BOUNCE * t * t;
     if (t < B2) {
@@ -81,7 +105,9 @@ double Ease::bounceInOut(double t) {
     return bounceOut(2 * t - 1) * 0.5 + 0.5;
 }
 
-double Ease::circIn(double t) { return 1 - std::sqrt(1 - t * t); }
+double Ease::circIn(double t) {
+    return 1 - std::sqrt(1 - t * t);
+}
 double Ease::circOut(double t) {
     const double u = t - 1;
     return std::sqrt(1 - u * u);
@@ -92,14 +118,20 @@ double Ease::circInOut(double t) {
     return (std::sqrt(1 - u * u) + 1) * 0.5;
 }
 
-double Ease::expoIn(double t) { return std::pow(2.0, 10 * (t - 1)); }
-double Ease::expoOut(double t) { return 1 - std::pow(2.0, -10 * t); }
+double Ease::expoIn(double t) {
+    return std::pow(2.0, 10 * (t - 1));
+}
+double Ease::expoOut(double t) {
+    return 1 - std::pow(2.0, -10 * t);
+}
 double Ease::expoInOut(double t) {
     if (t < 0.5) return std::pow(2.0, 10 * (t * 2 - 1)) * 0.5;
     return (2 - std::pow(2.0, -10 * (t * 2 - 1))) * 0.5;
 }
 
-double Ease::backIn(double t) { return t * t * (BACK1 * t - BACK); }
+double Ease::backIn(double t) {
+    return t * t * (BACK1 * t - BACK);
+}
 double Ease::backOut(double t) {
     const double u = t - 1;
     return 1 - u * u * (-BACK1 * u - BACK);

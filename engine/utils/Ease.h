@@ -13,11 +13,11 @@ class Ease {
 public:
     Ease() = delete;
 
-    static constexpr double B1 = 1 / 2.75;   ///< first bounce threshold
-    static constexpr double B2 = 2 / 2.75;   ///< second bounce threshold
-    static constexpr double B3 = 1.5 / 2.75; ///< centre of the second arc
-    static constexpr double B4 = 2.5 / 2.75; ///< third bounce threshold
-    static constexpr double B5 = 2.25 / 2.75; ///< centre of the third arc
+    static constexpr double B1 = 1 / 2.75;     ///< first bounce threshold
+    static constexpr double B2 = 2 / 2.75;     ///< second bounce threshold
+    static constexpr double B3 = 1.5 / 2.75;   ///< centre of the second arc
+    static constexpr double B4 = 2.5 / 2.75;   ///< third bounce threshold
+    static constexpr double B5 = 2.25 / 2.75;  ///< centre of the third arc
     static constexpr double B6 = 2.625 / 2.75; ///< centre of the fourth arc
 
     /// π.
