@@ -62,8 +62,8 @@ void Tweener::updateTweens() {
     std::vector<std::shared_ptr<Tween>>& walk = _walking ? nested : _walk;
     const bool outermost = !_walking;
     walk.clear();
-    for (Tween* t = _tween.get(); t; t = t->_next.get())
-        walk.push_back(t->shared_from_this());
+    for (const std::shared_ptr<Tween>* t = &_tween; *t; t = &(*t)->_next)
+        walk.push_back(*t);
     _walking = true;
     try {
         for (const std::shared_ptr<Tween>& t : walk) {
