@@ -274,3 +274,24 @@ def write_sheet(name, draw_frame, count, layouts, frame_design=None, clear_borde
 def strokes_ok(design_width, design_size, smallest_size):
     """Whether a stroke of design_width stays at least 3 px wide at the smallest rendered size."""
     return design_width * smallest_size / design_size >= 3.0
+
+
+def from_rgba(rgba):
+    """An ARGB32 Cairo surface from an un-premultiplied RGBA uint8 array (h, w, 4)."""
+    h, w = rgba.shape[:2]
+    a = rgba[:, :, 3:4].astype(np.float64) / 255.0
+    pre = np.rint(rgba[:, :, :3].astype(np.float64) * a).astype(np.uint8)
+    bgra = np.empty((h, w, 4), dtype=np.uint8)
+    bgra[:, :, 0] = pre[:, :, 2]
+    bgra[:, :, 1] = pre[:, :, 1]
+    bgra[:, :, 2] = pre[:, :, 0]
+    bgra[:, :, 3] = rgba[:, :, 3]
+    stride = cairo.ImageSurface.format_stride_for_width(cairo.FORMAT_ARGB32, w)
+    data = np.zeros((h, stride), dtype=np.uint8)
+    data[:, : w * 4] = bgra.reshape(h, w * 4)
+    return cairo.ImageSurface.create_for_data(bytearray(data.tobytes()), cairo.FORMAT_ARGB32, w, h, stride)
+
+
+def load_rgba(path):
+    """Un-premultiplied RGBA array of a PNG file."""
+    return to_rgba(cairo.ImageSurface.create_from_png(path))
