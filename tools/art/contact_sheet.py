@@ -61,16 +61,18 @@ def colour(palette, role):
 
 
 def role_of(palette, name, overlay=False):
-    if name in BUTTON_FACES:
-        return "number"
     if name in ICONS or overlay:
         return "bg" if palette["dark"] else "number_shadow"
+    if name in BUTTON_FACES:
+        return "number"
     dark, light = ROLES.get(name, ("highlight", "number"))
     return dark if palette["dark"] else light
 
 
 class Sheet:
     """Tinted layers composed at design size, then shrunk to window scale and flowed into rows."""
+
+    only = ""
 
     def __init__(self, palette):
         self.palette = palette
@@ -83,6 +85,8 @@ class Sheet:
 
     def tile(self, label, size, layers):
         """layers: list of (rgba array, role, dx, dy) composed in order onto a w×h canvas."""
+        if self.only and self.only not in label:
+            return
         w, h = size
         acc = np.zeros((h, w, 4))
         for rgba, role, dx, dy in layers:
@@ -153,7 +157,7 @@ def caption(text, w, h, size=120):
     surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(1, 1, 1)
-    text_path(ctx, text, w / 2, h / 2, size * 0.72, bold=True)
+    text_path(ctx, text, w / 2, h / 2, size, bold=False)
     ctx.fill()
     from common import to_rgba
     return to_rgba(surface)
@@ -258,11 +262,16 @@ def build(palette_index):
 
 
 def main():
+    global WINDOW_SCALE
     parser = argparse.ArgumentParser(description="contact sheet of graphics/2/")
     parser.add_argument("--palette", type=int, default=0)
     parser.add_argument("--all", action="store_true", help="also one sheet per palette under docs/contact_sheets/")
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "contact_sheet.png"))
+    parser.add_argument("--scale", type=float, default=WINDOW_SCALE, help="shrink factor (default: window scale)")
+    parser.add_argument("--only", default="", help="only tiles whose label contains this text")
     args = parser.parse_args()
+    WINDOW_SCALE = args.scale
+    Sheet.only = args.only
     build(args.palette).render(args.out)
     if args.all:
         for i in range(len(PALETTES)):
