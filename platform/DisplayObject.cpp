@@ -121,7 +121,7 @@ void DisplayObject::setStage(Stage* stage) {
 }
 
 void DisplayObject::forgetStage() {
-    if (_stage && _stage->focus == this) _stage->focus = nullptr;
+    // Only a dying stage leaves objects this way, so its focus needs no care (and may not be touched).
     _stage = nullptr;
     if (auto* container = dynamic_cast<DisplayObjectContainer*>(this)) {
         for (const auto& child : container->children()) child->forgetStage();

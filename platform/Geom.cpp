@@ -16,6 +16,10 @@ std::string numberText(double v) {
     return std::string(buffer, result.ptr);
 }
 
+bool hasNaN(const Rectangle& r) {
+    return std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.width) || std::isnan(r.height);
+}
+
 int channelOf(double offset) { return truncToInt(offset) & 0xFF; }
 
 } // namespace
@@ -31,11 +35,11 @@ void Point::normalize(double thickness) {
 bool Rectangle::intersects(const Rectangle& r) const { return !intersection(r).isEmpty(); }
 
 Rectangle Rectangle::intersection(const Rectangle& r) const {
+    if (hasNaN(*this) || hasNaN(r)) return Rectangle();
     double x0 = std::max(x, r.x);
     double y0 = std::max(y, r.y);
     double x1 = std::min(right(), r.right());
     double y1 = std::min(bottom(), r.bottom());
-    // Written so that NaN in any operand also yields the empty rectangle.
     if (!(x1 > x0) || !(y1 > y0)) return Rectangle();
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
