@@ -1,0 +1,259 @@
+#include "engine/Entity.h"
+
+#include "engine/ClassName.h"
+#include "engine/QRW.h"
+#include "engine/Scene.h"
+#include "engine/utils/MathUtil.h"
+
+#include <typeinfo>
+
+namespace quarrow {
+
+namespace {
+// The placeholder entity. It is made on first use; while it is being made its own hitbox asks for it,
+// which then gets null and is pointed at the placeholder by the constructor's last steps.
+std::shared_ptr<Entity> emptyEntity;
+bool makingEmptyEntity = false;
+} // namespace
+
+Entity* Entity::_EMPTY() {
+    if (!emptyEntity && !makingEmptyEntity) {
+        makingEmptyEntity = true;
+        emptyEntity = std::make_shared<Entity>();
+        makingEmptyEntity = false;
+    }
+    return emptyEntity.get();
+}
+
+Entity::Entity(double x, double y, std::shared_ptr<Graphic> graphic, std::shared_ptr<Mask> mask)
+    : x(x), y(y), _point(QRW::point), _camera(QRW::point2) {
+    HITBOX = std::make_shared<Mask>();
+    set_layer(0);
+    if (graphic) set_graphic(std::move(graphic));
+    if (mask) set_mask(std::move(mask));
+    HITBOX->set_parent(this);
+}
+
+Entity::~Entity() {
+    for (EntityLink& link : _links)
+        if (link.list) link.list->remove(*this);
+    // Masks may outlive the entity through other references: leave none pointing back here.
+    if (_mask && _mask->get_parent() == this) _mask->set_parent(nullptr);
+    if (HITBOX && HITBOX->get_parent() == this) HITBOX->set_parent(nullptr);
+}
+
+double Entity::get_x() const { return followCamera ? x + QRW::camera->x : x; }
+
+double Entity::set_x(double value) { return x = value; }
+
+double Entity::get_y() const { return followCamera ? y + QRW::camera->y : y; }
+
+double Entity::set_y(double value) { return y = value; }
+
+void Entity::render() {
+    if (!_graphic || !_graphic->get_visible()) return;
+    if (_graphic->relative) {
+        _point.x = get_x();
+        _point.y = get_y();
+    } else {
+        _point.x = _point.y = 0;
+    }
+    const platform::Point& camera = _scene ? *_scene->camera : *QRW::camera;
+    _camera.x = camera.x;
+    _camera.y = camera.y;
+    if (_graphic->blit) {
+        // In the hardware mode there is no screen buffer: a software graphic without its own target
+        // has nowhere to draw.
+        platform::BitmapData* target = renderTarget ? renderTarget.get() : QRW::buffer.get();
+        if (target) _graphic->render(*target, _point, _camera);
+    } else {
+        _graphic->renderAtlas(_layer, _point, _camera);
+    }
+}
+
+bool Entity::collideRect(double px, double py, double rX, double rY, double rWidth, double rHeight) {
+    double left = px - originX;
+    double top = py - originY;
+    if (!(left + width >= rX && top + height >= rY && left <= rX + rWidth && top <= rY + rHeight)) return false;
+    if (!_mask) return true;
+    if (!QRW::entity) QRW::entity = std::make_shared<Entity>();
+    Entity& probe = *QRW::entity;
+    _x = x;
+    _y = y;
+    x = px;
+    y = py;
+    probe.x = rX;
+    probe.y = rY;
+    probe.width = toInt(rWidth);
+    probe.height = toInt(rHeight);
+    bool result = _mask->collide(*probe.HITBOX);
+    x = _x;
+    y = _y;
+    return result;
+}
+
+bool Entity::get_onCamera() {
+    if (!_scene) return false;
+    const platform::Point& camera = *_scene->camera;
+    return collideRect(get_x(), get_y(), camera.x, camera.y, QRW::width, QRW::height);
+}
+
+int Entity::set_layer(int value) {
+    if (value == _layer) return _layer;
+    if (_scene) {
+        _scene->removeRender(*this);
+        _layer = value;
+        _scene->addRender(*this);
+    } else {
+        _layer = value;
+    }
+    return _layer;
+}
+
+const std::string& Entity::set_type(const std::string& value) {
+    if (value == _type) return _type;
+    if (_scene) {
+        if (!_type.empty()) _scene->removeType(*this);
+        _type = value;
+        if (!_type.empty()) _scene->addType(*this);
+    } else {
+        _type = value;
+    }
+    return _type;
+}
+
+std::shared_ptr<Mask> Entity::set_mask(std::shared_ptr<Mask> m) {
+    if (m == _mask) return m;
+    // A mask belongs to one entity at a time: take it away from the entity that has it now, so that
+    // entity does not go on testing with a mask placed at this one.
+    if (m) {
+        Entity* holder = m->get_parent();
+        if (holder && holder != this && holder->_mask == m) holder->set_mask(nullptr);
+    }
+    if (_mask) _mask->set_parent(nullptr);
+    _mask = m;
+    if (m) m->set_parent(this);
+    return m;
+}
+
+std::shared_ptr<Graphic> Entity::set_graphic(std::shared_ptr<Graphic> g) {
+    if (g != _graphic) _graphic = g;
+    return g;
+}
+
+const std::string& Entity::set_name(const std::string& value) {
+    if (value == _name) return _name;
+    if (_scene) {
+        if (!_name.empty()) _scene->unregisterName(*this);
+        _name = value;
+        if (!_name.empty()) _scene->registerName(*this);
+    } else {
+        _name = value;
+    }
+    return _name;
+}
+
+void Entity::setHitbox(int w, int h, int ox, int oy) {
+    width = w;
+    height = h;
+    originX = ox;
+    originY = oy;
+}
+
+void Entity::setHitboxTo(const PropertyAccess& o) {
+    width = toInt(o.getProperty("width").value_or(0));
+    height = toInt(o.getProperty("height").value_or(0));
+    originX = -toInt(o.getProperty("x").value_or(0));
+    originY = -toInt(o.getProperty("y").value_or(0));
+}
+
+void Entity::setHitboxTo(const platform::Rectangle& r) {
+    width = toInt(r.width);
+    height = toInt(r.height);
+    originX = -toInt(r.x);
+    originY = -toInt(r.y);
+}
+
+void Entity::setHitboxTo(const HitboxRecord& r) {
+    width = toInt(r.width);
+    height = toInt(r.height);
+    if (r.originX && r.originY) {
+        originX = toInt(*r.originX);
+        originY = toInt(*r.originY);
+    } else {
+        originX = -toInt(r.x);
+        originY = -toInt(r.y);
+    }
+}
+
+void Entity::setOrigin(int ox, int oy) {
+    originX = ox;
+    originY = oy;
+}
+
+void Entity::centerOrigin() {
+    originX = toInt(width * 0.5);
+    originY = toInt(height * 0.5);
+}
+
+void Entity::centerGraphicInRect() {
+    if (!_graphic) return;
+    _graphic->set_x(width * 0.5);
+    _graphic->set_y(height * 0.5);
+}
+
+const std::string& Entity::get_class() const {
+    if (_class.empty()) _class = qualifiedClassName(typeid(*this));
+    return _class;
+}
+
+const PropertyTable<Entity>& Entity::properties() {
+    static const PropertyTable<Entity> table = [] {
+        PropertyTable<Entity> t;
+        t.add("x", [](const Entity& e) { return e.get_x(); }, [](Entity& e, double v) { e.set_x(v); });
+        t.add("y", [](const Entity& e) { return e.get_y(); }, [](Entity& e, double v) { e.set_y(v); });
+        t.add("width", [](const Entity& e) { return double(e.width); }, [](Entity& e, double v) { e.width = toInt(v); });
+        t.add("height", [](const Entity& e) { return double(e.height); },
+              [](Entity& e, double v) { e.height = toInt(v); });
+        t.add("originX", [](const Entity& e) { return double(e.originX); },
+              [](Entity& e, double v) { e.originX = toInt(v); });
+        t.add("originY", [](const Entity& e) { return double(e.originY); },
+              [](Entity& e, double v) { e.originY = toInt(v); });
+        t.add("layer", [](const Entity& e) { return double(e.get_layer()); },
+              [](Entity& e, double v) { e.set_layer(toInt(v)); });
+        t.add("halfWidth", [](const Entity& e) { return e.get_halfWidth(); }, nullptr);
+        t.add("halfHeight", [](const Entity& e) { return e.get_halfHeight(); }, nullptr);
+        t.add("centerX", [](const Entity& e) { return e.get_centerX(); }, nullptr);
+        t.add("centerY", [](const Entity& e) { return e.get_centerY(); }, nullptr);
+        t.add("left", [](const Entity& e) { return e.get_left(); }, nullptr);
+        t.add("right", [](const Entity& e) { return e.get_right(); }, nullptr);
+        t.add("top", [](const Entity& e) { return e.get_top(); }, nullptr);
+        t.add("bottom", [](const Entity& e) { return e.get_bottom(); }, nullptr);
+        return t;
+    }();
+    return table;
+}
+
+std::optional<double> Entity::getProperty(std::string_view name) const { return properties().get(*this, name); }
+
+bool Entity::setProperty(std::string_view name, double value) { return properties().set(*this, name, value); }
+
+std::optional<double> Entity::getField(std::string_view name) const {
+    if (name == "x") return x;
+    if (name == "y") return y;
+    return getProperty(name);
+}
+
+bool Entity::setField(std::string_view name, double value) {
+    if (name == "x") {
+        x = value;
+        return true;
+    }
+    if (name == "y") {
+        y = value;
+        return true;
+    }
+    return setProperty(name, value);
+}
+
+} // namespace quarrow

@@ -1,0 +1,141 @@
+// A world of entities that the engine runs while it is the current scene. Membership changes are queued
+// (add, remove, recycle) and applied only at fixed points of the frame (updateLists), so hooks and update
+// code may add and remove at any time. The scene keeps the registries through which its members are
+// updated (in order of addition), drawn (by layer), found by type, class and name, and recycled.
+#pragma once
+
+#include "engine/ClassName.h"
+#include "engine/Entity.h"
+#include "engine/EntityList.h"
+#include "engine/Graphic.h"
+#include "engine/Mask.h"
+#include "engine/Tweener.h"
+#include "platform/DisplayObject.h"
+#include "platform/Geom.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace quarrow {
+
+class Scene : public Tweener, public std::enable_shared_from_this<Scene> {
+public:
+    /// An empty, visible, active scene with its camera at the origin.
+    Scene();
+    /// Lets go of every member, queued entity and recycled entity.
+    ~Scene() override;
+
+    /// The engine draws the scene only while this is set.
+    bool visible = true;
+    /// The scene's camera; the engine's global camera is this same object while the scene is current.
+    std::shared_ptr<platform::Point> camera;
+    /// The scene's display object, on the engine's display list while the scene is current.
+    std::shared_ptr<platform::Sprite> sprite;
+
+    /// The scene has just become current.
+    virtual void begin() {}
+    /// The scene is about to stop being current.
+    virtual void end() {}
+    /// The window gained the focus while this scene is current.
+    virtual void focusGained() {}
+    /// The window lost the focus while this scene is current.
+    virtual void focusLost() {}
+
+    /// Sets the display flag of a layer.
+    virtual void showLayer(int layer, bool show = true);
+    /// True when the layer is shown (a layer never mentioned is).
+    virtual bool layerVisible(int layer) const;
+    /// The comparator that keeps the layer list from the largest number to the smallest: b − a.
+    virtual int layerSort(int a, int b) const { return b - a; }
+    /// Draws the visible members, layer by layer from the largest number to the smallest.
+    virtual void render();
+
+    /// Queues e for addition; returns e.
+    virtual std::shared_ptr<Entity> add(std::shared_ptr<Entity> e);
+    /// Queues e for removal; returns e.
+    virtual std::shared_ptr<Entity> remove(std::shared_ptr<Entity> e);
+    /// Queues every member for removal, in update order; queued additions stay queued.
+    virtual void removeAll();
+    /// add for each entity of the list, in order.
+    virtual void addList(const std::vector<std::shared_ptr<Entity>>& list);
+    /// remove for each entity of the list, in order.
+    virtual void removeList(const std::vector<std::shared_ptr<Entity>>& list);
+    /// Queues a new inactive entity at (x, y) on layer showing graphic; returns it.
+    virtual std::shared_ptr<Entity> addGraphic(std::shared_ptr<Graphic> graphic, int layer = 0, double x = 0,
+                                               double y = 0);
+    /// Queues a new invisible, inactive entity at (x, y) with mask and type; returns it.
+    virtual std::shared_ptr<Entity> addMask(std::shared_ptr<Mask> mask, const std::string& type, int x = 0,
+                                            int y = 0);
+    /// An entity of class T from its recycled chain (as it was recycled), or a new one made from args;
+    /// queued for addition when addToScene is set.
+    template <typename T, typename... Args> std::shared_ptr<T> create(bool addToScene = true, Args&&... args);
+    /// Queues e for removal and, once removed, for the recycled chain of its class; returns e.
+    virtual std::shared_ptr<Entity> recycle(std::shared_ptr<Entity> e);
+    /// Unlinks the recycled chain of a class (by its qualified name) and forgets it.
+    virtual void clearRecycled(const std::string& className);
+    /// Unlinks the recycled chain of class T and forgets it.
+    template <typename T> void clearRecycled() { clearRecycled(qualifiedClassName(typeid(T))); }
+    /// Unlinks and forgets every recycled chain.
+    virtual void clearRecycledAll();
+
+    /// Applies the queues: removals, then additions (when shouldAdd), then recycles.
+    virtual void updateLists(bool shouldAdd = true);
+    /// Runs each active member's tweens and update, and every active graphic's update.
+    void update() override;
+
+    /// Enters e in the update list and counts its class.
+    virtual void addUpdate(Entity& e);
+    /// Takes e out of the update list and uncounts its class.
+    virtual void removeUpdate(Entity& e);
+    /// Appends e to its layer's list, entering the layer in the layer list when new.
+    virtual void addRender(Entity& e);
+    /// Takes e out of its layer's list, forgetting the layer when it empties.
+    virtual void removeRender(Entity& e);
+    /// Puts e at the head of its type's list.
+    virtual void addType(Entity& e);
+    /// Takes e out of its type's list, forgetting the type when it empties.
+    virtual void removeType(Entity& e);
+    /// Makes e the holder of its name.
+    virtual void registerName(Entity& e);
+    /// Forgets e's name, only when e is the entity that holds it.
+    virtual void unregisterName(Entity& e);
+
+protected:
+    std::vector<std::shared_ptr<Entity>> _add;     ///< queued additions
+    std::vector<std::shared_ptr<Entity>> _remove;  ///< queued removals
+    std::vector<std::shared_ptr<Entity>> _recycle; ///< queued recycles
+    EntityList _update{EntityListKind::Update};    ///< every member, in order of addition
+    std::vector<int> _layerList;                   ///< layers with members, largest number first
+    std::unordered_map<int, bool> _layerDisplay;   ///< display flag per layer
+    std::unordered_map<int, EntityList> _layers;   ///< members of each layer, in drawing order
+    std::unordered_map<std::string, int> _classCount;              ///< members per class name
+    std::unordered_map<std::string, EntityList> _types;            ///< members per type, newest first
+    std::unordered_map<std::string, std::shared_ptr<Entity>> _recycled; ///< head of each class's chain
+    std::unordered_map<std::string, Entity*> _entityNames;         ///< members by name
+
+private:
+    void applyRemovals();
+    void applyAdditions();
+    void applyRecycles();
+};
+
+template <typename T, typename... Args> std::shared_ptr<T> Scene::create(bool addToScene, Args&&... args) {
+    static_assert(std::is_base_of_v<Entity, T>, "create makes entities");
+    std::shared_ptr<T> made;
+    auto it = _recycled.find(qualifiedClassName(typeid(T)));
+    if (it != _recycled.end() && it->second) {
+        std::shared_ptr<Entity> e = it->second;
+        it->second = std::move(e->_recycleNext);
+        e->_inRecycledChain = false;
+        made = std::dynamic_pointer_cast<T>(e);
+    }
+    if (!made) made = std::make_shared<T>(std::forward<Args>(args)...);
+    if (addToScene) add(made);
+    return made;
+}
+
+} // namespace quarrow

@@ -1,0 +1,7 @@
+#include "engine/utils/Sfx.h"
+
+namespace quarrow {
+
+void Sfx::onGlobalUpdated(bool) {}
+
+} // namespace quarrow
