@@ -67,7 +67,9 @@ def draw_head(ctx, frame):
 
 
 def draw_face(ctx):
-    """Dot eyes with a catch-light, a button nose and a small smile, frontmost and static."""
+    """Dot eyes with a catch-light, a button nose, a small smile and rosy cheeks; frontmost, static."""
+    for side in (-1, 1):
+        fill_ellipse(ctx, CX + side * 158, 684, 36, 20, 1.0, 0.24)
     for side in (-1, 1):
         ex, ey = CX + side * 94, 610
         grey(ctx, 1.0)

@@ -170,7 +170,7 @@ def face_tongue(ctx, k):
     tongue(ctx)
     ctx.set_line_width(6)
     ctx.stroke()
-    stroke_path(ctx, [(tx, 146), (tx, 138 + length - 10)], 5)
+    stroke_path(ctx, [(tx, 146), (tx, 138 + length - 10)], 6)
 
 
 def face_shouting(ctx, k):
@@ -204,12 +204,11 @@ def face_crying(ctx, k):
     ctx.set_line_width(6)
     ctx.set_line_join(1)
     ctx.stroke()
+    # tears: a stream from each eye and a drop that falls a step further every frame
     for side in (-1, 1):
-        x = MX + side * (EYE_DX + 6)
-        stroke_path(ctx, [(x, 108), (x + side * 2, 116 + k * 6)], 8, 1.0, 0.45)
-        _tear(ctx, x + side * 3, 126 + ((k * 13) % 52) * 0.9, 7, 0.6)
-        if k >= 2:
-            _tear(ctx, x + side * 5, 120 + ((k - 2) * 13) * 0.9, 5.5, 0.5)
+        x = MX + side * (EYE_DX + 10)
+        stroke_path(ctx, [(x, 106), (x + side * 2, 116 + k * 5)], 10, 1.0, 0.45)
+        _tear(ctx, x + side * 4, 128 + k * 11, 9, 0.6)
 
 
 def face_shock(ctx, k):
@@ -245,7 +244,7 @@ def face_blink(ctx, k):
 
 def face_idle(ctx, k):
     """Calm dot eyes that glance aside, and the small 'w' mouth."""
-    dx = 0 if k == 0 else 5
+    dx = 0 if k == 0 else -5    # the bear glances towards the board's middle (the cat is mirrored)
     for side in (-1, 1):
         grey(ctx, 1.0)
         circle(ctx, MX + side * EYE_DX + dx, EYE_Y + (0 if k == 0 else 1), 13)
@@ -295,10 +294,6 @@ def face_sleepy(ctx, k):
         stroke_path(ctx, [(MX - 12, 140), (MX + 12, 140)], 8)
     else:
         fill_ellipse(ctx, MX, 146, 10, 12, 1.0)
-    # a small "z" beside the head
-    zx, zy, s = MX + 112, 20 if k == 0 else 14, 15
-    stroke_path(ctx, [(zx - s / 2, zy - s / 2), (zx + s / 2, zy - s / 2), (zx - s / 2, zy + s / 2),
-                      (zx + s / 2, zy + s / 2)], 6, 1.0, 0.9)
 
 
 def face_happy(ctx, k):
@@ -365,24 +360,30 @@ def draw_hand(ctx, frame):
     """A long arm coming in from the right; the paw at the left end is closed (0) or open (1)."""
     _arm(ctx)
     if frame == 0:
-        cx, cy = 92, 96
-        fill_ellipse(ctx, cx + 6, cy + 4, 82, 72, SHADE)
-        fill_ellipse(ctx, cx, cy, 82, 72, 1.0)
-        # folded fingers wrapping round the piece edge
-        for y in (70, 96, 122):
-            stroke_quad(ctx, (14, y), (40, y - 6), (66, y + 2), 8, 0.74)
-        stroke_quad(ctx, (120, 60), (150, 80), (140, 118), 8, 0.84)
+        # the back of a closed paw; its curled fingers reach the left edge, which the held piece
+        # covers by a few pixels
+        cx, cy = 96, 96
+        knuckles = [(34, 50), (26, 95), (34, 140)]
+        fill_ellipse(ctx, cx + 6, cy + 5, 80, 72, SHADE)
+        for kx, ky in knuckles:
+            fill_ellipse(ctx, kx + 3, ky + 4, 31, 28, SHADE)
+        fill_ellipse(ctx, cx, cy, 80, 72, 1.0)
+        for kx, ky in knuckles:
+            fill_ellipse(ctx, kx, ky, 31, 28, 1.0)
+        for y0, y1 in ((72, 70), (118, 120)):
+            stroke_quad(ctx, (6, y0), (34, y0 + 2), (62, y1 - 2), 8, 0.74)
+        stroke_quad(ctx, (128, 56), (158, 80), (146, 124), 8, 0.84)
     else:
         cx, cy = 112, 96
         toes = []
         for deg in (146, 168, 192, 214):
             a = math.radians(deg)
-            toes.append((cx + 74 * math.cos(a), cy + 74 * math.sin(a)))
+            toes.append((cx + 76 * math.cos(a), cy + 76 * math.sin(a)))
         for tx, ty in toes:
-            fill_ellipse(ctx, tx + 3, ty + 3, 27, 27, SHADE)
+            fill_ellipse(ctx, tx + 3, ty + 3, 30, 30, SHADE)
         for tx, ty in toes:
-            fill_ellipse(ctx, tx, ty, 26, 26, 1.0)
+            fill_ellipse(ctx, tx, ty, 29, 29, 1.0)
         fill_ellipse(ctx, cx, cy, 68, 64, 1.0)
         for tx, ty in toes:
-            fill_ellipse(ctx, tx - 4 + (cx - tx) * 0.02, ty, 11, 11, PAD)
+            fill_ellipse(ctx, tx - 4, ty, 12, 12, PAD)
         fill_ellipse(ctx, cx + 4, cy + 2, 34, 38, PAD)
