@@ -1,0 +1,34 @@
+// Whole-file reads and crash-safe whole-file replacement for the platform's stored files. A
+// replacement is written to a temporary file beside the target, synced to disk and renamed over the
+// target, so that at every moment the target holds either its old or its new content in full.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// The steps of AtomicFile::write, named so that tests can make one of them fail.
+enum class AtomicWriteStep { CreateFolder, CreateTemporary, Write, Sync, Rename };
+
+class AtomicFile {
+public:
+    /// Replaces the content of path with bytes, creating missing folders. The temporary file is
+    /// path + ".tmp". On failure the temporary file is removed, path is left as it was, and
+    /// std::runtime_error is thrown with a message naming the step, the file and the system's error.
+    static void write(const std::filesystem::path& path, std::string_view bytes);
+
+    /// The whole content of path; nullopt when the file does not exist. Throws std::runtime_error
+    /// when it cannot be read or holds more than maxSize bytes.
+    static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxSize);
+
+    /// Tests only: makes step fail with the error number error in every later write; nullopt
+    /// removes the fault.
+    static void injectFault(std::optional<AtomicWriteStep> step, int error = EIO);
+};
+
+} // namespace platform

@@ -1,0 +1,62 @@
+// Named persistent stores: a SharedObject is an anonymous object kept as one file in the
+// application's per-user storage folder, read when it is opened and written when it is flushed.
+//
+// Where the files are: <folder>/<local path>/<name>.sol, where <folder> is
+// $XDG_DATA_HOME/<company>/<file> (with $HOME/.local/share when XDG_DATA_HOME is unset, empty or
+// relative) and company and file are those given to Lib::setPackage. Empty name parts are skipped
+// ("a//b" is "a/b"), and a name part "." or "..", a backslash or a NUL byte is refused, so that no
+// name reaches outside the folder. The file holds the data object in the tagged text form.
+#pragma once
+
+#include "platform/Dynamic.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class SharedObject {
+public:
+    /// Files larger than this are not read; the writer refuses to produce them, so that whatever is
+    /// written can be read back.
+    static constexpr std::size_t MAX_FILE_SIZE = std::size_t(1) << 20;
+
+    /// Opens the store name under localPath. Its data holds the stored fields; it is empty when the
+    /// file is missing, empty or unreadable, and unreadable text is traced as
+    /// "Could not unserialize SharedObject: " and the error. Throws std::invalid_argument for a name
+    /// that would leave the storage folder.
+    static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
+
+    /// The application's storage folder (see the top of this header).
+    static std::filesystem::path storageFolder();
+
+    /// The stored fields; changes reach the file at the next flush.
+    DynamicObject data;
+
+    /// Writes data to the file, replacing the old content atomically; minDiskSpace is ignored. A
+    /// failure is traced, leaves the old file as it was and answers false.
+    bool flush(int minDiskSpace = 0);
+    /// Empties data and deletes the file.
+    void clear();
+
+    /// The store's name as given to getLocal.
+    const std::string& get_name() const { return _name; }
+    /// The store's file.
+    const std::filesystem::path& get_path() const { return _path; }
+
+    struct Key;
+    /// Made by getLocal only.
+    SharedObject(const Key&, std::string name, std::filesystem::path path);
+
+private:
+    void readFile();
+
+    std::string _name;
+    std::filesystem::path _path;
+    // The file held text that could not be read: it is copied to <file>.bad before being replaced.
+    bool _unreadable = false;
+};
+
+} // namespace platform

@@ -1,0 +1,191 @@
+// Stored files: where they go, what a missing or damaged file gives, and that a write failing at
+// any step leaves the previous file readable and unchanged.
+#include "platform/AtomicFile.h"
+#include "platform/SharedObject.h"
+#include "support/StorageFixture.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+using platform::AtomicFile;
+using platform::AtomicWriteStep;
+using platform::Dynamic;
+using platform::DynamicObject;
+using platform::SharedObject;
+
+namespace {
+
+class SharedObjectTest : public test::StorageFixture {
+protected:
+    // Writes a store holding {"score": value} through a shared object.
+    bool saveScore(const std::string& name, int value) {
+        auto store = SharedObject::getLocal(name);
+        store->data.set("score", value);
+        return store->flush();
+    }
+};
+
+} // namespace
+
+TEST_F(SharedObjectTest, StoreLivesUnderTheCompanyAndFileOfThePackage) {
+    EXPECT_EQ(SharedObject::storageFolder(), appFolder());
+    EXPECT_EQ(SharedObject::getLocal("Quarrow/save")->get_path(), appFolder() / "Quarrow" / "save.sol");
+    EXPECT_EQ(SharedObject::getLocal("Quarrow/id/save", "/")->get_path(),
+              appFolder() / "Quarrow" / "id" / "save.sol");
+    EXPECT_EQ(SharedObject::getLocal("Quarrow/")->get_path(), appFolder() / "Quarrow" / ".sol");
+}
+
+TEST_F(SharedObjectTest, HomeFolderIsUsedWithoutAnAbsoluteDataHome) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    ::setenv("XDG_DATA_HOME", "relative/folder", 1);
+    EXPECT_EQ(SharedObject::storageFolder(),
+              std::filesystem::path(home) / ".local" / "share" / "Quenbrook" / "Main");
+}
+
+TEST_F(SharedObjectTest, FlushWritesTheTextAndCreatesFolders) {
+    auto store = SharedObject::getLocal("Quarrow/save");
+    EXPECT_TRUE(store->data.empty());
+    store->data.set("palette", 3);
+    store->data.set("name", "a b");
+    ASSERT_TRUE(store->flush(10000));
+    EXPECT_EQ(readFile(appFolder() / "Quarrow" / "save.sol"), "oy7:palettei3y4:namey5:a%20bg");
+    EXPECT_FALSE(std::filesystem::exists(appFolder() / "Quarrow" / "save.sol.tmp"));
+
+    auto again = SharedObject::getLocal("Quarrow/save");
+    EXPECT_EQ(again->data, store->data);
+}
+
+TEST_F(SharedObjectTest, MissingAndEmptyFilesGiveEmptyDataWithoutATrace) {
+    writeFile(appFolder() / "Quarrow" / "empty.sol", "");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SharedObject::getLocal("Quarrow/missing")->data.empty());
+    EXPECT_TRUE(SharedObject::getLocal("Quarrow/empty")->data.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(SharedObjectTest, UnreadableFilesGiveEmptyDataATraceAndAreKeptBeforeBeingReplaced) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"truncated", "oy7:palettei3y10:sfx", "beyond the end"},
+        {"notAnObject", "ai1h", "not an object"},
+        {"garbage", "\x89PNG\r\n", "Unknown tag"},
+        {"tooLarge", "o" + std::string(SharedObject::MAX_FILE_SIZE, 'n'), "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path file = appFolder() / "Quarrow" / (std::string(c.name) + ".sol");
+        writeFile(file, c.content);
+
+        testing::internal::CaptureStdout();
+        auto store = SharedObject::getLocal(std::string("Quarrow/") + c.name);
+        std::string trace = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(store->data.empty());
+        EXPECT_NE(trace.find("Could not unserialize SharedObject: "), std::string::npos) << trace;
+        EXPECT_NE(trace.find(c.error), std::string::npos) << trace;
+
+        store->data.set("score", 1);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(store->flush());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readFile(file), "oy5:scorei1g");
+        std::filesystem::path bad = file;
+        bad += ".bad";
+        EXPECT_EQ(readFile(bad), c.content);
+    }
+}
+
+TEST_F(SharedObjectTest, FolderAtTheFilesPlaceIsUnreadableNotACrash) {
+    std::filesystem::create_directories(appFolder() / "Quarrow" / "save.sol");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SharedObject::getLocal("Quarrow/save")->data.empty());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not unserialize SharedObject: "), std::string::npos);
+}
+
+TEST_F(SharedObjectTest, WriteFailingAtAnyStepKeepsThePreviousSave) {
+    ASSERT_TRUE(saveScore("Quarrow/save", 1));
+    std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
+    const std::string previous = readFile(file);
+
+    for (AtomicWriteStep step : {AtomicWriteStep::CreateFolder, AtomicWriteStep::CreateTemporary,
+                                 AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        AtomicFile::injectFault(step, ENOSPC);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(saveScore("Quarrow/save", 2));
+        std::string trace = testing::internal::GetCapturedStdout();
+        AtomicFile::injectFault(std::nullopt);
+
+        EXPECT_NE(trace.find("Could not write SharedObject Quarrow/save: "), std::string::npos) << trace;
+        EXPECT_NE(trace.find("No space left on device"), std::string::npos) << trace;
+        EXPECT_EQ(readFile(file), previous);
+        EXPECT_EQ(*SharedObject::getLocal("Quarrow/save")->data.get("score"), Dynamic(1));
+        EXPECT_FALSE(std::filesystem::exists(appFolder() / "Quarrow" / "save.sol.tmp"));
+    }
+}
+
+TEST_F(SharedObjectTest, RealFileSystemFailuresKeepThePreviousSave) {
+    ASSERT_TRUE(saveScore("Quarrow/save", 1));
+    std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
+    const std::string previous = readFile(file);
+
+    // Something else occupies the temporary file's name: it cannot be created.
+    std::filesystem::create_directories(appFolder() / "Quarrow" / "save.sol.tmp" / "inside");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveScore("Quarrow/save", 2));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create"), std::string::npos);
+    EXPECT_EQ(readFile(file), previous);
+    std::filesystem::remove_all(appFolder() / "Quarrow" / "save.sol.tmp");
+
+    // A file stands where the store's folder should be: nothing can be created under it.
+    writeFile(appFolder() / "Blocked", "a file, not a folder");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveScore("Blocked/save", 2));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not write SharedObject Blocked/save"),
+              std::string::npos);
+    EXPECT_EQ(readFile(appFolder() / "Blocked"), "a file, not a folder");
+}
+
+TEST_F(SharedObjectTest, SavingOneStoreNeverTouchesAnother) {
+    ASSERT_TRUE(saveScore("Quarrow/a", 1));
+    ASSERT_TRUE(saveScore("Quarrow/b", 2));
+    ASSERT_TRUE(saveScore("Quarrow/b", 3));
+    EXPECT_EQ(*SharedObject::getLocal("Quarrow/a")->data.get("score"), Dynamic(1));
+    EXPECT_EQ(*SharedObject::getLocal("Quarrow/b")->data.get("score"), Dynamic(3));
+}
+
+TEST_F(SharedObjectTest, ClearDeletesTheFileAndEmptiesTheData) {
+    ASSERT_TRUE(saveScore("Quarrow/save", 1));
+    auto store = SharedObject::getLocal("Quarrow/save");
+    store->clear();
+    EXPECT_TRUE(store->data.empty());
+    EXPECT_FALSE(std::filesystem::exists(store->get_path()));
+    store->clear(); // no file: nothing happens
+}
+
+TEST_F(SharedObjectTest, NamesCannotLeaveTheStorageFolder) {
+    for (const std::string& name : std::vector<std::string>{"../save", "Quarrow/../../escape", "a/./b",
+                                                             std::string("a\0b", 3), "a\\..\\b"}) {
+        EXPECT_THROW(SharedObject::getLocal(name), std::invalid_argument) << name;
+    }
+    EXPECT_THROW(SharedObject::getLocal("save", "../.."), std::invalid_argument);
+    // Absolute-looking names stay inside (doubled separators read as one), and so does "..", which
+    // names the file "...sol".
+    EXPECT_EQ(SharedObject::getLocal("..")->get_path(), appFolder() / "...sol");
+    EXPECT_EQ(SharedObject::getLocal("/etc/passwd", "/")->get_path(), appFolder() / "etc" / "passwd.sol");
+}
+
+TEST_F(SharedObjectTest, DataTooLargeToReadBackIsNotWritten) {
+    ASSERT_TRUE(saveScore("Quarrow/save", 1));
+    auto store = SharedObject::getLocal("Quarrow/save");
+    store->data.set("big", std::string(SharedObject::MAX_FILE_SIZE, 'x'));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(store->flush());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("more than"), std::string::npos);
+    EXPECT_EQ(*SharedObject::getLocal("Quarrow/save")->data.get("score"), Dynamic(1));
+}
