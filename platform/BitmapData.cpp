@@ -19,10 +19,18 @@ namespace {
 constexpr int MAX_SIDE = 16384;
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-std::uint32_t alphaOf(std::uint32_t c) { return c >> 24; }
-std::uint32_t redOf(std::uint32_t c) { return (c >> 16) & 0xFF; }
-std::uint32_t greenOf(std::uint32_t c) { return (c >> 8) & 0xFF; }
-std::uint32_t blueOf(std::uint32_t c) { return c & 0xFF; }
+std::uint32_t alphaOf(std::uint32_t c) {
+    return c >> 24;
+}
+std::uint32_t redOf(std::uint32_t c) {
+    return (c >> 16) & 0xFF;
+}
+std::uint32_t greenOf(std::uint32_t c) {
+    return (c >> 8) & 0xFF;
+}
+std::uint32_t blueOf(std::uint32_t c) {
+    return c & 0xFF;
+}
 std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
@@ -52,7 +60,8 @@ std::uint32_t over(std::uint32_t s, std::uint32_t d) {
     std::uint32_t out = sa * 255 + dw;
     if (out == 0) return 0;
     auto mix = [&](std::uint32_t sc, std::uint32_t dc) { return (sc * sa * 255 + dc * dw + out / 2) / out; };
-    return argb((out + 127) / 255, mix(redOf(s), redOf(d)), mix(greenOf(s), greenOf(d)), mix(blueOf(s), blueOf(d)));
+    return argb((out + 127) / 255, mix(redOf(s), redOf(d)), mix(greenOf(s), greenOf(d)),
+                mix(blueOf(s), blueOf(d)));
 }
 
 /// Channel lookup tables of a colour transform: c' = clamp(trunc(c·multiplier + offset), 0, 255).
@@ -60,11 +69,13 @@ struct ColorTables {
     std::array<std::array<std::uint8_t, 256>, 4> table; // alpha, red, green, blue
 
     explicit ColorTables(const ColorTransform& ct) {
-        const double multipliers[4] = {ct.alphaMultiplier, ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
+        const double multipliers[4] = {ct.alphaMultiplier, ct.redMultiplier, ct.greenMultiplier,
+                                       ct.blueMultiplier};
         const double offsets[4] = {ct.alphaOffset, ct.redOffset, ct.greenOffset, ct.blueOffset};
         for (int ch = 0; ch < 4; ++ch) {
             for (int c = 0; c < 256; ++c) {
-                table[ch][c] = static_cast<std::uint8_t>(std::clamp(truncToInt(c * multipliers[ch] + offsets[ch]), 0, 255));
+                table[ch][c] = static_cast<std::uint8_t>(
+                    std::clamp(truncToInt(c * multipliers[ch] + offsets[ch]), 0, 255));
             }
         }
     }
@@ -76,10 +87,14 @@ struct ColorTables {
 /// The separable blend function B(destination, source) of a mode, on channels in 0…1.
 double blendChannel(BlendMode mode, double cd, double cs) {
     switch (mode) {
-    case BlendMode::ADD: return std::min(1.0, cs + cd);
-    case BlendMode::MULTIPLY: return cs * cd;
-    case BlendMode::SCREEN: return cs + cd - cs * cd;
-    default: return cs;
+    case BlendMode::ADD:
+        return std::min(1.0, cs + cd);
+    case BlendMode::MULTIPLY:
+        return cs * cd;
+    case BlendMode::SCREEN:
+        return cs + cd - cs * cd;
+    default:
+        return cs;
     }
 }
 
@@ -106,12 +121,14 @@ BlendMode supportedBlend(BlendMode mode) {
     case BlendMode::NORMAL:
     case BlendMode::ADD:
     case BlendMode::MULTIPLY:
-    case BlendMode::SCREEN: return mode;
-    default: break;
+    case BlendMode::SCREEN:
+        return mode;
+    default:
+        break;
     }
-    static constexpr const char* names[] = {"normal", "add",    "multiply", "screen",   "alpha",
-                                            "darken", "difference", "erase", "hardlight", "invert",
-                                            "layer",  "lighten", "overlay",  "subtract"};
+    static constexpr const char* names[] = {"normal", "add",        "multiply", "screen",    "alpha",
+                                            "darken", "difference", "erase",    "hardlight", "invert",
+                                            "layer",  "lighten",    "overlay",  "subtract"};
     static std::array<bool, std::size(names)> warned{};
     auto index = static_cast<std::size_t>(mode);
     if (index < warned.size() && !warned[index]) {
@@ -135,8 +152,8 @@ std::uint32_t sampleBilinear(const std::uint32_t* pixels, int width, int height,
     int y0 = std::clamp(truncToInt(flooredV), 0, height - 1);
     int x1 = std::clamp(truncToInt(flooredU) + 1, 0, width - 1);
     int y1 = std::clamp(truncToInt(flooredV) + 1, 0, height - 1);
-    const std::uint32_t texels[4] = {pixels[y0 * width + x0], pixels[y0 * width + x1], pixels[y1 * width + x0],
-                                     pixels[y1 * width + x1]};
+    const std::uint32_t texels[4] = {pixels[y0 * width + x0], pixels[y0 * width + x1],
+                                     pixels[y1 * width + x0], pixels[y1 * width + x1]};
     const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
     double a = 0, r = 0, g = 0, b = 0;
     for (int i = 0; i < 4; ++i) {
@@ -169,7 +186,9 @@ std::uint32_t BitmapData::getPixel32(int x, int y) const {
     return _pixels[static_cast<std::size_t>(y) * _width + x];
 }
 
-std::uint32_t BitmapData::getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+std::uint32_t BitmapData::getPixel(int x, int y) const {
+    return getPixel32(x, y) & 0xFFFFFF;
+}
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t color) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
@@ -177,7 +196,9 @@ void BitmapData::setPixel32(int x, int y, std::uint32_t color) {
     ++_version;
 }
 
-void BitmapData::setPixel(int x, int y, std::uint32_t rgb) { setPixel32(x, y, (rgb & 0xFFFFFF) | OPAQUE); }
+void BitmapData::setPixel(int x, int y, std::uint32_t rgb) {
+    setPixel32(x, y, (rgb & 0xFFFFFF) | OPAQUE);
+}
 
 void BitmapData::fillRect(const Rectangle& rect, std::uint32_t color) {
     Span s = clipTo(spanOf(rect), _width, _height);
@@ -221,7 +242,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     if (&source == this) {
         copy.resize(static_cast<std::size_t>(w * h));
         for (long long y = 0; y < h; ++y) {
-            std::memcpy(&copy[y * w], &_pixels[(src.y0 + y) * _width + src.x0], static_cast<std::size_t>(w) * 4);
+            std::memcpy(&copy[y * w], &_pixels[(src.y0 + y) * _width + src.x0],
+                        static_cast<std::size_t>(w) * 4);
         }
         from = copy.data();
         fromStride = w;
@@ -262,8 +284,8 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct)
     ++_version;
 }
 
-void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const ColorTransform* ct, BlendMode blendMode,
-                      const Rectangle* clipRect, bool smoothing) {
+void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const ColorTransform* ct,
+                      BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
     if (_disposed || source._disposed) return;
     Matrix m = matrix ? *matrix : Matrix();
     double det = m.a * m.d - m.b * m.c;
@@ -309,8 +331,9 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const Colo
             // Pixel centres map back into the source; outside it nothing is drawn.
             Point p = inverse.transformPoint(Point(x + 0.5, y + 0.5));
             if (!(p.x >= 0 && p.x < sw && p.y >= 0 && p.y < sh)) continue;
-            std::uint32_t s = smoothing ? sampleBilinear(texels, sw, sh, p.x, p.y)
-                                        : texels[static_cast<long long>(p.y) * sw + static_cast<long long>(p.x)];
+            std::uint32_t s = smoothing
+                                  ? sampleBilinear(texels, sw, sh, p.x, p.y)
+                                  : texels[static_cast<long long>(p.y) * sw + static_cast<long long>(p.x)];
             if (colored) s = tables.apply(s);
             std::uint32_t result = blendOver(mode, s, row[x]);
             row[x] = _transparent ? result : result | OPAQUE;

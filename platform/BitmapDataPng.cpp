@@ -53,7 +53,8 @@ std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>&
                                  std::to_string(image.height) + " is outside 1 to 16384 pixels per side.");
     }
     image.format = NATIVE_ARGB_FORMAT;
-    auto bitmap = std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
+    auto bitmap =
+        std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
     auto& pixels = bitmap->mutablePixels();
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");

@@ -31,7 +31,9 @@ void sinCosDegrees(double degrees, double& sine, double& cosine) {
     }
 }
 
-int clampIndex(int index, int last) { return std::clamp(index, 0, std::max(0, last)); }
+int clampIndex(int index, int last) {
+    return std::clamp(index, 0, std::max(0, last));
+}
 
 } // namespace
 
@@ -54,11 +56,14 @@ void DisplayObject::setMatrix(const Matrix& m) {
 
 Matrix DisplayObject::concatenatedMatrix() const {
     Matrix m = getMatrix();
-    for (const DisplayObject* p = _parent; p; p = p->_parent) m.concat(p->getMatrix());
+    for (const DisplayObject* p = _parent; p; p = p->_parent)
+        m.concat(p->getMatrix());
     return m;
 }
 
-Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().transformPoint(p); }
+Point DisplayObject::localToGlobal(const Point& p) const {
+    return concatenatedMatrix().transformPoint(p);
+}
 
 Point DisplayObject::globalToLocal(const Point& p) const {
     Matrix m = concatenatedMatrix();
@@ -124,7 +129,8 @@ void DisplayObject::forgetStage() {
     // Only a dying stage leaves objects this way, so its focus needs no care (and may not be touched).
     _stage = nullptr;
     if (auto* container = dynamic_cast<DisplayObjectContainer*>(this)) {
-        for (const auto& child : container->children()) child->forgetStage();
+        for (const auto& child : container->children())
+            child->forgetStage();
     }
 }
 

@@ -20,7 +20,9 @@ bool hasNaN(const Rectangle& r) {
     return std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.width) || std::isnan(r.height);
 }
 
-int channelOf(double offset) { return truncToInt(offset) & 0xFF; }
+int channelOf(double offset) {
+    return truncToInt(offset) & 0xFF;
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ void Point::normalize(double thickness) {
     y *= k;
 }
 
-bool Rectangle::intersects(const Rectangle& r) const { return !intersection(r).isEmpty(); }
+bool Rectangle::intersects(const Rectangle& r) const {
+    return !intersection(r).isEmpty();
+}
 
 Rectangle Rectangle::intersection(const Rectangle& r) const {
     if (hasNaN(*this) || hasNaN(r)) return Rectangle();
@@ -55,8 +59,8 @@ Rectangle Rectangle::unionWith(const Rectangle& r) const {
 }
 
 std::string Rectangle::toString() const {
-    return "(x=" + numberText(x) + ", y=" + numberText(y) + ", w=" + numberText(width) + ", h=" +
-           numberText(height) + ")";
+    return "(x=" + numberText(x) + ", y=" + numberText(y) + ", w=" + numberText(width) +
+           ", h=" + numberText(height) + ")";
 }
 
 void Matrix::rotate(double radians) {
@@ -76,8 +80,8 @@ void Matrix::scale(double sx, double sy) {
 }
 
 void Matrix::concat(const Matrix& m) {
-    setTo(a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d, tx * m.a + ty * m.c + m.tx,
-          tx * m.b + ty * m.d + m.ty);
+    setTo(a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d,
+          tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty);
 }
 
 void Matrix::invert() {
@@ -116,6 +120,8 @@ void ColorTransform::concat(const ColorTransform& second) {
     alphaMultiplier *= second.alphaMultiplier;
 }
 
-bool ColorTransform::isIdentity() const { return *this == ColorTransform(); }
+bool ColorTransform::isIdentity() const {
+    return *this == ColorTransform();
+}
 
 } // namespace platform

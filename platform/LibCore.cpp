@@ -90,22 +90,34 @@ void Lib::setPackage(const std::string& company, const std::string& file, const 
     packageInfo() = PackageInfo{company, file, packageName, version};
 }
 
-const std::string& Lib::company() { return packageInfo().company; }
+const std::string& Lib::company() {
+    return packageInfo().company;
+}
 
-const std::string& Lib::file() { return packageInfo().file; }
+const std::string& Lib::file() {
+    return packageInfo().file;
+}
 
-int Lib::getTimer() { return truncToInt(Clock::now()); }
+int Lib::getTimer() {
+    return truncToInt(Clock::now());
+}
 
-double Lib::timeStamp() { return Clock::now() / 1000.0; }
+double Lib::timeStamp() {
+    return Clock::now() / 1000.0;
+}
 
 void Clock::useTestClock(double startMs) {
     clockState().test = true;
     clockState().testMs = startMs;
 }
 
-void Clock::useRealClock() { clockState().test = false; }
+void Clock::useRealClock() {
+    clockState().test = false;
+}
 
-bool Clock::isTestClock() { return clockState().test; }
+bool Clock::isTestClock() {
+    return clockState().test;
+}
 
 void Clock::advance(double ms) {
     if (clockState().test) clockState().testMs += ms;
@@ -121,7 +133,9 @@ double random() {
     return static_cast<double>(generator().next() >> 11) * 0x1.0p-53;
 }
 
-void seedRandom(std::uint64_t seed) { generator().seed(seed); }
+void seedRandom(std::uint64_t seed) {
+    generator().seed(seed);
+}
 
 void trace(const char* file, int line, const std::string& message) {
     std::printf("%s:%d: %s\n", file ? file : "?", line, message.c_str());

@@ -41,7 +41,9 @@ void Timer::start() {
     _due = Clock::now() + _delay;
 }
 
-void Timer::stop() { _running = false; }
+void Timer::stop() {
+    _running = false;
+}
 
 void Timer::reset() {
     _running = false;
@@ -57,7 +59,8 @@ void Timer::serviceAll(double nowMs) {
     // Handlers may create, stop or destroy timers: walk a snapshot and check each entry before use.
     std::vector<std::pair<Timer*, std::uint64_t>> snapshot;
     snapshot.reserve(registry().size());
-    for (Timer* timer : registry()) snapshot.emplace_back(timer, timer->_serial);
+    for (Timer* timer : registry())
+        snapshot.emplace_back(timer, timer->_serial);
     for (auto [timer, serial] : snapshot) {
         if (alive(timer, serial) && timer->_running && nowMs >= timer->_due) timer->fire(nowMs);
     }

@@ -42,17 +42,23 @@ struct PixelCase {
 /// Each case runs on a fresh opaque-blue 4 × 4 transparent image and the 2 × 2 source.
 const std::vector<PixelCase>& pixelCases() {
     static const std::vector<PixelCase> cases = {
-        {"fillRect inside", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(1, 1, 2, 2), FILL); },
+        {"fillRect inside",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(1, 1, 2, 2), FILL); },
          {{1, 1, FILL}, {2, 2, FILL}, {0, 0, BLUE}, {3, 3, BLUE}}},
-        {"fillRect clipped at the left", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(-2, 0, 3, 1), FILL); },
+        {"fillRect clipped at the left",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(-2, 0, 3, 1), FILL); },
          {{0, 0, FILL}, {1, 0, BLUE}}},
-        {"fillRect clipped at the top", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(0, -5, 1, 6), FILL); },
+        {"fillRect clipped at the top",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(0, -5, 1, 6), FILL); },
          {{0, 0, FILL}, {0, 1, BLUE}}},
-        {"fillRect clipped at the right", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(3, 0, 10, 1), FILL); },
+        {"fillRect clipped at the right",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(3, 0, 10, 1), FILL); },
          {{3, 0, FILL}, {2, 0, BLUE}}},
-        {"fillRect clipped at the bottom", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(0, 3, 1, 10), FILL); },
+        {"fillRect clipped at the bottom",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(0, 3, 1, 10), FILL); },
          {{0, 3, FILL}, {0, 2, BLUE}}},
-        {"fillRect truncates position and size", [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(1.9, 0, 1.9, 1), FILL); },
+        {"fillRect truncates position and size",
+         [](BitmapData& t, const BitmapData&) { t.fillRect(Rectangle(1.9, 0, 1.9, 1), FILL); },
          {{1, 0, FILL}, {2, 0, BLUE}, {0, 0, BLUE}}},
         {"fillRect with NaN or huge values stays in bounds",
          [](BitmapData& t, const BitmapData&) {
@@ -62,10 +68,13 @@ const std::vector<PixelCase>& pixelCases() {
          },
          {{0, 0, BLUE}, {3, 3, BLUE}}},
 
-        {"copyPixels replaces", [](BitmapData& t, const BitmapData& s) { t.copyPixels(s, s.rect(), Point(1, 1)); },
+        {"copyPixels replaces",
+         [](BitmapData& t, const BitmapData& s) { t.copyPixels(s, s.rect(), Point(1, 1)); },
          {{1, 1, RED}, {2, 1, HALF_RED}, {1, 2, GREEN}, {2, 2, CLEAR}, {0, 0, BLUE}, {3, 3, BLUE}}},
         {"copyPixels merges alpha",
-         [](BitmapData& t, const BitmapData& s) { t.copyPixels(s, s.rect(), Point(1, 1), nullptr, nullptr, true); },
+         [](BitmapData& t, const BitmapData& s) {
+             t.copyPixels(s, s.rect(), Point(1, 1), nullptr, nullptr, true);
+         },
          {{1, 1, RED}, {2, 1, HALF_RED_OVER_BLUE}, {1, 2, GREEN}, {2, 2, BLUE}}},
         {"copyPixels clipped at a negative destination",
          [](BitmapData& t, const BitmapData& s) { t.copyPixels(s, s.rect(), Point(-1, -1)); },
@@ -104,7 +113,8 @@ const std::vector<PixelCase>& pixelCases() {
          },
          {{0, 0, 0xFF000000}, {1, 0, BLUE}, {0, 1, BLUE}}},
 
-        {"draw without a matrix composites over", [](BitmapData& t, const BitmapData& s) { t.draw(s); },
+        {"draw without a matrix composites over",
+         [](BitmapData& t, const BitmapData& s) { t.draw(s); },
          {{0, 0, RED}, {1, 0, HALF_RED_OVER_BLUE}, {0, 1, GREEN}, {1, 1, BLUE}, {2, 0, BLUE}}},
         {"draw translated",
          [](BitmapData& t, const BitmapData& s) {
@@ -136,7 +146,8 @@ const std::vector<PixelCase>& pixelCases() {
              t.draw(s, nullptr, &half);
          },
          {{0, 0, 0xFF7F0000}, {0, 1, GREEN}}},
-        {"draw with ADD", [](BitmapData& t, const BitmapData& s) { t.draw(s, nullptr, nullptr, BlendMode::ADD); },
+        {"draw with ADD",
+         [](BitmapData& t, const BitmapData& s) { t.draw(s, nullptr, nullptr, BlendMode::ADD); },
          {{0, 0, 0xFFFF00FF}, {1, 0, 0xFF8000FF}, {0, 1, 0xFF00FFFF}, {1, 1, BLUE}}},
         {"draw with MULTIPLY",
          [](BitmapData& t, const BitmapData& s) {
@@ -237,7 +248,8 @@ TEST(BitmapData, PixelsOutsideAreIgnoredAndSizesChecked) {
     EXPECT_EQ(image.getPixel32(1, 1), RED);
 
     const std::pair<int, int> bad[] = {{0, 5}, {5, 0}, {-1, 5}, {16385, 1}, {1, 16385}};
-    for (auto [w, h] : bad) EXPECT_THROW(BitmapData(w, h), std::invalid_argument) << w << "x" << h;
+    for (auto [w, h] : bad)
+        EXPECT_THROW(BitmapData(w, h), std::invalid_argument) << w << "x" << h;
     EXPECT_NO_THROW(BitmapData(16384, 1));
 }
 
@@ -273,12 +285,14 @@ TEST(BitmapData, CloneIsDeepAndDisposeMakesEveryOperationHarmless) {
 TEST(BitmapDataPng, RoundTripKeepsEveryChannel) {
     BitmapData image(3, 2, true, 0);
     const std::uint32_t colours[] = {0xFF102030, 0x80FF8000, 0x01020304, 0xFFFFFFFF, 0x7F00FF7F, 0xC0123456};
-    for (int i = 0; i < 6; ++i) image.setPixel32(i % 3, i / 3, colours[i]);
+    for (int i = 0; i < 6; ++i)
+        image.setPixel32(i % 3, i / 3, colours[i]);
     auto decoded = BitmapData::fromPNG(image.encodePNG());
     ASSERT_EQ(decoded->width(), 3);
     ASSERT_EQ(decoded->height(), 2);
     EXPECT_TRUE(decoded->transparent());
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(decoded->getPixel32(i % 3, i / 3), colours[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(decoded->getPixel32(i % 3, i / 3), colours[i]) << i;
 
     std::string path = ::testing::TempDir() + "bitmapdata_roundtrip.png";
     ASSERT_TRUE(image.savePNG(path));
@@ -290,10 +304,11 @@ TEST(BitmapDataPng, RoundTripKeepsEveryChannel) {
 TEST(BitmapDataPng, OtherColourTypesBecomeArgb) {
     // 2 × 1 grey + alpha: (0x40, opaque), (0xC0, alpha 0x80).
     const std::vector<std::uint8_t> greyAlpha = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00, 0x00, 0x5E, 0x2B, 0xB7, 0x01, 0x00, 0x00, 0x00,
-        0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x70, 0xF8, 0x7F, 0xA0, 0x01, 0x00, 0x06, 0x02, 0x02, 0x80,
-        0xD9, 0x62, 0xD3, 0x4A, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x04, 0x00, 0x00,
+        0x00, 0x5E, 0x2B, 0xB7, 0x01, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0x70, 0xF8, 0x7F, 0xA0, 0x01, 0x00, 0x06, 0x02, 0x02, 0x80, 0xD9, 0x62,
+        0xD3, 0x4A, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     auto grey = BitmapData::fromPNG(greyAlpha);
     EXPECT_EQ(grey->getPixel32(0, 0), 0xFF404040u);
     EXPECT_EQ(grey->getPixel32(1, 0), 0x80C0C0C0u);

@@ -33,9 +33,14 @@ struct TreeFixture : ::testing::Test {
     /// Logs "name:phase" for type at object (capture or not).
     void record(DisplayObject& object, const std::string& type, bool capture) {
         std::string name = object.name.empty() ? "stage" : object.name;
-        object.addEventListener(type, [this, name, capture](Event& e) {
-            log.push_back(name + (capture ? ":capture" : e.eventPhase == EventPhase::AT_TARGET ? ":target" : ":bubble"));
-        }, capture);
+        object.addEventListener(
+            type,
+            [this, name, capture](Event& e) {
+                log.push_back(name + (capture                                 ? ":capture"
+                                      : e.eventPhase == EventPhase::AT_TARGET ? ":target"
+                                                                              : ":bubble"));
+            },
+            capture);
     }
     /// root, middle and leaf.
     std::vector<DisplayObject*> tree() { return {root.get(), middle.get(), leaf.get()}; }
@@ -63,26 +68,31 @@ TEST_F(TreeFixture, EventsTravelCaptureTargetThenBubble) {
     log.clear();
     Event flat("poke", false);
     leaf->dispatchEvent(flat);
-    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture", "leaf:target"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture", "leaf:target"}));
 }
 
 TEST_F(TreeFixture, StopPropagationEndsTheTripAfterTheCurrentObject) {
     stage->addChild(root);
     recordEverywhere("poke");
-    ListenerId stopper = root->addEventListener("poke", [](Event& e) { e.stopPropagation(); }, true);
+    ListenerId stopper = root->addEventListener(
+        "poke", [](Event& e) { e.stopPropagation(); }, true);
     Event event("poke", true);
     leaf->dispatchEvent(event);
     // The other capture listener of root still runs; nothing below root hears the event.
     EXPECT_EQ(log, (std::vector<std::string>{"stage:capture", "root:capture"}));
 
     root->removeEventListener("poke", stopper, true);
-    leaf->addEventListener("poke", [](Event& e) { e.stopPropagation(); }, false, 10);
+    leaf->addEventListener(
+        "poke", [](Event& e) { e.stopPropagation(); }, false, 10);
     log.clear();
     Event second("poke", true);
     leaf->dispatchEvent(second);
-    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture", "leaf:target"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture", "leaf:target"}));
 
-    leaf->addEventListener("poke", [](Event& e) { e.stopImmediatePropagation(); }, false, 20);
+    leaf->addEventListener(
+        "poke", [](Event& e) { e.stopImmediatePropagation(); }, false, 20);
     log.clear();
     Event third("poke", true);
     leaf->dispatchEvent(third);
@@ -197,7 +207,8 @@ TEST(DisplayObject, SetMatrixDecomposesPositionScaleAndRotation) {
     const Case cases[] = {{5, -7, 2, 3, 30}, {0, 0, 1, -1, 0}, {1, 2, 0.5, 0.5, -135}, {0, 0, 4, 1, 180}};
     for (const Case& c : cases) {
         Sprite source;
-        source.x = c.x, source.y = c.y, source.scaleX = c.scaleX, source.scaleY = c.scaleY, source.rotation = c.rotation;
+        source.x = c.x, source.y = c.y, source.scaleX = c.scaleX, source.scaleY = c.scaleY,
+        source.rotation = c.rotation;
         Sprite copy;
         copy.setMatrix(source.getMatrix());
         Matrix expected = source.getMatrix();
@@ -230,7 +241,8 @@ TEST(Stage, ResizeDispatchesOnlyRealChanges) {
     Stage stage(320, 568, 0x333333);
     EXPECT_EQ(stage.stage(), &stage);
     std::vector<std::pair<int, int>> sizes;
-    stage.addEventListener(Event::RESIZE, [&](Event&) { sizes.emplace_back(stage.stageWidth(), stage.stageHeight()); });
+    stage.addEventListener(Event::RESIZE,
+                           [&](Event&) { sizes.emplace_back(stage.stageWidth(), stage.stageHeight()); });
     stage.onWindowResized(320, 568); // unchanged
     stage.onWindowResized(0, 400);   // minimised
     stage.onWindowResized(640, 480);

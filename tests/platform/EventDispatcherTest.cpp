@@ -16,7 +16,8 @@ struct DispatcherFixture : ::testing::Test {
     std::vector<std::string> log;
 
     ListenerId listen(const std::string& name, int priority = 0, const std::string& type = "ping") {
-        return dispatcher.addEventListener(type, [this, name](Event&) { log.push_back(name); }, false, priority);
+        return dispatcher.addEventListener(
+            type, [this, name](Event&) { log.push_back(name); }, false, priority);
     }
     void ping() {
         Event event("ping");
@@ -39,7 +40,8 @@ TEST_F(DispatcherFixture, HigherPriorityFirstAndRegistrationOrderWithinAPriority
 
 TEST_F(DispatcherFixture, HandlesAreUniqueAndRemoveOnlyTheirRegistration) {
     std::set<ListenerId> ids;
-    for (int i = 0; i < 5; ++i) ids.insert(listen("x" + std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+        ids.insert(listen("x" + std::to_string(i)));
     EXPECT_EQ(ids.size(), 5u);
     EXPECT_EQ(ids.count(0), 0u);
 

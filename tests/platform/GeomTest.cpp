@@ -48,7 +48,8 @@ TEST(Matrix, ConcatAppliesThisFirstThenTheArgument) {
 }
 
 TEST(Matrix, InvertUndoesTheTransform) {
-    const Matrix cases[] = {Matrix(2, 0, 0, 4, 10, -6), Matrix(0, 1, -1, 0, 3, 7), Matrix(1.5, 0.5, -0.25, 2, -8, 9)};
+    const Matrix cases[] = {Matrix(2, 0, 0, 4, 10, -6), Matrix(0, 1, -1, 0, 3, 7),
+                            Matrix(1.5, 0.5, -0.25, 2, -8, 9)};
     for (const Matrix& original : cases) {
         Matrix inverse = original;
         inverse.invert();
@@ -121,8 +122,16 @@ TEST(TruncToInt, TruncatesTowardZeroAndSaturates) {
         int out;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {{1.9, 1},         {-1.9, -1},        {0.0, 0},          {std::nan(""), 0},
-                          {1e300, INT_MAX}, {-1e300, INT_MIN}, {inf, INT_MAX},    {-inf, INT_MIN},
-                          {2147483647.5, INT_MAX}, {-2147483648.0, INT_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(truncToInt(c.in), c.out) << c.in;
+    const Case cases[] = {{1.9, 1},
+                          {-1.9, -1},
+                          {0.0, 0},
+                          {std::nan(""), 0},
+                          {1e300, INT_MAX},
+                          {-1e300, INT_MIN},
+                          {inf, INT_MAX},
+                          {-inf, INT_MIN},
+                          {2147483647.5, INT_MAX},
+                          {-2147483648.0, INT_MIN}};
+    for (const Case& c : cases)
+        EXPECT_EQ(truncToInt(c.in), c.out) << c.in;
 }

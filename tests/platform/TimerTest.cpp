@@ -1,5 +1,5 @@
-#include "platform/Lib.h"
 #include "platform/Timer.h"
+#include "platform/Lib.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ TEST_F(TestClockFixture, GetTimerReadsWholeMillisecondsOfTheTestClock) {
 TEST_F(TestClockFixture, TimerFiresEveryPeriodAndCompletesAfterItsRepeatCount) {
     Timer timer(100, 3);
     std::vector<std::string> log;
-    timer.addEventListener(TimerEvent::TIMER, [&](Event&) { log.push_back("timer " + std::to_string(timer.currentCount())); });
+    timer.addEventListener(TimerEvent::TIMER,
+                           [&](Event&) { log.push_back("timer " + std::to_string(timer.currentCount())); });
     timer.addEventListener(TimerEvent::TIMER_COMPLETE, [&](Event&) { log.push_back("complete"); });
     tick(500);
     EXPECT_TRUE(log.empty()); // not started
@@ -124,7 +125,8 @@ TEST(PlatformRandom, UniformInUnitIntervalAndRepeatableWhenSeeded) {
     }
     EXPECT_NEAR(sum / 10000, 0.5, 0.02);
     seedRandom(42);
-    for (double v : first) EXPECT_EQ(platform::random(), v);
+    for (double v : first)
+        EXPECT_EQ(platform::random(), v);
 }
 
 TEST(Trace, WritesFileLineAndMessage) {
