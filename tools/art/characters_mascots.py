@@ -9,8 +9,7 @@ over the light heads); tones between the two colours come from partial alpha.
 import math
 
 from common import grey, circle, rounded_rect
-from characters_shapes import (ellipse, fill_ellipse, rounded_polygon, stroke_path, stroke_quad,
-                               stroke_arc, punch)
+from characters_shapes import (ellipse, fill_ellipse, rounded_polygon, stroke_path, stroke_quad, punch)
 
 HEAD_FRAME = (300, 182)
 FACE_FRAME = (302, 182)
@@ -55,7 +54,7 @@ def draw_head_cat(ctx):
     for side in (-1, 1):
         fill_ellipse(ctx, MX + side * 19, 138, 25, 19, 0.90)
     for side in (-1, 1):
-        for k, dy in enumerate((-8, 10)):
+        for dy in (-8, 10):
             stroke_path(ctx, [(MX + side * 72, 134 + dy * 0.4), (MX + side * 136, 128 + dy * 1.6)], 6, 0.74)
 
 
