@@ -73,8 +73,51 @@ public:
     std::uint64_t version() const { return _version; }
 
 private:
-    // Path and style state is kept here; finished shapes are triangulated into _batches at once.
+    // Path and style state is kept here; finished shapes are triangulated into _batches at once. A path
+    // still open (a fill not yet ended, a line still being drawn) is shown through a preview built on
+    // demand, so that a drawing reads the same whether or not its last fill was ended.
+    struct FillStyle {
+        bool on = false;
+        float r = 0, g = 0, b = 0, a = 1;
+        std::shared_ptr<BitmapData> bitmap; // set for bitmap fills
+        Matrix matrix;                      // bitmap space → local space
+        bool repeat = true;
+        bool smooth = false;
+    };
+    struct LineStyle {
+        bool on = false;
+        double thickness = 0;
+        float r = 0, g = 0, b = 0, a = 1;
+        LineScaleMode scaleMode = LineScaleMode::NORMAL;
+        CapsStyle caps = CapsStyle::ROUND;
+        JointStyle joints = JointStyle::ROUND;
+        double miterLimit = 3;
+    };
+
+    void changed() { ++_version; }
+    void finishLine(bool closed);
+    void finishFillSubpath();
+    void flushPendingStrokes();
+    void addClosedShape(const std::vector<Point>& outline);
+    void fillPolygon(std::vector<DrawBatch>& out, const std::vector<Point>& outline,
+                     std::vector<std::vector<Vertex>>* spare) const;
+    void strokePolyline(std::vector<Vertex>& out, const std::vector<Point>& points, bool closed) const;
+    void lineToPoint(const Point& p);
+    bool hasOpenPath() const;
+    DrawBatch& tileBatch(const std::shared_ptr<BitmapData>& texture, BlendMode blend, bool smooth);
+
+    FillStyle _fill;
+    LineStyle _line;
+    Point _pen;
+    std::vector<Point> _fillPath;          // the open subpath of the current fill
+    std::vector<Point> _linePath;          // the open polyline of the current line style
+    std::vector<Vertex> _pendingStrokes;   // strokes made while a fill is open; drawn above that fill
     std::vector<DrawBatch> _batches;
+    std::vector<std::vector<Vertex>> _spare; // vertex storage kept across clear() for reuse
+    mutable std::vector<DrawBatch> _preview;
+    mutable std::uint64_t _previewVersion = ~std::uint64_t(0);
+    mutable Rectangle _bounds;
+    mutable std::uint64_t _boundsVersion = ~std::uint64_t(0);
     std::uint64_t _version = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -43,7 +44,10 @@ public:
 
     /// Tears the stage down so that another test can start afresh.
     static void shutdown();
+    /// True from start until shutdown or until the loop was asked to end (Lib::exit, an uncaught error).
     static bool running();
+    /// The status the loop was asked to end with, if it was.
+    static std::optional<int> exitStatus();
 };
 
 } // namespace platform

@@ -1,0 +1,196 @@
+// The headless harness: the window loop's runtime and renderer, driven frame by frame on the test clock
+// and drawing with SDL's software renderer into an offscreen surface of the stage's size.
+#include "platform/Headless.h"
+
+#include "platform/Lib.h"
+#include "platform/Renderer.h"
+#include "platform/Runtime.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct HeadlessState {
+    std::unique_ptr<Runtime> runtime;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::vector<InputEvent> pending;
+    bool rendered = false;
+    int drawCalls = 0;
+};
+
+HeadlessState& state() {
+    static HeadlessState s;
+    return s;
+}
+
+void dropTarget() {
+    HeadlessState& s = state();
+    s.renderer.reset(); // its textures belong to the SDL renderer
+    if (s.sdl) SDL_DestroyRenderer(s.sdl);
+    if (s.surface) SDL_FreeSurface(s.surface);
+    s.sdl = nullptr;
+    s.surface = nullptr;
+    s.rendered = false;
+}
+
+void makeTarget(int width, int height) {
+    HeadlessState& s = state();
+    dropTarget();
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s.surface) throw std::runtime_error(std::string("Cannot make the headless frame: ") + SDL_GetError());
+    s.sdl = SDL_CreateSoftwareRenderer(s.surface);
+    if (!s.sdl) {
+        dropTarget();
+        throw std::runtime_error(std::string("Cannot draw the headless frame: ") + SDL_GetError());
+    }
+    s.renderer = std::make_unique<Renderer>(s.sdl);
+}
+
+void renderFrame() {
+    HeadlessState& s = state();
+    Stage& stage = s.runtime->stage();
+    if (!s.surface || s.surface->w != stage.stageWidth() || s.surface->h != stage.stageHeight()) {
+        makeTarget(stage.stageWidth(), stage.stageHeight());
+    }
+    s.renderer->renderStage(stage);
+    SDL_RenderFlush(s.sdl);
+    s.drawCalls = s.renderer->drawCalls();
+    s.rendered = true;
+}
+
+void inject(const InputEvent& input) {
+    if (state().runtime) state().pending.push_back(input);
+}
+
+InputEvent mouseInput(InputEvent::Kind kind, double x, double y, int button = 1) {
+    InputEvent input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    input.button = button;
+    return input;
+}
+
+InputEvent keyInput(InputEvent::Kind kind, int keyCode, int charCode) {
+    InputEvent input;
+    input.kind = kind;
+    input.keyCode = keyCode;
+    input.charCode = charCode;
+    return input;
+}
+
+} // namespace
+
+void Headless::start(int width, int height, const std::function<void()>& onReady, double frameRate,
+                     std::uint32_t background) {
+    shutdown();
+    HeadlessState& s = state();
+    Clock::useTestClock(0);
+    s.runtime = std::make_unique<Runtime>(width, height, frameRate, background);
+    try {
+        makeTarget(width, height);
+        if (onReady) onReady();
+    } catch (...) {
+        shutdown();
+        throw;
+    }
+}
+
+void Headless::step(int frames, double stepMs) {
+    HeadlessState& s = state();
+    for (int i = 0; i < frames && running(); ++i) {
+        Runtime& runtime = *s.runtime;
+        double ms = stepMs >= 0 ? stepMs : 1000.0 / (runtime.stage().frameRate > 0 ? runtime.stage().frameRate : 60);
+        Clock::advance(ms);
+        runtime.serviceTimers();
+        // Input injected while these are delivered waits for the next frame.
+        std::vector<InputEvent> events;
+        events.swap(s.pending);
+        for (const InputEvent& input : events) runtime.deliver(input);
+        if (runtime.exitRequested()) break;
+        runtime.enterFrame();
+        if (runtime.exitRequested()) break;
+        renderFrame();
+    }
+}
+
+void Headless::mouseMove(double x, double y) { inject(mouseInput(InputEvent::MOUSE_MOVE, x, y)); }
+
+void Headless::mouseDown(double x, double y, int button) { inject(mouseInput(InputEvent::MOUSE_DOWN, x, y, button)); }
+
+void Headless::mouseUp(double x, double y, int button) { inject(mouseInput(InputEvent::MOUSE_UP, x, y, button)); }
+
+void Headless::click(double x, double y) {
+    mouseDown(x, y);
+    mouseUp(x, y);
+}
+
+void Headless::mouseWheel(double x, double y, int delta) {
+    InputEvent input = mouseInput(InputEvent::MOUSE_WHEEL, x, y);
+    input.delta = delta;
+    inject(input);
+}
+
+void Headless::keyDown(int keyCode, int charCode) { inject(keyInput(InputEvent::KEY_DOWN, keyCode, charCode)); }
+
+void Headless::keyUp(int keyCode, int charCode) { inject(keyInput(InputEvent::KEY_UP, keyCode, charCode)); }
+
+void Headless::focus(bool gained) {
+    InputEvent input;
+    input.kind = gained ? InputEvent::FOCUS_GAINED : InputEvent::FOCUS_LOST;
+    inject(input);
+}
+
+void Headless::resizeWindow(int width, int height) {
+    InputEvent input;
+    input.kind = InputEvent::RESIZED;
+    input.width = width;
+    input.height = height;
+    inject(input);
+}
+
+std::shared_ptr<BitmapData> Headless::capture() {
+    HeadlessState& s = state();
+    if (!s.runtime) return nullptr;
+    if (!s.rendered) renderFrame();
+    auto frame = std::make_shared<BitmapData>(s.surface->w, s.surface->h, false, 0xFF000000);
+    auto& pixels = frame->mutablePixels();
+    if (SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), s.surface->w * 4) != 0) {
+        throw std::runtime_error(std::string("Cannot read the headless frame: ") + SDL_GetError());
+    }
+    for (auto& p : pixels) p |= 0xFF000000u; // the frame is opaque whatever the target's alpha says
+    return frame;
+}
+
+bool Headless::savePNG(const std::string& path) {
+    auto frame = capture();
+    return frame && frame->savePNG(path);
+}
+
+int Headless::lastFrameDrawCalls() { return state().drawCalls; }
+
+void Headless::shutdown() {
+    HeadlessState& s = state();
+    dropTarget();
+    s.runtime.reset();
+    s.pending.clear();
+    s.drawCalls = 0;
+    Clock::useRealClock();
+}
+
+bool Headless::running() { return state().runtime && !state().runtime->exitRequested(); }
+
+std::optional<int> Headless::exitStatus() {
+    const auto& runtime = state().runtime;
+    if (!runtime || !runtime->exitRequested()) return std::nullopt;
+    return runtime->exitStatus();
+}
+
+} // namespace platform

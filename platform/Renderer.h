@@ -1,0 +1,77 @@
+// Draws the display list onto an SDL renderer: one SDL_RenderGeometry call per DrawBatch, with the
+// batch's texture, blend mode and filtering. Textures are made from BitmapData on first use and kept
+// per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped). Private to the
+// platform layer: the window loop, the headless harness and BitmapData::draw share it.
+#pragma once
+
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class Stage;
+
+class Renderer {
+public:
+    /// Draws onto renderer, which stays owned by the caller and must outlive this object.
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Clears to the stage colour and draws the stage's children; counts the draw calls of the frame.
+    void renderStage(const Stage& stage);
+    /// Draws object with its own transform, alpha and visibility applied after parent.
+    void renderObject(const DisplayObject& object, const Matrix& parent, double alpha, BlendMode inherited);
+    /// Draws object's content (drawing, bitmap, children) through matrix, ignoring the object's own
+    /// transform, alpha and visibility, as BitmapData::draw wants. smoothing forces texture filtering.
+    void renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                       bool smoothing);
+    /// Draws one batch through matrix with its colours multiplied by alpha.
+    void drawBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
+                   bool forceSmooth = false);
+
+    /// SDL_RenderGeometry calls since the last resetDrawCalls (renderStage resets it).
+    int drawCalls() const { return _drawCalls; }
+    void resetDrawCalls() { _drawCalls = 0; }
+    /// Drops the textures of bitmaps that died or were disposed.
+    void releaseStaleTextures();
+
+    /// The bounds of object's content in the space matrix maps it to (empty when nothing is drawn).
+    static Rectangle contentBounds(const DisplayObject& object, const Matrix& matrix);
+
+private:
+    struct CachedTexture {
+        std::weak_ptr<BitmapData> bitmap;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t version = 0;
+        SDL_ScaleMode scale = SDL_ScaleModeNearest;
+        SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    };
+
+    CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap);
+    SDL_BlendMode sdlBlend(BlendMode mode);
+    void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend, bool forceSmooth);
+
+    SDL_Renderer* _renderer;
+    std::unordered_map<const BitmapData*, CachedTexture> _textures;
+    int _drawCalls = 0;
+    // Scratch arrays for the vertex data handed to SDL, kept to avoid allocating per frame.
+    std::vector<float> _xy;
+    std::vector<SDL_Color> _colors;
+    DrawBatch _quad;
+    SDL_BlendMode _screenBlend;
+    bool _screenChecked = false;
+    bool _screenSupported = false;
+};
+
+} // namespace platform
