@@ -22,7 +22,9 @@ Fault& fault() {
 }
 
 // The injected error of a step, or 0.
-int injected(AtomicWriteStep step) { return fault().step == step ? fault().error : 0; }
+int injected(AtomicWriteStep step) {
+    return fault().step == step ? fault().error : 0;
+}
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path, int error) {
     throw std::runtime_error("cannot " + what + " " + path.string() + ": " + std::strerror(error));
@@ -83,7 +85,9 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-void AtomicFile::injectFault(std::optional<AtomicWriteStep> step, int error) { fault() = Fault{step, error}; }
+void AtomicFile::injectFault(std::optional<AtomicWriteStep> step, int error) {
+    fault() = Fault{step, error};
+}
 
 void AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path folder = path.parent_path();

@@ -7,10 +7,13 @@ namespace platform {
 // ---- DynamicObject
 
 DynamicObject::DynamicObject(std::initializer_list<Field> fields) {
-    for (const Field& field : fields) set(field.first, field.second);
+    for (const Field& field : fields)
+        set(field.first, field.second);
 }
 
-DynamicObject::DynamicObject(const DynamicObject& other) : _fields(other._fields) { rebuildIndex(); }
+DynamicObject::DynamicObject(const DynamicObject& other) : _fields(other._fields) {
+    rebuildIndex();
+}
 
 DynamicObject& DynamicObject::operator=(const DynamicObject& other) {
     if (this != &other) {
@@ -34,10 +37,13 @@ void DynamicObject::rebuildIndex() {
     _index.reset();
     if (_fields.size() <= INDEX_THRESHOLD) return;
     _index = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
-    for (std::size_t i = 0; i < _fields.size(); ++i) _index->emplace(_fields[i].first, i);
+    for (std::size_t i = 0; i < _fields.size(); ++i)
+        _index->emplace(_fields[i].first, i);
 }
 
-bool DynamicObject::has(std::string_view name) const { return find(name) < _fields.size(); }
+bool DynamicObject::has(std::string_view name) const {
+    return find(name) < _fields.size();
+}
 
 const Dynamic* DynamicObject::get(std::string_view name) const {
     std::size_t i = find(name);
@@ -78,7 +84,8 @@ void DynamicObject::clear() {
 std::vector<std::string> DynamicObject::fieldNames() const {
     std::vector<std::string> names;
     names.reserve(_fields.size());
-    for (const Field& field : _fields) names.push_back(field.first);
+    for (const Field& field : _fields)
+        names.push_back(field.first);
     return names;
 }
 
@@ -95,13 +102,20 @@ bool DynamicObject::operator==(const DynamicObject& other) const {
 
 const char* Dynamic::kindName(Kind kind) {
     switch (kind) {
-    case Kind::Null: return "Null";
-    case Kind::Bool: return "Bool";
-    case Kind::Int: return "Int";
-    case Kind::Float: return "Float";
-    case Kind::String: return "String";
-    case Kind::Array: return "Array";
-    case Kind::Object: return "Object";
+    case Kind::Null:
+        return "Null";
+    case Kind::Bool:
+        return "Bool";
+    case Kind::Int:
+        return "Int";
+    case Kind::Float:
+        return "Float";
+    case Kind::String:
+        return "String";
+    case Kind::Array:
+        return "Array";
+    case Kind::Object:
+        return "Object";
     }
     return "?";
 }

@@ -26,7 +26,9 @@ public:
     using Field = std::pair<std::string, Dynamic>;
     using const_iterator = std::vector<Field>::const_iterator;
 
+    /// An object without fields.
     DynamicObject() = default;
+    /// Copies the fields (the copy builds its own index).
     DynamicObject(const DynamicObject& other);
     DynamicObject(DynamicObject&& other) noexcept = default;
     DynamicObject& operator=(const DynamicObject& other);
@@ -114,14 +116,21 @@ public:
     /// The name of a kind, for messages.
     static const char* kindName(Kind kind);
 
+    /// Whether this is null.
     bool isNull() const { return kind() == Kind::Null; }
+    /// Whether this is a Bool.
     bool isBool() const { return kind() == Kind::Bool; }
+    /// Whether this is an Int.
     bool isInt() const { return kind() == Kind::Int; }
+    /// Whether this is a Float.
     bool isFloat() const { return kind() == Kind::Float; }
-    /// An Int or a Float.
+    /// Whether this is an Int or a Float.
     bool isNumber() const { return isInt() || isFloat(); }
+    /// Whether this is a String.
     bool isString() const { return kind() == Kind::String; }
+    /// Whether this is an array.
     bool isArray() const { return kind() == Kind::Array; }
+    /// Whether this is an anonymous object.
     bool isObject() const { return kind() == Kind::Object; }
 
     /// The Bool, or fallback for any other kind.
@@ -164,9 +173,17 @@ private:
 };
 
 // Defined here because a field's value type is complete only now.
-inline std::size_t DynamicObject::size() const { return _fields.size(); }
-inline bool DynamicObject::empty() const { return _fields.empty(); }
-inline DynamicObject::const_iterator DynamicObject::begin() const { return _fields.begin(); }
-inline DynamicObject::const_iterator DynamicObject::end() const { return _fields.end(); }
+inline std::size_t DynamicObject::size() const {
+    return _fields.size();
+}
+inline bool DynamicObject::empty() const {
+    return _fields.empty();
+}
+inline DynamicObject::const_iterator DynamicObject::begin() const {
+    return _fields.begin();
+}
+inline DynamicObject::const_iterator DynamicObject::end() const {
+    return _fields.end();
+}
 
 } // namespace platform

@@ -10,8 +10,17 @@ namespace {
 bool isPlain(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case '!': case '\'': case '(': case ')': case '*': case '-': case '.': case '_': return true;
-    default: return false;
+    case '!':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '_':
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -51,9 +60,13 @@ void Serializer::writeFloat(std::string& out, double value) {
     }
 }
 
-void Serializer::serialize(const Dynamic& value) { write(value, 0); }
+void Serializer::serialize(const Dynamic& value) {
+    write(value, 0);
+}
 
-void Serializer::serializeObject(const DynamicObject& object) { writeObject(object, 1); }
+void Serializer::serializeObject(const DynamicObject& object) {
+    writeObject(object, 1);
+}
 
 std::string Serializer::run(const Dynamic& value) {
     Serializer serializer;
@@ -69,8 +82,12 @@ std::string Serializer::run(const DynamicObject& object) {
 
 void Serializer::write(const Dynamic& value, int depth) {
     switch (value.kind()) {
-    case Dynamic::Kind::Null: _text += 'n'; break;
-    case Dynamic::Kind::Bool: _text += value.asBool() ? 't' : 'f'; break;
+    case Dynamic::Kind::Null:
+        _text += 'n';
+        break;
+    case Dynamic::Kind::Bool:
+        _text += value.asBool() ? 't' : 'f';
+        break;
     case Dynamic::Kind::Int:
         if (value.asInt() == 0) {
             _text += 'z';
@@ -79,10 +96,18 @@ void Serializer::write(const Dynamic& value, int depth) {
             appendNumber(_text, value.asInt());
         }
         break;
-    case Dynamic::Kind::Float: writeFloat(_text, value.asNumber()); break;
-    case Dynamic::Kind::String: writeString(value.asString()); break;
-    case Dynamic::Kind::Array: writeArray(*value.asArray(), depth + 1); break;
-    case Dynamic::Kind::Object: writeObject(*value.asObject(), depth + 1); break;
+    case Dynamic::Kind::Float:
+        writeFloat(_text, value.asNumber());
+        break;
+    case Dynamic::Kind::String:
+        writeString(value.asString());
+        break;
+    case Dynamic::Kind::Array:
+        writeArray(*value.asArray(), depth + 1);
+        break;
+    case Dynamic::Kind::Object:
+        writeObject(*value.asObject(), depth + 1);
+        break;
     }
 }
 

@@ -8,9 +8,13 @@ namespace platform {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool isFloatChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+bool isFloatChar(char c) {
+    return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -35,14 +39,15 @@ bool overflows(std::string_view number) {
     std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     std::size_t first = mantissa.find_first_of("123456789");
     if (first == std::string_view::npos) return false;
-    long long power = first < point ? static_cast<long long>(point - first) - 1
-                                    : -static_cast<long long>(first - point);
+    long long power =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
     long long exponent = 0;
     if (e != std::string_view::npos) {
         std::string_view text = number.substr(e + 1);
         bool negative = !text.empty() && text[0] == '-';
         if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-        for (char c : text) exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000);
+        for (char c : text)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1'000'000'000);
         if (negative) exponent = -exponent;
     }
     return power + exponent >= 0;
@@ -50,14 +55,17 @@ bool overflows(std::string_view number) {
 
 } // namespace
 
-Unserializer::Unserializer(std::string_view text, std::size_t memoryLimit) : _text(text), _budget(memoryLimit) {}
+Unserializer::Unserializer(std::string_view text, std::size_t memoryLimit)
+    : _text(text), _budget(memoryLimit) {}
 
 Dynamic Unserializer::run(std::string_view text) {
     Unserializer reader(text);
     return reader.unserialize();
 }
 
-Dynamic Unserializer::unserialize() { return read(0); }
+Dynamic Unserializer::unserialize() {
+    return read(0);
+}
 
 void Unserializer::fail(const std::string& message, std::size_t at) const {
     throw SerializationError(message + " at position " + std::to_string(at));
@@ -74,20 +82,33 @@ Dynamic Unserializer::read(int depth) {
     std::size_t start = _pos;
     char tag = _text[_pos++];
     switch (tag) {
-    case 'n': return Dynamic();
-    case 't': return Dynamic(true);
-    case 'f': return Dynamic(false);
-    case 'z': return Dynamic(0);
-    case 'i': return Dynamic(readInt());
-    case 'd': return Dynamic(readFloat());
-    case 'k': return Dynamic(std::numeric_limits<double>::quiet_NaN());
-    case 'p': return Dynamic(std::numeric_limits<double>::infinity());
-    case 'm': return Dynamic(-std::numeric_limits<double>::infinity());
+    case 'n':
+        return Dynamic();
+    case 't':
+        return Dynamic(true);
+    case 'f':
+        return Dynamic(false);
+    case 'z':
+        return Dynamic(0);
+    case 'i':
+        return Dynamic(readInt());
+    case 'd':
+        return Dynamic(readFloat());
+    case 'k':
+        return Dynamic(std::numeric_limits<double>::quiet_NaN());
+    case 'p':
+        return Dynamic(std::numeric_limits<double>::infinity());
+    case 'm':
+        return Dynamic(-std::numeric_limits<double>::infinity());
     case 'y':
-    case 'R': return Dynamic(readString(tag));
-    case 'a': return readArray(depth + 1);
-    case 'o': return readObject(depth + 1);
-    default: fail("Unknown tag " + describe(tag), start);
+    case 'R':
+        return Dynamic(readString(tag));
+    case 'a':
+        return readArray(depth + 1);
+    case 'o':
+        return readObject(depth + 1);
+    default:
+        fail("Unknown tag " + describe(tag), start);
     }
 }
 
@@ -106,11 +127,13 @@ bool Unserializer::parseDecimal(std::string_view text, double& value) {
     // from_chars takes no leading '+' (the exponent's sign is fine).
     std::string_view digits = text;
     if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits[0] == '+' || (digits[0] == '-' && digits.size() != text.size())) return false;
+    if (digits.empty() || digits[0] == '+' || (digits[0] == '-' && digits.size() != text.size()))
+        return false;
     double parsed = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
     bool outOfRange = result.ec == std::errc::result_out_of_range;
-    if ((result.ec != std::errc() && !outOfRange) || result.ptr != digits.data() + digits.size()) return false;
+    if ((result.ec != std::errc() && !outOfRange) || result.ptr != digits.data() + digits.size())
+        return false;
     if (outOfRange) {
         // The largest doubles, written with 15 digits, round to a text just beyond the range: such a
         // number reads as infinity, and one too small to represent reads as zero.
@@ -123,7 +146,8 @@ bool Unserializer::parseDecimal(std::string_view text, double& value) {
 
 double Unserializer::readFloat() {
     std::size_t start = _pos;
-    while (_pos < _text.size() && isFloatChar(_text[_pos])) ++_pos;
+    while (_pos < _text.size() && isFloatChar(_text[_pos]))
+        ++_pos;
     double value = 0;
     if (!parseDecimal(_text.substr(start, _pos - start), value)) fail("Invalid number", start);
     return value;

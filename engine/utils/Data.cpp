@@ -11,7 +11,9 @@ namespace quarrow {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The decimal number at the start of text (after blanks): sign, digits, fraction and exponent; NaN
 // when the text does not start with one.
@@ -22,10 +24,12 @@ double leadingNumber(std::string_view text) {
     std::size_t end = 0;
     if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
     std::size_t digits = 0;
-    while (end < text.size() && isDigit(text[end])) ++end, ++digits;
+    while (end < text.size() && isDigit(text[end]))
+        ++end, ++digits;
     if (end < text.size() && text[end] == '.') {
         ++end;
-        while (end < text.size() && isDigit(text[end])) ++end, ++digits;
+        while (end < text.size() && isDigit(text[end]))
+            ++end, ++digits;
     }
     if (digits == 0) return NAN;
     if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
@@ -33,7 +37,8 @@ double leadingNumber(std::string_view text) {
         if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
         if (exponent < text.size() && isDigit(text[exponent])) {
             end = exponent;
-            while (end < text.size() && isDigit(text[end])) ++end;
+            while (end < text.size() && isDigit(text[end]))
+                ++end;
         }
     }
     double value = NAN;
@@ -43,11 +48,15 @@ double leadingNumber(std::string_view text) {
 
 double toNumber(const Dynamic& value) {
     switch (value.kind()) {
-    case Dynamic::Kind::Bool: return value.asBool() ? 1 : 0;
+    case Dynamic::Kind::Bool:
+        return value.asBool() ? 1 : 0;
     case Dynamic::Kind::Int:
-    case Dynamic::Kind::Float: return value.asNumber();
-    case Dynamic::Kind::String: return leadingNumber(value.asString());
-    default: return 0;
+    case Dynamic::Kind::Float:
+        return value.asNumber();
+    case Dynamic::Kind::String:
+        return leadingNumber(value.asString());
+    default:
+        return 0;
     }
 }
 
@@ -70,14 +79,17 @@ DynamicObject& Data::loadData(const std::optional<std::string>& file) {
     return _shared->data;
 }
 
-void Data::load(const std::string& file) { _data = loadData(file); }
+void Data::load(const std::string& file) {
+    _data = loadData(file);
+}
 
 bool Data::save(const std::string& file, bool overwrite) {
     // The target store is reopened as it is on disk; nothing is deleted first, and the file of any
     // other store stays as it is.
     DynamicObject& data = loadData(file);
     if (overwrite) data.clear();
-    for (const auto& [key, value] : _data) data.set(key, value);
+    for (const auto& [key, value] : _data)
+        data.set(key, value);
     return _shared->flush(SIZE);
 }
 
@@ -100,15 +112,22 @@ bool Data::readBool(const std::string& name, bool defaultValue) {
 std::string Data::readString(const std::string& name, const std::string& defaultValue) {
     Dynamic value = read(name, defaultValue);
     switch (value.kind()) {
-    case Dynamic::Kind::String: return value.asString();
-    case Dynamic::Kind::Int: return std::to_string(value.asInt());
-    case Dynamic::Kind::Float: return floatText(value.asNumber());
-    case Dynamic::Kind::Bool: return value.asBool() ? "true" : "false";
-    default: return defaultValue;
+    case Dynamic::Kind::String:
+        return value.asString();
+    case Dynamic::Kind::Int:
+        return std::to_string(value.asInt());
+    case Dynamic::Kind::Float:
+        return floatText(value.asNumber());
+    case Dynamic::Kind::Bool:
+        return value.asBool() ? "true" : "false";
+    default:
+        return defaultValue;
     }
 }
 
-void Data::write(const std::string& name, Dynamic value) { _data.set(name, std::move(value)); }
+void Data::write(const std::string& name, Dynamic value) {
+    _data.set(name, std::move(value));
+}
 
 void Data::reset() {
     _data.clear();

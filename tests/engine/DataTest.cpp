@@ -39,12 +39,13 @@ TEST_F(DataTest, SaveWritesTheStoreFileInTheTaggedForm) {
     Data::write("savedScore", 0);
     Data::write("numberList", Dynamic::Array{2, 8, 5});
     Data::write("currentVPiece", DynamicObject{{"first", 3}, {"second", 4}});
-    Data::write("pieces",
-                Dynamic::Array{DynamicObject{{"x", 83.5}, {"y", 100.0}, {"vert", true}, {"first", 3}, {"second", 4}}});
+    Data::write("pieces", Dynamic::Array{DynamicObject{
+                              {"x", 83.5}, {"y", 100.0}, {"vert", true}, {"first", 3}, {"second", 4}}});
     ASSERT_TRUE(Data::save("save"));
-    EXPECT_EQ(readFile(saveFile()),
-              "oy7:palettei3y10:sfxIsMutedfy10:savedScorezy10:numberListai2i8i5hy13:currentVPieceoy5:firsti3y6:"
-              "secondi4gy6:piecesaoy1:xd83.5y1:yd100y4:verttR5i3R6i4ghg");
+    EXPECT_EQ(
+        readFile(saveFile()),
+        "oy7:palettei3y10:sfxIsMutedfy10:savedScorezy10:numberListai2i8i5hy13:currentVPieceoy5:firsti3y6:"
+        "secondi4gy6:piecesaoy1:xd83.5y1:yd100y4:verttR5i3R6i4ghg");
 
     Data::reset();
     Data::load("save");
@@ -59,7 +60,8 @@ TEST_F(DataTest, SaveWritesTheStoreFileInTheTaggedForm) {
 TEST_F(DataTest, StoreNamesFollowThePrefixIdAndDefaultFile) {
     Data::write("k", 1);
     ASSERT_TRUE(Data::save());
-    EXPECT_TRUE(std::filesystem::exists(appFolder() / "Quarrow" / ".sol")) << "no name: the store \"Quarrow/\"";
+    EXPECT_TRUE(std::filesystem::exists(appFolder() / "Quarrow" / ".sol"))
+        << "no name: the store \"Quarrow/\"";
     Data::loadData(std::nullopt);
     ASSERT_TRUE(Data::save(Data::DEFAULT_FILE));
     EXPECT_TRUE(std::filesystem::exists(appFolder() / "Quarrow" / "_file.sol"));
@@ -97,27 +99,21 @@ TEST_P(DataReads, ConvertTheStoredValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DataReads,
-    ::testing::Values(ReadCase{"missing", std::nullopt, 0, true, "default"},
-                      ReadCase{"null", Dynamic(), 0, true, "default"},
-                      ReadCase{"int", 12, 12, true, "12"},
-                      ReadCase{"intZero", 0, 0, false, "0"},
-                      ReadCase{"float", 3.9, 3, true, "3.9"},
-                      ReadCase{"negativeFloat", -3.9, -3, true, "-3.9"},
-                      ReadCase{"fraction", 0.5, 0, false, "0.5"},
-                      ReadCase{"integralFloat", 100.0, 100, true, "100"},
-                      ReadCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0, false, "NaN"},
-                      ReadCase{"infinity", std::numeric_limits<double>::infinity(), INT_MAX, true, "Infinity"},
-                      ReadCase{"minusInfinity", -std::numeric_limits<double>::infinity(), INT_MIN, true,
-                               "-Infinity"},
-                      ReadCase{"beyondInt", 1e10, INT_MAX, true, "1e+10"},
-                      ReadCase{"true", true, 1, true, "true"},
-                      ReadCase{"false", false, 0, false, "false"},
-                      ReadCase{"numericText", "42abc", 42, true, "42abc"},
-                      ReadCase{"exponentText", " -7.9e1x", -79, true, " -7.9e1x"},
-                      ReadCase{"hugeText", "1e999", INT_MAX, true, "1e999"},
-                      ReadCase{"plainText", "abc", 0, true, "abc"},
-                      ReadCase{"array", Dynamic::Array{1, 2}, 0, true, "default"},
-                      ReadCase{"object", DynamicObject{{"a", 1}}, 0, true, "default"}),
+    ::testing::Values(
+        ReadCase{"missing", std::nullopt, 0, true, "default"},
+        ReadCase{"null", Dynamic(), 0, true, "default"}, ReadCase{"int", 12, 12, true, "12"},
+        ReadCase{"intZero", 0, 0, false, "0"}, ReadCase{"float", 3.9, 3, true, "3.9"},
+        ReadCase{"negativeFloat", -3.9, -3, true, "-3.9"}, ReadCase{"fraction", 0.5, 0, false, "0.5"},
+        ReadCase{"integralFloat", 100.0, 100, true, "100"},
+        ReadCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0, false, "NaN"},
+        ReadCase{"infinity", std::numeric_limits<double>::infinity(), INT_MAX, true, "Infinity"},
+        ReadCase{"minusInfinity", -std::numeric_limits<double>::infinity(), INT_MIN, true, "-Infinity"},
+        ReadCase{"beyondInt", 1e10, INT_MAX, true, "1e+10"}, ReadCase{"true", true, 1, true, "true"},
+        ReadCase{"false", false, 0, false, "false"}, ReadCase{"numericText", "42abc", 42, true, "42abc"},
+        ReadCase{"exponentText", " -7.9e1x", -79, true, " -7.9e1x"},
+        ReadCase{"hugeText", "1e999", INT_MAX, true, "1e999"}, ReadCase{"plainText", "abc", 0, true, "abc"},
+        ReadCase{"array", Dynamic::Array{1, 2}, 0, true, "default"},
+        ReadCase{"object", DynamicObject{{"a", 1}}, 0, true, "default"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DataTest, ReadAnswersTheDefaultForMissingAndNullKeys) {

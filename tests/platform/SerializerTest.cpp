@@ -3,8 +3,8 @@
 #include "platform/Serializer.h"
 #include "platform/Unserializer.h"
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -22,12 +22,15 @@ constexpr const char* GOLDEN =
     "oy7:palettei3y10:sfxIsMutedfy10:savedScorezy10:numberListai2i8i5hy13:currentVPieceoy5:firsti3y6:"
     "secondi4gy6:piecesaoy1:xd83.5y1:yd100y4:verttR5i3R6i4ghg";
 
-Dynamic array(std::initializer_list<Dynamic> elements) { return Dynamic(Dynamic::Array(elements)); }
+Dynamic array(std::initializer_list<Dynamic> elements) {
+    return Dynamic(Dynamic::Array(elements));
+}
 
 // Objects nested levels deep, each the value of the field "a" of the one around it, never closed.
 std::string deepObjects(int levels) {
     std::string text = "oy1:a";
-    for (int i = 1; i < levels; ++i) text += "oR0";
+    for (int i = 1; i < levels; ++i)
+        text += "oR0";
     return text;
 }
 
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"floatZero", 0.0, "d0"}, KindCase{"negativeZero", -0.0, "d-0"},
         KindCase{"float", 83.5, "d83.5"}, KindCase{"integralFloat", 100.0, "d100"},
         KindCase{"tenth", 0.1, "d0.1"}, KindCase{"large", 1e20, "d1e+20"},
-        KindCase{"small", -2.5e-7, "d-2.5e-07"}, KindCase{"fifteenDigits", 123456.789012345, "d123456.789012345"},
+        KindCase{"small", -2.5e-7, "d-2.5e-07"},
+        KindCase{"fifteenDigits", 123456.789012345, "d123456.789012345"},
         KindCase{"nan", std::numeric_limits<double>::quiet_NaN(), "k"},
         KindCase{"infinity", std::numeric_limits<double>::infinity(), "p"},
         KindCase{"minusInfinity", -std::numeric_limits<double>::infinity(), "m"},
@@ -140,7 +144,8 @@ TEST(Serializer, BytesAfterTheValueAreIgnored) {
 }
 
 TEST(Serializer, NestingUpToTheLimitRoundTripsAndBeyondItIsRefused) {
-    std::string deepest = std::string(Unserializer::MAX_DEPTH, 'a') + std::string(Unserializer::MAX_DEPTH, 'h');
+    std::string deepest =
+        std::string(Unserializer::MAX_DEPTH, 'a') + std::string(Unserializer::MAX_DEPTH, 'h');
     Dynamic value = Unserializer::run(deepest);
     EXPECT_EQ(Serializer::run(value), deepest);
 
@@ -175,60 +180,62 @@ TEST_P(SerializerBroken, IsRefusedWithAClearError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SerializerBroken,
-    ::testing::Values(
-        BrokenCase{"empty", "", "Unexpected end of data"},
-        BrokenCase{"truncatedArray", "ai1", "end of data in an array"},
-        BrokenCase{"truncatedObject", "oy1:ai1", "end of data in an object"},
-        BrokenCase{"missingFieldValue", "oy1:a", "Unexpected end of data"},
-        BrokenCase{"truncatedGolden", std::string(GOLDEN).substr(0, 60), "end of data"},
-        BrokenCase{"unknownTag", "x", "Unknown tag 'x'"},
-        BrokenCase{"unknownBinaryTag", "\x01", "Unknown tag byte 0x01"},
-        BrokenCase{"objectReference", "ar0h", "Unknown tag 'r'"},
-        BrokenCase{"nullRunOutsideArray", "u3", "Unknown tag 'u'"},
-        BrokenCase{"closerWithoutOpener", "h", "Unknown tag 'h'"},
-        BrokenCase{"fieldNameNotString", "oi1i2g", "Field name expected"},
-        BrokenCase{"intWithoutDigits", "i", "Invalid integer"},
-        BrokenCase{"intNotANumber", "iabc", "Invalid integer"},
-        BrokenCase{"intPlusSign", "i+5", "Invalid integer"},
-        BrokenCase{"intTooLarge", "i2147483648", "32-bit range"},
-        BrokenCase{"intTooSmall", "i-2147483649", "32-bit range"},
-        BrokenCase{"intHuge", "i99999999999999999999999", "32-bit range"},
-        BrokenCase{"floatEmpty", "d", "Invalid number"},
-        BrokenCase{"floatWord", "dnan", "Invalid number"},
-        BrokenCase{"floatTwoPoints", "d1.2.3", "Invalid number"},
-        BrokenCase{"floatTwoSigns", "d--1", "Invalid number"},
-        BrokenCase{"floatPlusMinus", "d+-1", "Invalid number"},
-        BrokenCase{"floatBareExponent", "d1e", "Invalid number"},
-        BrokenCase{"stringNoLength", "y", "Invalid string length"},
-        BrokenCase{"stringNegativeLength", "y-1:", "Invalid string length"},
-        BrokenCase{"stringNoColon", "y5ab", "Missing ':'"},
-        BrokenCase{"stringBeyondEnd", "y5:ab", "beyond the end"},
-        BrokenCase{"stringHugeLength", "y99999999999999999999999:", "string length too large"},
-        BrokenCase{"escapeTruncated", "y2:%4", "Invalid escape"},
-        BrokenCase{"escapeNotHex", "y3:%G1", "Invalid escape"},
-        BrokenCase{"escapeAlone", "y1:%", "Invalid escape"},
-        BrokenCase{"referenceFirst", "R0", "not yet read"},
-        BrokenCase{"referenceAhead", "ay1:aR1h", "not yet read"},
-        BrokenCase{"referenceNegative", "R-1", "Invalid string reference"},
-        BrokenCase{"referenceHuge", "R99999999999999999999999", "string reference too large"},
-        BrokenCase{"nullRunHuge", "au99999999999h", "Null run too long"},
-        BrokenCase{"nullRunOverflow", "au99999999999999999999999h", "null run too large"},
-        BrokenCase{"nullRunNoCount", "auh", "Invalid null run"},
-        BrokenCase{"nestingOneTooDeep", std::string(Unserializer::MAX_DEPTH + 1, 'a'), "nested deeper"},
-        BrokenCase{"nestingDeepObjects", deepObjects(200000), "nested deeper"},
-        BrokenCase{"nestingVeryDeepArrays", std::string(200000, 'a'), "nested deeper"}),
+    ::testing::Values(BrokenCase{"empty", "", "Unexpected end of data"},
+                      BrokenCase{"truncatedArray", "ai1", "end of data in an array"},
+                      BrokenCase{"truncatedObject", "oy1:ai1", "end of data in an object"},
+                      BrokenCase{"missingFieldValue", "oy1:a", "Unexpected end of data"},
+                      BrokenCase{"truncatedGolden", std::string(GOLDEN).substr(0, 60), "end of data"},
+                      BrokenCase{"unknownTag", "x", "Unknown tag 'x'"},
+                      BrokenCase{"unknownBinaryTag", "\x01", "Unknown tag byte 0x01"},
+                      BrokenCase{"objectReference", "ar0h", "Unknown tag 'r'"},
+                      BrokenCase{"nullRunOutsideArray", "u3", "Unknown tag 'u'"},
+                      BrokenCase{"closerWithoutOpener", "h", "Unknown tag 'h'"},
+                      BrokenCase{"fieldNameNotString", "oi1i2g", "Field name expected"},
+                      BrokenCase{"intWithoutDigits", "i", "Invalid integer"},
+                      BrokenCase{"intNotANumber", "iabc", "Invalid integer"},
+                      BrokenCase{"intPlusSign", "i+5", "Invalid integer"},
+                      BrokenCase{"intTooLarge", "i2147483648", "32-bit range"},
+                      BrokenCase{"intTooSmall", "i-2147483649", "32-bit range"},
+                      BrokenCase{"intHuge", "i99999999999999999999999", "32-bit range"},
+                      BrokenCase{"floatEmpty", "d", "Invalid number"},
+                      BrokenCase{"floatWord", "dnan", "Invalid number"},
+                      BrokenCase{"floatTwoPoints", "d1.2.3", "Invalid number"},
+                      BrokenCase{"floatTwoSigns", "d--1", "Invalid number"},
+                      BrokenCase{"floatPlusMinus", "d+-1", "Invalid number"},
+                      BrokenCase{"floatBareExponent", "d1e", "Invalid number"},
+                      BrokenCase{"stringNoLength", "y", "Invalid string length"},
+                      BrokenCase{"stringNegativeLength", "y-1:", "Invalid string length"},
+                      BrokenCase{"stringNoColon", "y5ab", "Missing ':'"},
+                      BrokenCase{"stringBeyondEnd", "y5:ab", "beyond the end"},
+                      BrokenCase{"stringHugeLength", "y99999999999999999999999:", "string length too large"},
+                      BrokenCase{"escapeTruncated", "y2:%4", "Invalid escape"},
+                      BrokenCase{"escapeNotHex", "y3:%G1", "Invalid escape"},
+                      BrokenCase{"escapeAlone", "y1:%", "Invalid escape"},
+                      BrokenCase{"referenceFirst", "R0", "not yet read"},
+                      BrokenCase{"referenceAhead", "ay1:aR1h", "not yet read"},
+                      BrokenCase{"referenceNegative", "R-1", "Invalid string reference"},
+                      BrokenCase{"referenceHuge", "R99999999999999999999999", "string reference too large"},
+                      BrokenCase{"nullRunHuge", "au99999999999h", "Null run too long"},
+                      BrokenCase{"nullRunOverflow", "au99999999999999999999999h", "null run too large"},
+                      BrokenCase{"nullRunNoCount", "auh", "Invalid null run"},
+                      BrokenCase{"nestingOneTooDeep", std::string(Unserializer::MAX_DEPTH + 1, 'a'),
+                                 "nested deeper"},
+                      BrokenCase{"nestingDeepObjects", deepObjects(200000), "nested deeper"},
+                      BrokenCase{"nestingVeryDeepArrays", std::string(200000, 'a'), "nested deeper"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Serializer, ShortTextsCannotExpandBeyondTheMemoryLimit) {
     // One long string referenced many times, and many null runs: each would make gigabytes.
     std::string longString = "y100000:" + std::string(100000, 'x');
     std::string references = "a" + longString;
-    for (int i = 0; i < 1000; ++i) references += "R0";
+    for (int i = 0; i < 1000; ++i)
+        references += "R0";
     references += "h";
     EXPECT_THROW(Unserializer::run(references), SerializationError);
 
     std::string runs = "a";
-    for (int i = 0; i < 1000; ++i) runs += "u900000";
+    for (int i = 0; i < 1000; ++i)
+        runs += "u900000";
     runs += "h";
     EXPECT_THROW(Unserializer::run(runs), SerializationError);
 
@@ -255,7 +262,8 @@ TEST(Dynamic, AccessorsAnswerTheirFallbackForOtherKinds) {
 
 TEST(Dynamic, ObjectKeepsFieldOrderAndFindsFieldsAtAnySize) {
     DynamicObject object;
-    for (int i = 0; i < 40; ++i) object.set("f" + std::to_string(i), i);
+    for (int i = 0; i < 40; ++i)
+        object.set("f" + std::to_string(i), i);
     object.set("f3", "again");
     EXPECT_EQ(object.fieldNames()[3], "f3") << "a field set again keeps its place";
     EXPECT_TRUE(object.remove("f10"));

@@ -1,7 +1,7 @@
 // Stored files: where they go, what a missing or damaged file gives, and that a write failing at
 // any step leaves the previous file readable and unchanged.
-#include "platform/AtomicFile.h"
 #include "platform/SharedObject.h"
+#include "platform/AtomicFile.h"
 #include "support/StorageFixture.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,8 @@ TEST_F(SharedObjectTest, FolderAtTheFilesPlaceIsUnreadableNotACrash) {
     std::filesystem::create_directories(appFolder() / "Quarrow" / "save.sol");
     testing::internal::CaptureStdout();
     EXPECT_TRUE(SharedObject::getLocal("Quarrow/save")->data.empty());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not unserialize SharedObject: "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not unserialize SharedObject: "),
+              std::string::npos);
 }
 
 TEST_F(SharedObjectTest, WriteFailingAtAnyStepKeepsThePreviousSave) {
@@ -170,7 +171,7 @@ TEST_F(SharedObjectTest, ClearDeletesTheFileAndEmptiesTheData) {
 
 TEST_F(SharedObjectTest, NamesCannotLeaveTheStorageFolder) {
     for (const std::string& name : std::vector<std::string>{"../save", "Quarrow/../../escape", "a/./b",
-                                                             std::string("a\0b", 3), "a\\..\\b"}) {
+                                                            std::string("a\0b", 3), "a\\..\\b"}) {
         EXPECT_THROW(SharedObject::getLocal(name), std::invalid_argument) << name;
     }
     EXPECT_THROW(SharedObject::getLocal("save", "../.."), std::invalid_argument);
