@@ -580,8 +580,8 @@ CHORDS = {
 # exact silence over LOOP_DIP seconds at the end and LOOP_RISE at the start. So the waveform runs
 # continuously from its last sample into its first, and a player that restarts the track with a
 # gap, or starts it cold, clicks no more than one that loops it sample-exactly.
-LOOP_MARGIN = 0.12
-LOOP_DIP = 0.1
+LOOP_MARGIN = 0.05
+LOOP_DIP = 0.05
 LOOP_RISE = 0.004
 
 
