@@ -19,7 +19,6 @@ Usage: gen_sounds.py [--out DIR] [--only NAME[,NAME...]] [--report]
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -135,7 +134,7 @@ def perc_env(n, attack, tau, release=0.0, hold=0.0):
     return env
 
 
-def note_env(n_note, n_total, attack, decay_tau, sustain, release):
+def note_env(n_note, n_total, attack, decay_tau, sustain):
     """Envelope of a held note: attack, decay towards the sustain level while held, then a smooth
     release after the note's end (n_note samples), reaching 0 by n_total samples."""
     t = np.arange(n_total) / SR
@@ -160,23 +159,11 @@ def finish(x, fade_in=0.002, fade_out=0.01):
     return x
 
 
-def place(buf, start, sig, circular=False):
-    """Adds a mono or stereo signal into buf from sample `start`; on a circular buffer (a music
-    loop) whatever runs past the end continues at the start."""
-    n = buf.shape[-1]
-    length = sig.shape[-1]
-    if circular:
-        start %= n
-        pos = 0
-        while pos < length:
-            at = (start + pos) % n
-            take = min(length - pos, n - at)
-            buf[..., at:at + take] += sig[..., pos:pos + take]
-            pos += take
-    else:
-        end = min(n, start + length)
-        if end > start:
-            buf[..., start:end] += sig[..., :end - start]
+def place(buf, start, sig):
+    """Adds a mono or stereo signal into buf from sample `start`, dropping what runs past the end."""
+    end = min(buf.shape[-1], start + sig.shape[-1])
+    if end > start:
+        buf[..., start:end] += sig[..., :end - start]
 
 
 def pan(mono, p):
@@ -343,14 +330,14 @@ def kalimba(f, dur, vel=1.0, tail=0.9):
     body += 0.12 * np.sin(phase_of(3 * f, n)) * np.exp(-t / 0.12)
     if 5.4 * f < 16000:
         body += 0.08 * np.sin(phase_of(5.4 * f, n)) * np.exp(-t / 0.025)
-    return vel * body * note_env(ns(dur), n, 0.002, 1e9, 1.0, tail)
+    return vel * body * note_env(ns(dur), n, 0.002, 1e9, 1.0)
 
 
 def epiano(f, dur, vel=1.0, release=0.35):
     """Soft electric piano: FM with a fast-falling index, decaying while held."""
     n = ns(dur + release)
     tone = fm_tone(f, n, 1.1 * vel + 0.2, 0.12, 0.18)
-    env = note_env(ns(dur), n, 0.004, 1.4, 0.25, release)
+    env = note_env(ns(dur), n, 0.004, 1.4, 0.25)
     return vel * tone * env
 
 
@@ -360,7 +347,7 @@ def pad(f, dur, vel=1.0, attack=0.6, release=1.0, detune_cents=7.0):
     voices = []
     for cents in (-detune_cents, 0.0, detune_cents):
         voices.append(triangle(f * 2 ** (cents / 1200), n, harmonics=9))
-    env = note_env(ns(dur), n, attack, 10.0, 1.0, release)
+    env = note_env(ns(dur), n, attack, 10.0, 1.0)
     left = (voices[0] * 0.8 + voices[1] * 0.6 + voices[2] * 0.2) * env
     right = (voices[0] * 0.2 + voices[1] * 0.6 + voices[2] * 0.8) * env
     return vel * np.vstack((left, right)) / 1.6
@@ -370,7 +357,7 @@ def bass(f, dur, vel=1.0, release=0.2):
     n = ns(dur + release)
     # Enough second and third harmonic to be heard on small speakers that cannot play the root.
     tone = harmonic_tone(f, n, [1.0, 0.45, 0.15, 0.05])
-    env = note_env(ns(dur), n, 0.01, 0.9, 0.55, release)
+    env = note_env(ns(dur), n, 0.01, 0.9, 0.55)
     return vel * tone * env
 
 
@@ -469,7 +456,7 @@ def make_clear_piece(n):
     chord = np.zeros((2, n))
     for m, amp, p in ((60, 0.5, -0.4), (67, 0.45, 0.4), (72, 0.35, -0.2), (76, 0.25, 0.2)):
         chord += pan(amp * triangle(midi_hz(m) * glide, n, harmonics=7), p)
-    swell = note_env(n - ns(0.6), n, 0.08, 10.0, 1.0, 0.0)
+    swell = note_env(n - ns(0.6), n, 0.08, 10.0, 1.0)
     swell *= 0.6 + 0.4 * t / length
     chord *= swell * tremolo
     pings = np.zeros((2, n))
