@@ -15,6 +15,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -346,6 +347,8 @@ private:
     static void logToConsole(std::vector<std::string> values);
     static void watchInConsole(std::vector<std::string> names);
     static int nextSeed();
+    // Advances the generator and gives an index in 0…n − 1 (kept in range even for a state set by hand).
+    static int drawIndex(int n) { return std::clamp(toInt(nextSeed() / 2147483647.0 * n), 0, n - 1); }
 };
 
 /// How a value reads in the console: null pointers as "null", numbers in their shortest form.
@@ -378,7 +381,7 @@ template <typename T> void QRW::shuffle(std::vector<T>& a) {
     int i = static_cast<int>(a.size()) - 1;
     while (i > 0) {
         T t = std::move(a[i]);
-        int j = toInt(nextSeed() / 2147483647.0 * (i + 1));
+        int j = drawIndex(i + 1);
         a[i] = std::move(a[j]);
         a[j] = std::move(t);
         --i;
@@ -387,8 +390,7 @@ template <typename T> void QRW::shuffle(std::vector<T>& a) {
 
 template <typename T> T QRW::_choose(const std::vector<T>& objs) {
     if (objs.empty()) throw std::runtime_error("Can't choose a random element on an empty array");
-    int index = toInt(nextSeed() / 2147483647.0 * static_cast<double>(objs.size()));
-    return objs[index];
+    return objs[drawIndex(static_cast<int>(objs.size()))];
 }
 
 template <typename T, typename... Rest> std::common_type_t<T, Rest...> QRW::choose(T first, Rest... rest) {
