@@ -23,11 +23,29 @@ struct HeadlessState {
     std::vector<InputEvent> pending;
     bool rendered = false;
     int drawCalls = 0;
+    // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
+    // instead of the 999.99… that adding them up would give.
+    double anchorMs = 0;
+    double runStepMs = -1;
+    long runSteps = 0;
+    double lastSetMs = 0;
 };
 
 HeadlessState& state() {
     static HeadlessState s;
     return s;
+}
+
+void advanceClock(double ms) {
+    HeadlessState& s = state();
+    if (ms != s.runStepMs || Clock::now() != s.lastSetMs) {
+        s.anchorMs = Clock::now();
+        s.runStepMs = ms;
+        s.runSteps = 0;
+    }
+    ++s.runSteps;
+    s.lastSetMs = s.anchorMs + static_cast<double>(s.runSteps) * ms;
+    Clock::useTestClock(s.lastSetMs);
 }
 
 void dropTarget() {
@@ -108,7 +126,7 @@ void Headless::step(int frames, double stepMs) {
     for (int i = 0; i < frames && running(); ++i) {
         Runtime& runtime = *s.runtime;
         double ms = stepMs >= 0 ? stepMs : 1000.0 / (runtime.stage().frameRate > 0 ? runtime.stage().frameRate : 60);
-        Clock::advance(ms);
+        advanceClock(ms);
         runtime.serviceTimers();
         // Input injected while these are delivered waits for the next frame.
         std::vector<InputEvent> events;
@@ -182,6 +200,7 @@ void Headless::shutdown() {
     s.runtime.reset();
     s.pending.clear();
     s.drawCalls = 0;
+    s.runStepMs = -1;
     Clock::useRealClock();
 }
 
