@@ -3,18 +3,19 @@ on a palette's background. Layered things (bear, heads with faces, buttons with 
 pieces with their shadows and shine) are also shown composed as the game draws them.
 
 Usage: contact_sheet.py [--palette N ...] [--all] [--out PATH]
-Default: palette 0 into docs/contact_sheet.png. --all writes docs/contact_sheets/palette_N.png for
-every palette as well (not committed; for looking).
+Default: palette 0 into docs/contact_sheet.png. --all also writes palette_N.png for every palette into
+--all-dir (default: a folder in the system's temporary directory; these are for looking, not for the
+repository).
 """
 
 import argparse
-import math
 import os
+import tempfile
 
 import cairo
 import numpy as np
 
-from common import PALETTES, ROOT, ACCENT, from_rgba, graphics_path, load_rgba, rgb, text_path
+from common import ACCENT, PALETTES, ROOT, from_rgba, graphics_path, load_rgba, rgb, text_path, to_rgba
 
 WINDOW_SCALE = 320.0 / 1242.0
 SHEET_WIDTH = 1500
@@ -159,7 +160,6 @@ def caption(text, w, h, size=120):
     ctx.set_source_rgb(1, 1, 1)
     text_path(ctx, text, w / 2, h / 2, size, bold=False)
     ctx.fill()
-    from common import to_rgba
     return to_rgba(surface)
 
 
@@ -265,7 +265,8 @@ def main():
     global WINDOW_SCALE
     parser = argparse.ArgumentParser(description="contact sheet of graphics/2/")
     parser.add_argument("--palette", type=int, default=0)
-    parser.add_argument("--all", action="store_true", help="also one sheet per palette under docs/contact_sheets/")
+    parser.add_argument("--all", action="store_true", help="also one sheet per palette, into --all-dir")
+    parser.add_argument("--all-dir", default=os.path.join(tempfile.gettempdir(), "contact_sheets"))
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "contact_sheet.png"))
     parser.add_argument("--scale", type=float, default=WINDOW_SCALE, help="shrink factor (default: window scale)")
     parser.add_argument("--only", default="", help="only tiles whose label contains this text")
@@ -275,7 +276,7 @@ def main():
     build(args.palette).render(args.out)
     if args.all:
         for i in range(len(PALETTES)):
-            build(i).render(os.path.join(ROOT, "docs", "contact_sheets", "palette_%d.png" % i))
+            build(i).render(os.path.join(args.all_dir, "palette_%d.png" % i))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ import math
 
 import cairo
 
-from common import (LIGHT, LIP, WHITE, circle, grey, plate, rounded_rect, write_image, write_sheet)
+from common import (LIP, WHITE, circle, grey, plate, rounded_rect, write_image, write_sheet)
 
 CELL = {"1": 90, "1.17": 105, "2": 180}
 C = 180                 # a cell in design units

@@ -12,6 +12,7 @@ import math
 import cairo
 
 from common import LIP, WHITE, circle, grey, plate, rounded_rect, text_path, write_image
+from gen_pieces import star
 
 SIZES = {
     "new_game_button.png": {"1": (285, 73), "1.17": (334, 86), "2": (570, 146)},
@@ -205,8 +206,7 @@ def draw_exclamation(ctx):
 def draw_splash(ctx):
     """Our studio mark: a round-cornered tile holding a tilted domino with two pips, a sparkle at its
     corner, and three dots below. Abstract on purpose."""
-    w, h = 630, 734
-    cx, cy = w / 2, 300
+    cx, cy = 630 / 2, 300
     grey(ctx, WHITE)
     rounded_rect(ctx, cx - 210, cy - 210, 420, 420, 110)
     rounded_rect(ctx, cx - 176, cy - 176, 352, 352, 78)
@@ -230,7 +230,6 @@ def draw_splash(ctx):
     ctx.fill()
     ctx.restore()
     grey(ctx, WHITE)
-    from gen_pieces import star
     star(ctx, cx + 190, cy - 190, 64, 16)
     ctx.fill()
     for i, r in enumerate((20, 24, 20)):
