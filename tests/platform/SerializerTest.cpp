@@ -6,9 +6,13 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 using platform::Dynamic;
 using platform::DynamicObject;
@@ -100,14 +104,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "aoy5:firsti1goR0i2gh"}),
     [](const auto& info) { return info.param.name; });
 
+// Switches to a German locale (decimal comma), compiling one into folder when none is installed.
+static bool useDecimalCommaLocale(const std::filesystem::path& folder) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE.utf8")) return true;
+    std::filesystem::create_directories(folder);
+    std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return false;
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(Serializer, NumbersAreWrittenAlikeInEveryLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessolin-locale-" + std::to_string(::getpid()));
+    bool switched = useDecimalCommaLocale(folder);
+    char printed[16] = "";
+    std::snprintf(printed, sizeof printed, "%.1f", 83.5);
     std::string text = Serializer::run(83.5);
     Dynamic back = Unserializer::run("d0.25");
     std::setlocale(LC_ALL, saved.c_str());
+    ::unsetenv("LOCPATH");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!switched) GTEST_SKIP() << "no locale with a decimal comma could be made";
+
+    EXPECT_STREQ(printed, "83,5") << "the locale is in force";
     EXPECT_EQ(text, "d83.5");
     EXPECT_EQ(back, Dynamic(0.25));
 }
