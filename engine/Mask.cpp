@@ -1,37 +1,78 @@
 #include "engine/Mask.h"
 
-#include "engine/ClassName.h"
 #include "engine/Entity.h"
+#include "engine/QRW.h"
+#include "engine/masks/Masklist.h"
+#include "engine/masks/Projection.h"
 
-#include <typeinfo>
+#include <algorithm>
+#include <limits>
 
 namespace quarrow {
 
-Mask::Mask() : _parent(Entity::_EMPTY()) {}
+Mask::Mask() : Mask(CLASS_NAME) {}
+
+Mask::Mask(std::string className) : _class(std::move(className)) {
+    _check.emplace(CLASS_NAME, [this](Mask& other) { return collideMask(other); });
+    _check.emplace(masks::Masklist::CLASS_NAME,
+                   [this](Mask& other) { return collideMasklist(static_cast<masks::Masklist&>(other)); });
+}
 
 Entity* Mask::get_parent() const {
-    return _parent == nullptr || _parent == Entity::_EMPTY() ? nullptr : _parent;
+    // The entity that stands for "no entity" may still be handed in as a parent; it counts as none.
+    return _parent == Entity::_EMPTY() ? nullptr : _parent;
 }
 
 Entity* Mask::set_parent(Entity* value) {
-    if (!value) {
-        _parent = Entity::_EMPTY();
-        return value;
-    }
     _parent = value;
-    update();
+    if (value) update();
     return value;
 }
 
-bool Mask::collide(Mask&) { return false; }
+bool Mask::collide(Mask& other) {
+    auto own = _check.find(other._class);
+    if (own != _check.end()) return own->second(other);
+    auto theirs = other._check.find(_class);
+    if (theirs != other._check.end()) return theirs->second(*this);
+    return false;
+}
 
-bool Mask::collideMask(Mask&) { return false; }
+bool Mask::collideMask(Mask& other) { return overlaps(parentBox(_parent), parentBox(other._parent)); }
 
-bool Mask::collideMasklist(Masklist&) { return false; }
+bool Mask::collideMasklist(masks::Masklist& other) { return other.collide(*this); }
 
-const std::string& Mask::get_class() const {
-    if (_class.empty()) _class = qualifiedClassName(typeid(*this));
-    return _class;
+void Mask::debugDraw(platform::Graphics&, double, double) {}
+
+void Mask::project(const platform::Point& axis, masks::Projection& projection) const {
+    double ox = 0, oy = 0, w = 0, h = 0;
+    if (_parent) {
+        ox = _parent->originX;
+        oy = _parent->originY;
+        w = _parent->width;
+        h = _parent->height;
+    }
+    const double corners[4][2] = {{-ox, -oy}, {w - ox, -oy}, {-ox, h - oy}, {w - ox, h - oy}};
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    for (const auto& c : corners) {
+        double d = axis.x * c[0] + axis.y * c[1];
+        min = std::min(min, d);
+        max = std::max(max, d);
+    }
+    projection.min = min;
+    projection.max = max;
+}
+
+platform::Point Mask::parentPosition(const Entity* e) {
+    if (!e) return {};
+    if (!e->followCamera) return {e->x, e->y};
+    return {e->x + QRW::camera->x, e->y + QRW::camera->y};
+}
+
+Mask::Box Mask::parentBox(const Entity* e) {
+    if (!e) return {};
+    platform::Point p = parentPosition(e);
+    return {p.x - e->originX, p.y - e->originY, double(e->width), double(e->height)};
 }
 
 } // namespace quarrow

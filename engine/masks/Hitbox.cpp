@@ -1,0 +1,107 @@
+#include "engine/masks/Hitbox.h"
+
+#include "engine/Entity.h"
+#include "engine/QRW.h"
+#include "engine/masks/Masklist.h"
+#include "engine/masks/Projection.h"
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace quarrow::masks {
+
+Hitbox::Hitbox(int width, int height, int x, int y) : Hitbox(CLASS_NAME, width, height, x, y) {}
+
+Hitbox::Hitbox(std::string className, int width, int height, int x, int y)
+    : Mask(std::move(className)), _width(width), _height(height), _x(x), _y(y) {
+    // Only hitboxes (and shapes made through this constructor) carry this class name.
+    _check.emplace(CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Hitbox*>(&other));
+        return collideHitbox(static_cast<Hitbox&>(other));
+    });
+}
+
+platform::Point Hitbox::frame() const {
+    platform::Point p = parentPosition(_parent);
+    return {p.x + _x, p.y + _y};
+}
+
+bool Hitbox::collideMask(Mask& other) {
+    platform::Point f = frame();
+    return overlaps({f.x, f.y, double(_width), double(_height)}, parentBox(other.get_parent()));
+}
+
+bool Hitbox::collideHitbox(Hitbox& other) {
+    platform::Point a = frame();
+    platform::Point b = other.frame();
+    return overlaps({a.x, a.y, double(_width), double(_height)},
+                    {b.x, b.y, double(other._width), double(other._height)});
+}
+
+void Hitbox::project(const platform::Point& axis, Projection& projection) const {
+    const double x0 = _x, y0 = _y, x1 = double(_x) + _width, y1 = double(_y) + _height;
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    for (const auto& c : corners) {
+        double d = axis.x * c[0] + axis.y * c[1];
+        min = std::min(min, d);
+        max = std::max(max, d);
+    }
+    projection.min = min;
+    projection.max = max;
+}
+
+void Hitbox::update() {
+    if (Entity* parent = get_parent()) {
+        parent->originX = -_x;
+        parent->originY = -_y;
+        parent->width = _width;
+        parent->height = _height;
+    }
+    if (list) list->update();
+}
+
+void Hitbox::changed() {
+    if (list) list->update();
+    else if (get_parent()) update();
+}
+
+int Hitbox::set_x(int value) {
+    if (value == _x) return _x;
+    _x = value;
+    changed();
+    return _x;
+}
+
+int Hitbox::set_y(int value) {
+    if (value == _y) return _y;
+    _y = value;
+    changed();
+    return _y;
+}
+
+int Hitbox::set_width(int value) {
+    if (value == _width) return _width;
+    _width = value;
+    changed();
+    return _width;
+}
+
+int Hitbox::set_height(int value) {
+    if (value == _height) return _height;
+    _height = value;
+    changed();
+    return _height;
+}
+
+void Hitbox::debugDraw(platform::Graphics& graphics, double scaleX, double scaleY) {
+    if (!list || list->get_count() <= 1) return;
+    platform::Point p = parentPosition(_parent);
+    graphics.drawRect((get_x() + p.x - QRW::camera->x) * scaleX, (get_y() + p.y - QRW::camera->y) * scaleY,
+                      get_width() * scaleX, get_height() * scaleY);
+}
+
+} // namespace quarrow::masks
