@@ -71,7 +71,12 @@ void Engine::onStage(platform::Event&) {
         _timer->start();
     } else {
         _last = now();
-        addEventListener(platform::Event::ENTER_FRAME, [this](platform::Event& e) { onEnterFrame(e); });
+        // The platform sends "enterFrame" to the stage; the engine hears it there, weakly held like the
+        // stage's other listeners.
+        std::weak_ptr<platform::DisplayObject> weak = weak_from_this();
+        QRW::stage->addEventListener(platform::Event::ENTER_FRAME, [weak](platform::Event& e) {
+            if (auto self = weak.lock()) static_cast<Engine&>(*self).onEnterFrame(e);
+        });
     }
 }
 
