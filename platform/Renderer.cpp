@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -14,11 +15,10 @@ namespace {
 
 bool isIdentity(const Matrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0; }
 
-Uint8 channel(float value, float scale) {
-    float v = value * scale;
-    if (!(v > 0)) return 0; // also NaN
-    if (v >= 1) return 255;
-    return static_cast<Uint8>(v * 255.0f + 0.5f);
+// Written so that the compiler can keep it free of branches: this runs for every vertex of every frame.
+inline Uint8 channel(float v) {
+    float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; // NaN becomes 0
+    return static_cast<Uint8>(c * 255.0f + 0.5f);
 }
 
 const char* blendName(BlendMode mode) {
@@ -203,7 +203,12 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
     const Vertex* src = vertices.data();
     SDL_Color* col = _colors.data();
     for (std::size_t i = 0; i < n; ++i) {
-        col[i] = SDL_Color{channel(src[i].r, 1), channel(src[i].g, 1), channel(src[i].b, 1), channel(src[i].a, a)};
+        // Neighbouring vertices mostly share their colour (six per tile, three per solid triangle).
+        if (i > 0 && std::memcmp(&src[i].r, &src[i - 1].r, 4 * sizeof(float)) == 0) {
+            col[i] = col[i - 1];
+        } else {
+            col[i] = SDL_Color{channel(src[i].r), channel(src[i].g), channel(src[i].b), channel(src[i].a * a)};
+        }
     }
 
     const float* xy = &src[0].x;
