@@ -4,14 +4,18 @@
 // renderAtlas; the entity decides which one to call and hands over the point and camera.
 #pragma once
 
+#include "engine/Either.h"
 #include "engine/PropertyAccess.h"
 #include "engine/RenderMode.h"
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
 
 #include <memory>
+#include <string>
 
 namespace quarrow {
+
+class TileAtlas;
 
 class Graphic : public PropertyAccess, public std::enable_shared_from_this<Graphic> {
 public:
@@ -20,6 +24,45 @@ public:
     ~Graphic() override = default;
     Graphic(const Graphic&) = delete;
     Graphic& operator=(const Graphic&) = delete;
+
+    /// The source of a graphic cut into tiles: a bitmap (Left) in BUFFER mode, a tile atlas (Right) in
+    /// HARDWARE mode, converted from an asset name, a bitmap or a tile atlas.
+    class TileType {
+    public:
+        using Value = Either<std::shared_ptr<platform::BitmapData>, std::shared_ptr<TileAtlas>>;
+
+        /// fromString(name).
+        TileType(const std::string& name) : TileType(fromString(name)) {}
+        /// fromString(name).
+        TileType(const char* name) : TileType(fromString(name ? std::string(name) : std::string())) {}
+        /// fromBitmapData(bitmap).
+        TileType(std::shared_ptr<platform::BitmapData> bitmap) : TileType(fromBitmapData(std::move(bitmap))) {}
+        /// fromTileAtlas(atlas).
+        TileType(std::shared_ptr<TileAtlas> atlas) : TileType(fromTileAtlas(std::move(atlas))) {}
+        /// A value made already.
+        explicit TileType(Value value) : _type(std::move(value)) {}
+
+        /// BUFFER: the cached bitmap of the asset; HARDWARE: a new tile atlas over the asset's pooled
+        /// texture. Throws std::runtime_error naming the asset when there is no such image.
+        static TileType fromString(const std::string& name);
+        /// BUFFER: the bitmap; HARDWARE: a tile atlas over a new unpooled texture of it. Throws
+        /// std::invalid_argument for a null bitmap.
+        static TileType fromBitmapData(std::shared_ptr<platform::BitmapData> bitmap);
+        /// The atlas itself; throws std::invalid_argument for a null atlas.
+        static TileType fromTileAtlas(std::shared_ptr<TileAtlas> atlas);
+
+        /// The underlying two-case value.
+        const Value& get_type() const { return _type; }
+        /// True for a bitmap (software) source.
+        bool isLeft() const { return _type.isLeft(); }
+        /// The bitmap of a Left source.
+        const std::shared_ptr<platform::BitmapData>& bitmap() const { return _type.left(); }
+        /// The tile atlas of a Right source.
+        const std::shared_ptr<TileAtlas>& atlas() const { return _type.right(); }
+
+    private:
+        Value _type;
+    };
 
     /// The scene calls update each frame only while this is set.
     bool active = false;

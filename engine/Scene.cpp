@@ -1,6 +1,9 @@
 #include "engine/Scene.h"
 
 #include "engine/QRW.h"
+#include "engine/Screen.h"
+#include "engine/graphics/atlas/AtlasData.h"
+#include "engine/utils/MathUtil.h"
 
 #include <algorithm>
 
@@ -39,19 +42,61 @@ bool Scene::layerVisible(int layer) const {
     return it == _layerDisplay.end() || it->second;
 }
 
+// The pass draws from a snapshot taken when it starts: a render hook that moves an entity to another
+// layer or reorders a layer changes the next frame, and no entity is skipped or drawn twice in this one.
+// The snapshot's storage is kept, so a pass allocates nothing once it has grown to the scene's size.
 void Scene::render() {
+    bool hardware = QRW::renderMode == RenderMode::HARDWARE;
+    if (hardware) AtlasData::startScene(*this);
+    _renderSnapshot.clear();
     for (std::size_t i = 0; i < _layerList.size(); ++i) {
         int layer = _layerList[i];
         if (!layerVisible(layer)) continue;
         auto it = _layers.find(layer);
         if (it == _layers.end()) continue;
-        EntityList& list = it->second;
-        for (Entity* e = list.first(); e;) {
-            if (e->visible) e->render();
-            e = list.next(*e);
-        }
+        for (Entity& e : it->second) _renderSnapshot.push_back(e.shared_from_this());
     }
+    for (std::size_t i = 0; i < _renderSnapshot.size(); ++i) {
+        Entity& e = *_renderSnapshot[i];
+        if (e._scene == this && e.visible) e.render();
+    }
+    _renderSnapshot.clear();
+    if (hardware) AtlasData::set_active(nullptr);
 }
+
+bool Scene::bringToFront(Entity& e) {
+    if (e._scene != this) return false;
+    auto it = _layers.find(e._layer);
+    if (it == _layers.end()) return false;
+    it->second.unshift(e);
+    return true;
+}
+
+bool Scene::sendToBack(Entity& e) {
+    if (e._scene != this) return false;
+    auto it = _layers.find(e._layer);
+    if (it == _layers.end()) return false;
+    it->second.push(e);
+    return true;
+}
+
+bool Scene::bringForward(Entity& e) { return e._scene == this; }
+
+bool Scene::sendBackward(Entity& e) { return e._scene == this; }
+
+bool Scene::isAtFront(const Entity& e) const {
+    auto it = _layers.find(e._layer);
+    return it != _layers.end() && it->second.first() == &e;
+}
+
+bool Scene::isAtBack(const Entity& e) const {
+    auto it = _layers.find(e._layer);
+    return it != _layers.end() && it->second.last() == &e;
+}
+
+int Scene::get_mouseX() const { return toInt((QRW::screen ? QRW::screen->get_mouseX() : 0) + camera->x); }
+
+int Scene::get_mouseY() const { return toInt((QRW::screen ? QRW::screen->get_mouseY() : 0) + camera->y); }
 
 std::shared_ptr<Entity> Scene::add(std::shared_ptr<Entity> e) {
     _add.push_back(e);

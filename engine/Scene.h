@@ -51,8 +51,28 @@ public:
     virtual bool layerVisible(int layer) const;
     /// The comparator that keeps the layer list from the largest number to the smallest: b − a.
     virtual int layerSort(int a, int b) const { return b - a; }
-    /// Draws the visible members, layer by layer from the largest number to the smallest.
+    /// Draws the visible members, layer by layer from the largest number to the smallest and, within a
+    /// layer, from the head of its list to the tail (the tail lies on top). In HARDWARE mode the pass
+    /// opens and closes the tile batching into sprite.
     virtual void render();
+    /// Puts e at the head of its layer's list (drawn first, beneath the others); false when e is not a
+    /// member of this scene.
+    virtual bool bringToFront(Entity& e);
+    /// Puts e at the tail of its layer's list (drawn last, on top of the others); false when e is not a
+    /// member of this scene.
+    virtual bool sendToBack(Entity& e);
+    /// True when e is a member of this scene; the order is left as it is.
+    virtual bool bringForward(Entity& e);
+    /// True when e is a member of this scene; the order is left as it is.
+    virtual bool sendBackward(Entity& e);
+    /// True when e is the head of this scene's list for e's layer.
+    virtual bool isAtFront(const Entity& e) const;
+    /// True when e is the tail of this scene's list for e's layer.
+    virtual bool isAtBack(const Entity& e) const;
+    /// The mouse's x in scene coordinates: the screen's mouse x plus the camera's, truncated.
+    virtual int get_mouseX() const;
+    /// The mouse's y in scene coordinates.
+    virtual int get_mouseY() const;
 
     /// Queues e for addition; returns e.
     virtual std::shared_ptr<Entity> add(std::shared_ptr<Entity> e);
@@ -116,6 +136,7 @@ protected:
     std::unordered_map<std::string, EntityList> _types;            ///< members per type, newest first
     std::unordered_map<std::string, std::shared_ptr<Entity>> _recycled; ///< head of each class's chain
     std::unordered_map<std::string, Entity*> _entityNames;         ///< members by name
+    std::vector<std::shared_ptr<Entity>> _renderSnapshot;          ///< the members being drawn this pass
 
 private:
     void applyRemovals();

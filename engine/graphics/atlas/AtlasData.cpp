@@ -1,0 +1,215 @@
+#include "engine/graphics/atlas/AtlasData.h"
+
+#include "engine/QRW.h"
+#include "engine/Scene.h"
+#include "engine/graphics/atlas/Atlas.h"
+#include "engine/graphics/atlas/AtlasRegion.h"
+#include "platform/Lib.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace quarrow {
+
+namespace {
+constexpr int BLEND_BITS = AtlasData::BLEND_ADD | AtlasData::BLEND_MULTIPLY | AtlasData::BLEND_SCREEN;
+} // namespace
+
+std::shared_ptr<AtlasData> AtlasData::create(std::shared_ptr<platform::BitmapData> bitmap,
+                                             std::optional<std::string> name) {
+    auto data = std::make_shared<AtlasData>(Key(), std::move(bitmap), std::move(name));
+    if (data->_name) _dataPool[*data->_name] = data;
+    return data;
+}
+
+AtlasData::AtlasData(Key, std::shared_ptr<platform::BitmapData> bitmap, std::optional<std::string> name)
+    : _name(std::move(name)), _tilesheet(bitmap) {
+    if (!bitmap) throw std::invalid_argument("A texture needs a bitmap.");
+    if (_name && _dataPool.contains(*_name))
+        throw std::runtime_error("Cannot cache duplicate AtlasData with the name \"" + *_name + "\"");
+    width = bitmap->width();
+    height = bitmap->height();
+}
+
+bool AtlasData::reload(std::shared_ptr<platform::BitmapData> bitmap) {
+    if (!_name) return false;
+    return QRW::overwriteBitmapCache(*_name, std::move(bitmap));
+}
+
+void AtlasData::destroy() {
+    if (!_name) return;
+    // The pool may hold the last reference: stay alive until this call is over.
+    std::shared_ptr<AtlasData> self = shared_from_this();
+    QRW::removeBitmap(*_name);
+    auto it = _dataPool.find(*_name);
+    if (it != _dataPool.end() && it->second.get() == this) _dataPool.erase(it);
+}
+
+std::shared_ptr<AtlasRegion> AtlasData::createRegion(const platform::Rectangle& rect) {
+    return std::make_shared<AtlasRegion>(shared_from_this(), rect.clone());
+}
+
+void AtlasData::flush() {
+    if (_dataIndex == 0 && _smoothDataIndex == 0) return;
+    if (!_target) {
+        // Tiles queued outside a scene's pass have nowhere to go: they are dropped.
+#ifndef NDEBUG
+        static bool traced = false;
+        if (!traced) {
+            traced = true;
+            PLATFORM_TRACE("Tiles queued outside a scene's render pass were dropped.");
+        }
+#endif
+        _dataIndex = _smoothDataIndex = 0;
+        return;
+    }
+    platform::Graphics& graphics = _target->graphics();
+    if (_dataIndex != 0) {
+        _tilesheet.drawTiles(graphics, _data, false, _renderFlags, _dataIndex);
+        _dataIndex = 0;
+    }
+    if (_smoothDataIndex != 0) {
+        _tilesheet.drawTiles(graphics, _smoothData, true, _renderFlags, _smoothDataIndex);
+        _smoothDataIndex = 0;
+    }
+}
+
+void AtlasData::activate() {
+    if (_active.get() != this) set_active(shared_from_this());
+}
+
+double* AtlasData::reserveRecord(std::vector<double>& batch, int index) {
+    // The batch only grows: later frames overwrite earlier values from the start.
+    std::size_t end = static_cast<std::size_t>(index) + static_cast<std::size_t>(recordLength());
+    if (batch.size() < end) batch.resize(end);
+    return batch.data() + index;
+}
+
+void AtlasData::writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                            double d, double red, double green, double blue, double alpha,
+                            std::optional<bool> smooth) {
+    activate();
+    bool smoothed = smooth.value_or(Atlas::smooth);
+    std::vector<double>& batch = smoothed ? _smoothData : _data;
+    int& index = smoothed ? _smoothDataIndex : _dataIndex;
+    double* w = reserveRecord(batch, index);
+    *w++ = x;
+    *w++ = y;
+    *w++ = rect.x;
+    *w++ = rect.y;
+    *w++ = rect.width;
+    *w++ = rect.height;
+    *w++ = a;
+    *w++ = b;
+    *w++ = c;
+    *w++ = d;
+    if (_flagRGB) {
+        *w++ = red;
+        *w++ = green;
+        *w++ = blue;
+    }
+    if (_flagAlpha) *w++ = alpha;
+    index += recordLength();
+}
+
+void AtlasData::prepareTileMatrix(const platform::Rectangle& rect, int, double tx, double ty, double a, double b,
+                                  double c, double d, double red, double green, double blue, double alpha,
+                                  std::optional<bool> smooth) {
+    writeRecord(rect, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
+}
+
+void AtlasData::prepareTile(const platform::Rectangle& rect, double x, double y, int, double scaleX, double scaleY,
+                            double angle, double red, double green, double blue, double alpha,
+                            std::optional<bool> smooth) {
+    if (angle == 0) {
+        writeRecord(rect, x, y, scaleX, 0, 0, scaleY, red, green, blue, alpha, smooth);
+        return;
+    }
+    // The scales apply along the screen's axes after the turn, as the screen's own scale does.
+    double t = angle * (std::numbers::pi / 180);
+    double cs = std::cos(t), sn = std::sin(t);
+    writeRecord(rect, x, y, cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY, red, green, blue, alpha, smooth);
+}
+
+void AtlasData::flushIfQueued() {
+    // Records already queued were laid out with the old flags; draw them before the layout changes.
+    if (_dataIndex != 0 || _smoothDataIndex != 0) flush();
+}
+
+bool AtlasData::get_alpha() const { return (_renderFlags & platform::Tilesheet::TILE_ALPHA) != 0; }
+
+bool AtlasData::set_alpha(bool value) {
+    if (value != _flagAlpha) flushIfQueued();
+    if (value) _renderFlags |= platform::Tilesheet::TILE_ALPHA;
+    else _renderFlags &= ~platform::Tilesheet::TILE_ALPHA;
+    _flagAlpha = value;
+    return value;
+}
+
+bool AtlasData::get_rgb() const { return (_renderFlags & platform::Tilesheet::TILE_RGB) != 0; }
+
+bool AtlasData::set_rgb(bool value) {
+    if (value != _flagRGB) flushIfQueued();
+    if (value) _renderFlags |= platform::Tilesheet::TILE_RGB;
+    else _renderFlags &= ~platform::Tilesheet::TILE_RGB;
+    _flagRGB = value;
+    return value;
+}
+
+int AtlasData::get_blend() const {
+    if (_renderFlags & BLEND_ADD) return BLEND_ADD;
+    if (_renderFlags & BLEND_MULTIPLY) return BLEND_MULTIPLY;
+    if (_renderFlags & BLEND_SCREEN) return BLEND_SCREEN;
+    return BLEND_NONE;
+}
+
+int AtlasData::set_blend(int value) {
+    _renderFlags &= ~BLEND_BITS;
+    if (value == BLEND_NONE || value == BLEND_ADD || value == BLEND_MULTIPLY || value == BLEND_SCREEN) {
+        _renderFlags |= value;
+        return value;
+    }
+    return BLEND_NONE;
+}
+
+std::string AtlasData::toString() const { return _name ? *_name : std::string("AtlasData"); }
+
+std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> value) {
+    if (value == _active) return value;
+    if (_active) _active->flush();
+    _active = value;
+    return value;
+}
+
+void AtlasData::startScene(Scene& scene) {
+    _target = scene.sprite;
+    if (_target) _target->graphics().clear();
+}
+
+std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name, bool create) {
+    auto it = _dataPool.find(name);
+    if (it != _dataPool.end()) return it->second;
+    if (!create) return nullptr;
+    std::shared_ptr<platform::BitmapData> bitmap = QRW::getBitmap(name);
+    if (!bitmap) return nullptr;
+    return AtlasData::create(std::move(bitmap), name);
+}
+
+void AtlasData::destroyAll() {
+    std::vector<std::shared_ptr<AtlasData>> all;
+    all.reserve(_dataPool.size());
+    for (const auto& entry : _dataPool) all.push_back(entry.second);
+    for (const auto& data : all) data->destroy();
+    _dataPool.clear();
+}
+
+std::shared_ptr<AtlasData> AtlasDataType::fromString(const std::string& name) {
+    return AtlasData::getAtlasDataByName(name, true);
+}
+
+std::shared_ptr<AtlasData> AtlasDataType::fromBitmapData(std::shared_ptr<platform::BitmapData> bitmap) {
+    return AtlasData::create(std::move(bitmap));
+}
+
+} // namespace quarrow
