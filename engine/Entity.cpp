@@ -71,27 +71,6 @@ void Entity::render() {
     }
 }
 
-bool Entity::collideRect(double px, double py, double rX, double rY, double rWidth, double rHeight) {
-    double left = px - originX;
-    double top = py - originY;
-    if (!(left + width >= rX && top + height >= rY && left <= rX + rWidth && top <= rY + rHeight)) return false;
-    if (!_mask) return true;
-    if (!QRW::entity) QRW::entity = std::make_shared<Entity>();
-    Entity& probe = *QRW::entity;
-    _x = x;
-    _y = y;
-    x = px;
-    y = py;
-    probe.x = rX;
-    probe.y = rY;
-    probe.width = toInt(rWidth);
-    probe.height = toInt(rHeight);
-    bool result = _mask->collide(*probe.HITBOX);
-    x = _x;
-    y = _y;
-    return result;
-}
-
 bool Entity::get_onCamera() {
     if (!_scene) return false;
     const platform::Point& camera = *_scene->camera;

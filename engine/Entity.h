@@ -8,6 +8,7 @@
 #include "engine/Graphic.h"
 #include "engine/Mask.h"
 #include "engine/PropertyAccess.h"
+#include "engine/SolidType.h"
 #include "engine/Tweener.h"
 #include "platform/BitmapData.h"
 #include "platform/Geom.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarrow {
 
@@ -79,8 +81,6 @@ public:
     /// Draws the graphic through its software or hardware path.
     virtual void render();
 
-    /// Whether the box at (x, y) touches the rectangle (inclusively), the mask deciding when there is one.
-    virtual bool collideRect(double x, double y, double rX, double rY, double rWidth, double rHeight);
     /// Whether the entity's box touches the camera's view of its scene; false outside a scene.
     virtual bool get_onCamera();
     /// The owning scene, null outside one.
@@ -141,6 +141,59 @@ public:
     /// Puts the graphic's offset at the centre of the box.
     virtual void centerGraphicInRect();
 
+    // ---- Collision and movement ----
+    // Every test places the entity at a trial position (x, y, in the coordinates of the position as read)
+    // for its duration and restores the stored position afterwards, even when a mask test throws.
+    // Entity against entity is strict (touching edges do not collide), against a rectangle inclusive,
+    // against a point half-open. Boxes are tested before any mask is asked.
+
+    /// The first collidable member of type's list (most recently registered first), other than this
+    /// entity, that overlaps this entity placed at (x, y); null outside a scene or when not collidable.
+    virtual Entity* collide(const std::string& type, double x, double y);
+    /// collide for one type, or for each type of a list in its order until one finds an entity.
+    virtual Entity* collideTypes(const SolidType& types, double x, double y);
+    /// e when both are collidable and e overlaps this entity placed at (x, y); null otherwise.
+    virtual Entity* collideWith(Entity& e, double x, double y);
+    /// Appends every member of type's list that collide would accept, in list order.
+    virtual void collideInto(const std::string& type, double x, double y, std::vector<Entity*>& into);
+    /// collideInto for each type in order; nothing outside a scene.
+    virtual void collideTypesInto(const std::vector<std::string>& types, double x, double y,
+                                  std::vector<Entity*>& into);
+    /// Whether the box at (x, y) touches the rectangle (inclusively), the mask deciding when there is one.
+    virtual bool collideRect(double x, double y, double rX, double rY, double rWidth, double rHeight);
+    /// Whether the point lies in the half-open box at (x, y), the mask deciding when there is one.
+    virtual bool collidePoint(double x, double y, double pX, double pY);
+
+    /// Distance to e: between the boxes (0 when they overlap) with useHitboxes, else between the positions.
+    virtual double distanceFrom(const Entity& e, bool useHitboxes = false) const;
+    /// Distance to a point: from the box (0 inside) with useHitbox, else from the position.
+    virtual double distanceToPoint(double px, double py, bool useHitbox = false) const;
+    /// Distance between the box and a rectangle; 0 when they overlap.
+    virtual double distanceToRect(double rX, double rY, double rWidth, double rHeight) const;
+
+    /// Moves by (x, y) with the fractions carried to the next call; with solid types, stops at the first
+    /// solid entity whose moveCollideX or moveCollideY hook says so, stepping unit by unit when sweep is
+    /// set or the destination is blocked.
+    virtual void moveBy(double x, double y, const std::optional<SolidType>& solidType = std::nullopt,
+                        bool sweep = false);
+    /// moveBy the difference between (x, y) and the position.
+    virtual void moveTo(double x, double y, const std::optional<SolidType>& solidType = std::nullopt,
+                        bool sweep = false);
+    /// Moves towards (x, y) by at most amount.
+    virtual void moveTowards(double x, double y, double amount,
+                             const std::optional<SolidType>& solidType = std::nullopt, bool sweep = false);
+    /// Moves amount along angle degrees (0 towards +x, 90 up the screen).
+    virtual void moveAtAngle(double angle, double amount, const std::optional<SolidType>& solidType = std::nullopt,
+                             bool sweep = false);
+    /// A unit step along x would touch e: true stops the horizontal movement, false steps on.
+    virtual bool moveCollideX(Entity& e);
+    /// A unit step along y would touch e: true stops the vertical movement, false steps on.
+    virtual bool moveCollideY(Entity& e);
+    /// Keeps the box within [left + margin, right − margin]; a box wider than that ends at the right bound.
+    virtual void clampHorizontal(double left, double right, double margin = 0);
+    /// Keeps the box within [top + margin, bottom − margin]; a box taller than that ends at the bottom bound.
+    virtual void clampVertical(double top, double bottom, double margin = 0);
+
     /// The qualified name of the entity's own class (its string form).
     const std::string& get_class() const;
     /// The entity's string form: its class name.
@@ -173,6 +226,13 @@ protected:
     platform::Point& _camera;                ///< scratch camera shared by every entity (QRW::point2)
 
 private:
+    // Places the entity at a trial position for one collision test and puts it back when it ends.
+    class TrialPlacement;
+    // Whether this entity's box at (px, py) and e's box overlap strictly.
+    bool overlapsEntity(const Entity& e, double px, double py) const;
+    // Whether the masks of this entity and e agree that the two collide.
+    bool masksCollide(Entity& e);
+
     EntityLink _links[3];                    // places in the scene's update, layer and type lists
     std::shared_ptr<Entity> _memberRef;      // the scene's strong reference while a member
     mutable std::string _class;

@@ -124,6 +124,89 @@ public:
     /// Forgets e's name, only when e is the entity that holds it.
     virtual void unregisterName(Entity& e);
 
+    // ---- Queries ----
+    // They read the registries as they stand: an entity queued for addition is not seen yet, and one
+    // queued for removal still is. Type lists are walked from their head, the most recently registered
+    // member; the update list in order of addition; a layer list in drawing order. The collectors and the
+    // Into variants append to the caller's array, after what it already holds.
+
+    /// The first collidable member of type whose box touches the rectangle (inclusively).
+    virtual Entity* collideRect(const std::string& type, double x, double y, double width, double height) const;
+    /// Of the collidable members of type whose box contains the point, the one on the smallest layer
+    /// (drawn last of them); the first found among equal layers.
+    virtual Entity* collidePoint(const std::string& type, double x, double y) const;
+    /// Appends every collidable member of type whose box touches the rectangle.
+    virtual void collideRectInto(const std::string& type, double x, double y, double width, double height,
+                                 std::vector<Entity*>& into) const;
+    /// Appends every collidable member of type whose box contains the point.
+    virtual void collidePointInto(const std::string& type, double x, double y, std::vector<Entity*>& into) const;
+    /// Appends every member of type, collidable or not, whose position lies strictly inside the circle.
+    virtual void collideCircleInto(const std::string& type, double x, double y, double radius,
+                                   std::vector<Entity*>& into) const;
+    /// The first member of type met by points sampled every precision units along the line from
+    /// (fromX, fromY) towards (toX, toY); p, when given, receives the last free sample before the hit, or
+    /// the end point when nothing is hit. At precision 1 the end point itself is not sampled.
+    virtual Entity* collideLine(const std::string& type, int fromX, int fromY, int toX, int toY, int precision = 1,
+                                platform::Point* p = nullptr) const;
+
+    /// The member of type whose box is nearest the rectangle; ties go to the earlier in the list.
+    virtual Entity* nearestToRect(const std::string& type, double x, double y, double width, double height) const;
+    /// The member of type nearest e (e itself included): box to box with useHitboxes, else from e's box
+    /// corner to each member's position.
+    virtual Entity* nearestToEntity(const std::string& type, const Entity& e, bool useHitboxes = false) const;
+    /// nearestToEntity among the members of type that are instances of T, in either mode.
+    template <typename T> T* nearestToClass(const std::string& type, const Entity& e, bool useHitboxes = false) const;
+    /// The member of type nearest the point: to its box with useHitboxes, else to its position.
+    virtual Entity* nearestToPoint(const std::string& type, double x, double y, bool useHitboxes = false) const;
+    /// The squared distance between two rectangles; 0 when they overlap.
+    static double squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2);
+    /// The squared distance from a point to a rectangle; 0 inside or on its edge.
+    static double squarePointRect(double px, double py, double rx, double ry, double rw, double rh);
+
+    /// Number of members.
+    virtual int get_count() const;
+    /// Number of members of type.
+    virtual int typeCount(const std::string& type) const;
+    /// Number of members of the class with that qualified name.
+    virtual int classCount(const std::string& name) const;
+    /// Number of members of class T exactly.
+    template <typename T> int classCount() const { return classCount(qualifiedClassName(typeid(T))); }
+    /// Number of members on layer.
+    virtual int layerCount(int layer) const;
+    /// Number of layers in use.
+    virtual int get_layers() const;
+    /// Number of types that have members.
+    virtual int get_uniqueTypes() const;
+    /// The member added earliest; null when there are none.
+    virtual Entity* get_first() const;
+    /// The scene's own, live list of type (read-only); null when the type has no members.
+    const EntityList* entitiesForType(const std::string& type) const;
+    /// The first member in update order that is an instance of T; null when there is none.
+    template <typename T> T* classFirst() const;
+    /// The member of layer drawn first; null when the layer has none.
+    virtual Entity* layerFirst(int layer) const;
+    /// The member of layer drawn last; null when the layer has none.
+    virtual Entity* layerLast(int layer) const;
+    /// The member drawn last of all (the tail of the smallest layer); null when there are no layers.
+    virtual Entity* get_farthest() const;
+    /// The member drawn first of all (the head of the largest layer); null when there are no layers.
+    virtual Entity* get_nearest() const;
+    /// The smallest layer number in use; 0 when there are no layers.
+    virtual int get_layerFarthest() const;
+    /// The largest layer number in use; 0 when there are no layers.
+    virtual int get_layerNearest() const;
+    /// The member holding name; null when none does.
+    virtual Entity* getInstance(const std::string& name) const;
+
+    /// Appends the members of type, head to tail; returns into.
+    virtual std::vector<Entity*>& getType(const std::string& type, std::vector<Entity*>& into) const;
+    /// Appends the members that are instances of T, in update order; returns into.
+    template <typename T> std::vector<T*>& getClass(std::vector<T*>& into) const;
+    /// Appends the members of layer in drawing order; returns into.
+    virtual std::vector<Entity*>& getLayer(int layer, std::vector<Entity*>& into) const;
+    /// Appends every member in update order; returns into.
+    virtual std::vector<Entity*>& getAll(std::vector<Entity*>& into) const;
+
 protected:
     std::vector<std::shared_ptr<Entity>> _add;     ///< queued additions
     std::vector<std::shared_ptr<Entity>> _remove;  ///< queued removals
@@ -139,6 +222,12 @@ protected:
     std::vector<std::shared_ptr<Entity>> _renderSnapshot;          ///< the members being drawn this pass
 
 private:
+    // The nearest search from e over the members of type that accept takes (all when accept is null).
+    Entity* nearestFrom(const std::string& type, const Entity& e, bool useHitboxes,
+                        bool (*accept)(const Entity&)) const;
+    // Appends every collidable member of type that hits.
+    template <typename Hit> void collideInto(const std::string& type, std::vector<Entity*>& into, Hit hit) const;
+
     void applyRemovals();
     void applyAdditions();
     void applyRecycles();
@@ -157,6 +246,27 @@ template <typename T, typename... Args> std::shared_ptr<T> Scene::create(bool ad
     if (!made) made = std::make_shared<T>(std::forward<Args>(args)...);
     if (addToScene) add(made);
     return made;
+}
+
+template <typename T> T* Scene::nearestToClass(const std::string& type, const Entity& e, bool useHitboxes) const {
+    static_assert(std::is_base_of_v<Entity, T>, "nearestToClass looks for entities");
+    Entity* found = nearestFrom(type, e, useHitboxes,
+                                [](const Entity& n) { return dynamic_cast<const T*>(&n) != nullptr; });
+    return dynamic_cast<T*>(found);
+}
+
+template <typename T> T* Scene::classFirst() const {
+    static_assert(std::is_base_of_v<Entity, T>, "classFirst looks for entities");
+    for (Entity& e : _update)
+        if (T* found = dynamic_cast<T*>(&e)) return found;
+    return nullptr;
+}
+
+template <typename T> std::vector<T*>& Scene::getClass(std::vector<T*>& into) const {
+    static_assert(std::is_base_of_v<Entity, T>, "getClass collects entities");
+    for (Entity& e : _update)
+        if (T* found = dynamic_cast<T*>(&e)) into.push_back(found);
+    return into;
 }
 
 } // namespace quarrow
