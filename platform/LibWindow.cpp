@@ -95,7 +95,7 @@ bool translate(const SDL_Event& e, const Stage& stage, InputEvent& out) {
     case SDL_KEYUP:
         input.kind = e.type == SDL_KEYDOWN ? InputEvent::KEY_DOWN : InputEvent::KEY_UP;
         input.keyCode = keyCodeFromSdl(e.key.keysym.sym);
-        input.charCode = charCodeFromSdl(e.key.keysym.sym, e.key.keysym.mod);
+        input.charCode = charCodeFromSdl(e.key.keysym.sym);
         if (input.keyCode == 0 && input.charCode == 0) return false;
         break;
     case SDL_WINDOWEVENT:
