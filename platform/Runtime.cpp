@@ -1,5 +1,6 @@
 #include "platform/Runtime.h"
 
+#include "platform/Assets.h"
 #include "platform/Lib.h"
 #include "platform/Timer.h"
 
@@ -47,6 +48,8 @@ void Runtime::requestExit(int status) {
 
 void Runtime::serviceTimers() {
     Lib::guard([] { Timer::serviceAll(Clock::now()); });
+    // Asynchronous asset loads hand their results over here, on the main thread, once per loop pass.
+    Lib::guard([] { Assets::poll(); });
 }
 
 void Runtime::enterFrame() {

@@ -45,7 +45,7 @@ public:
 
     /// Turns one input into stage events, each dispatch guarded.
     void deliver(const InputEvent& input);
-    /// Fires the timers that are due at the clock's reading.
+    /// Fires the timers that are due at the clock's reading, then polls the asset libraries.
     void serviceTimers();
     /// Dispatches "enterFrame" on the stage.
     void enterFrame();
