@@ -145,7 +145,8 @@ public:
                                    std::vector<Entity*>& into) const;
     /// The first member of type met by points sampled every precision units along the line from
     /// (fromX, fromY) towards (toX, toY); p, when given, receives the last free sample before the hit, or
-    /// the end point when nothing is hit. At precision 1 the end point itself is not sampled.
+    /// the end point when nothing is hit. At precision 1 the end point itself is not sampled, so a hit on
+    /// the end alone is found only without p at a coarser precision.
     virtual Entity* collideLine(const std::string& type, int fromX, int fromY, int toX, int toY, int precision = 1,
                                 platform::Point* p = nullptr) const;
 
