@@ -4,6 +4,7 @@
 #include "platform/BitmapData.h"
 
 #include "platform/Renderer.h"
+#include "platform/TextField.h"
 
 #include <SDL.h>
 
@@ -47,6 +48,11 @@ struct SoftwareTarget {
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const ColorTransform* ct,
                       BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
     if (_disposed) return;
+    if (const auto* field = dynamic_cast<const TextField*>(&source)) {
+        // A text field is one bitmap already; drawing that directly keeps its coverage exact.
+        if (auto pixels = field->renderedBitmap()) draw(*pixels, matrix, ct, blendMode, clipRect, smoothing);
+        return;
+    }
     Matrix m = matrix ? *matrix : Matrix();
 
     // Only the pixels the object covers, within the clip and this bitmap, need rendering.

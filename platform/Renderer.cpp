@@ -2,6 +2,7 @@
 
 #include "platform/Lib.h"
 #include "platform/Stage.h"
+#include "platform/TextField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,8 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
         if (drawn) out.addRect(r, matrix);
     } else if (const auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
         if (bitmap->bitmapData && !bitmap->bitmapData->disposed()) out.addRect(bitmap->bitmapData->rect(), matrix);
+    } else if (const auto* field = dynamic_cast<const TextField*>(&object)) {
+        if (auto pixels = field->renderedBitmap()) out.addRect(pixels->rect(), matrix);
     }
     if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
         for (const auto& child : container->children()) {
@@ -119,6 +122,9 @@ void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, 
         for (const DrawBatch& batch : sprite->graphics().batches()) drawBatch(batch, matrix, alpha, blend, smoothing);
     } else if (const auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
         drawBitmap(*bitmap, matrix, alpha, blend, smoothing);
+    } else if (const auto* field = dynamic_cast<const TextField*>(&object)) {
+        // A text field shows the bitmap its text was rasterised into.
+        if (auto pixels = field->renderedBitmap()) drawBitmap(Bitmap(pixels), matrix, alpha, blend, smoothing);
     }
     if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
         for (const auto& child : container->children()) {
