@@ -3,6 +3,7 @@
 #include "engine/ClassName.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
+#include "engine/graphics/Graphiclist.h"
 #include "engine/utils/MathUtil.h"
 
 #include <typeinfo>
@@ -10,19 +11,19 @@
 namespace quarrow {
 
 namespace {
-// The placeholder entity. It is made on first use; while it is being made its own hitbox asks for it,
-// which then gets null and is pointed at the placeholder by the constructor's last steps.
-std::shared_ptr<Entity> emptyEntity;
+// The placeholder entity, made on first use and never destroyed: masks and entities that are destroyed
+// at exit still compare against it. Anything that asks for it while it is being made gets null.
+std::shared_ptr<Entity>* emptyEntity = nullptr;
 bool makingEmptyEntity = false;
 } // namespace
 
 Entity* Entity::_EMPTY() {
     if (!emptyEntity && !makingEmptyEntity) {
         makingEmptyEntity = true;
-        emptyEntity = std::make_shared<Entity>();
+        emptyEntity = new std::shared_ptr<Entity>(std::make_shared<Entity>());
         makingEmptyEntity = false;
     }
-    return emptyEntity.get();
+    return emptyEntity ? emptyEntity->get() : nullptr;
 }
 
 Entity::Entity(double x, double y, std::shared_ptr<Graphic> graphic, std::shared_ptr<Mask> mask)
@@ -117,6 +118,23 @@ std::shared_ptr<Mask> Entity::set_mask(std::shared_ptr<Mask> m) {
 
 std::shared_ptr<Graphic> Entity::set_graphic(std::shared_ptr<Graphic> g) {
     if (g != _graphic) _graphic = g;
+    return g;
+}
+
+std::shared_ptr<Graphic> Entity::addGraphic(std::shared_ptr<Graphic> g) {
+    if (!_graphic) {
+        set_graphic(g);
+        return g;
+    }
+    if (auto list = std::dynamic_pointer_cast<Graphiclist>(_graphic)) {
+        list->add(g);
+        return g;
+    }
+    // The list is complete before it replaces the graphic, so a graphic it rejects changes nothing.
+    auto list = std::make_shared<Graphiclist>();
+    list->add(_graphic);
+    list->add(g);
+    set_graphic(list);
     return g;
 }
 

@@ -121,6 +121,9 @@ public:
     virtual std::shared_ptr<Graphic> get_graphic() const { return _graphic; }
     /// Replaces the graphic; returns it.
     virtual std::shared_ptr<Graphic> set_graphic(std::shared_ptr<Graphic> g);
+    /// Adds g to what the entity shows (making a graphic list of the old and new graphic); returns g.
+    /// A graphic the list rejects leaves the entity's graphic as it was.
+    virtual std::shared_ptr<Graphic> addGraphic(std::shared_ptr<Graphic> g);
     /// Instance name; empty for none.
     virtual const std::string& get_name() const { return _name; }
     /// Renames the entity, keeping the scene's name map current; returns the name.

@@ -2,11 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/QRW.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/atlas/Atlas.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Lib.h"
 
 #include <algorithm>
 #include <numbers>
+#include <stdexcept>
 
 namespace quarrow {
 
@@ -192,17 +195,25 @@ double Screen::set_angle(double value) {
 }
 
 bool Screen::get_smoothing() const {
-    // The hardware mode's default tile smoothing belongs to the atlas layer, which reads it itself.
-    if (QRW::renderMode != RenderMode::BUFFER || _bitmap.empty()) return false;
-    return _bitmap[0]->smoothing;
+    if (QRW::renderMode != RenderMode::BUFFER) return Atlas::smooth;
+    return !_bitmap.empty() && _bitmap[0]->smoothing;
 }
 
 bool Screen::set_smoothing(bool value) {
-    if (QRW::renderMode == RenderMode::BUFFER && _bitmap.size() >= 2) {
+    if (QRW::renderMode != RenderMode::BUFFER) {
+        Atlas::smooth = value;
+    } else if (_bitmap.size() >= 2) {
         _bitmap[1]->smoothing = value;
         _bitmap[0]->smoothing = value;
     }
     return value;
+}
+
+std::shared_ptr<Image> Screen::capture() {
+    if (QRW::renderMode != RenderMode::BUFFER)
+        throw std::runtime_error("Screen.capture only supported with buffer rendering");
+    if (_bitmap.empty()) throw std::runtime_error("Screen.capture has no buffer before the first resize");
+    return std::make_shared<Image>(ImageType::fromBitmapData(_bitmap[_current]->bitmapData->clone()));
 }
 
 int Screen::get_mouseX() const { return toInt(_sprite->mouseX()); }

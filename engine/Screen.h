@@ -15,6 +15,8 @@
 
 namespace quarrow {
 
+class Image;
+
 class Screen : public PropertyAccess {
 public:
     /// Every value at its default, then init().
@@ -87,14 +89,17 @@ public:
     virtual double get_angle() const;
     /// Sets the rotation in degrees; returns the angle.
     virtual double set_angle(double value);
-    /// BUFFER mode: smoothing of the buffers (false before the first resize).
+    /// BUFFER: smoothing of the buffers (false before the first resize); HARDWARE: Atlas::smooth.
     virtual bool get_smoothing() const;
-    /// BUFFER mode: sets smoothing of both buffers; returns value.
+    /// BUFFER: sets smoothing of both buffers; HARDWARE: sets Atlas::smooth; returns value.
     virtual bool set_smoothing(bool value);
     /// Mouse x in logical coordinates (truncated).
     virtual int get_mouseX() const;
     /// Mouse y in logical coordinates (truncated).
     virtual int get_mouseY() const;
+    /// BUFFER: an image of a copy of the current buffer. Throws in HARDWARE mode (and before the first
+    /// resize, when there is no buffer to copy).
+    virtual std::shared_ptr<Image> capture();
     /// Shakes for duration seconds (the longer of this and what is left) with magnitude (replaced).
     virtual void shake(int magnitude = 4, double duration = 1);
     /// Ends the shake; the offsets go at the next update.

@@ -5,6 +5,7 @@
 #include "engine/ClassName.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
+#include "engine/graphics/Graphiclist.h"
 
 using namespace quarrow;
 using namespace enginetest;
@@ -273,4 +274,27 @@ TEST_F(EntityTest, GraphicBaseDefaults) {
     g.pause();
     g.resume();
     EXPECT_TRUE(g.active);
+}
+
+TEST_F(EntityTest, AddGraphicBuildsAGraphicList) {
+    auto e = std::make_shared<Entity>();
+    auto first = std::make_shared<SpyGraphic>();
+    auto second = std::make_shared<SpyGraphic>();
+    auto third = std::make_shared<SpyGraphic>();
+    EXPECT_EQ(e->addGraphic(first), first);
+    EXPECT_EQ(e->get_graphic(), first) << "no graphic yet: set directly";
+    e->addGraphic(second);
+    auto list = std::dynamic_pointer_cast<Graphiclist>(e->get_graphic());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->get_children(), (std::vector<std::shared_ptr<Graphic>>{first, second}));
+    e->addGraphic(third);
+    EXPECT_EQ(e->get_graphic(), list) << "a third is appended to the list";
+    EXPECT_EQ(list->get_count(), 3);
+
+    // A graphic of the other drawing path is rejected and the entity keeps its graphic.
+    auto plain = std::make_shared<Entity>(0, 0, first);
+    auto software = std::make_shared<SpyGraphic>();
+    software->blit = true;
+    EXPECT_THROW(plain->addGraphic(software), std::invalid_argument);
+    EXPECT_EQ(plain->get_graphic(), first);
 }

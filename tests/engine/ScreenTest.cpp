@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Screen.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/atlas/Atlas.h"
 #include "platform/Headless.h"
 #include "platform/Stage.h"
 
@@ -191,6 +193,13 @@ TEST_F(ScreenTest, BuffersOfTheSoftwareMode) {
 
     screen->set_smoothing(false);
     EXPECT_FALSE(screen->get_smoothing());
+    EXPECT_FALSE(screen->_bitmap[1]->smoothing);
+
+    std::shared_ptr<Image> shot = screen->capture();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(shot->blit) << "a software image";
+    EXPECT_EQ(shot->get_width(), 8);
+    EXPECT_EQ(shot->get_height(), 6);
 
     auto old = screen->_bitmap[0];
     screen->resize();
@@ -200,6 +209,18 @@ TEST_F(ScreenTest, BuffersOfTheSoftwareMode) {
 }
 
 TEST_F(ScreenTest, HardwareModeHasNoBuffers) {
+    try {
+        screen->capture();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Screen.capture only supported with buffer rendering");
+    }
+    EXPECT_FALSE(screen->get_smoothing()) << "the atlases' default smoothing, off at start-up";
+    screen->set_smoothing(true);
+    EXPECT_TRUE(Atlas::smooth);
+    EXPECT_TRUE(screen->get_smoothing());
+    Atlas::smooth = false;
+
     QRW::width = 8;
     QRW::height = 6;
     screen->resize();
