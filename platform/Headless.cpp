@@ -2,6 +2,7 @@
 // and drawing with SDL's software renderer into an offscreen surface of the stage's size.
 #include "platform/Headless.h"
 
+#include "platform/Audio.h"
 #include "platform/Lib.h"
 #include "platform/Renderer.h"
 #include "platform/Runtime.h"
@@ -133,6 +134,7 @@ void Headless::step(int frames, double stepMs) {
         events.swap(s.pending);
         for (const InputEvent& input : events) runtime.deliver(input);
         if (runtime.exitRequested()) break;
+        Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
         if (runtime.exitRequested()) break;
         renderFrame();

@@ -2,6 +2,7 @@
 // handling of errors that escape event handlers.
 #include "platform/Lib.h"
 
+#include "platform/Audio.h"
 #include "platform/KeyMap.h"
 #include "platform/Renderer.h"
 #include "platform/Runtime.h"
@@ -173,6 +174,7 @@ int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl) {
             SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(next - now)));
             continue;
         }
+        Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
         if (runtime.exitRequested()) break;
         renderer.renderStage(stage);

@@ -1,0 +1,211 @@
+#include "platform/Audio.h"
+
+#include "platform/Lib.h"
+#include "platform/Mixer.h"
+#include "platform/SoundChannel.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+// Set when the audio state is destroyed at process exit; a plain flag, so it is readable after that.
+bool g_audioGone = false;
+
+void SDLCALL fillDeviceBuffer(void* mixer, Uint8* stream, int bytes) {
+    // The device was opened for exactly our format, so its buffer is interleaved float stereo.
+    static_cast<Mixer*>(mixer)->render(reinterpret_cast<float*>(stream), bytes / (2 * static_cast<int>(sizeof(float))));
+}
+
+struct AudioState {
+    Mixer mixer;
+    Audio::Backend backend = Audio::Backend::NONE;
+    SDL_AudioDeviceID device = 0;
+    bool sdlAudioStarted = false;
+    double clockAt = 0;   // the clock reading the CLOCK backend has mixed up to
+    double clockCarry = 0; // the part of a frame not yet mixed
+    std::unordered_map<std::uint64_t, std::shared_ptr<SoundChannel>> channels; // by voice, while playing
+
+    ~AudioState() {
+        closeDevice(); // the device's thread must not outlive the mixer
+        g_audioGone = true;
+    }
+
+    void closeDevice() {
+        if (device) SDL_CloseAudioDevice(device); // waits for a running callback to return
+        device = 0;
+        if (sdlAudioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudioStarted = false;
+    }
+
+    bool startSdlAudio() {
+        if (!sdlAudioStarted) sdlAudioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        return sdlAudioStarted;
+    }
+
+    bool openDevice() {
+        if (!startSdlAudio()) return false;
+        SDL_AudioSpec want;
+        std::memset(&want, 0, sizeof want);
+        want.freq = Audio::SAMPLE_RATE;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = fillDeviceBuffer;
+        want.userdata = &mixer;
+        SDL_AudioSpec have;
+        // No changes allowed: SDL converts to whatever the hardware wants, and we always mix our format.
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device) {
+            closeDevice();
+            return false;
+        }
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    void useClock() {
+        backend = Audio::Backend::CLOCK;
+        clockAt = Clock::now();
+        clockCarry = 0;
+    }
+
+    // Stops every channel (each keeps the position it had reached) and empties the mixer.
+    void stopAll() {
+        std::unordered_map<std::uint64_t, std::shared_ptr<SoundChannel>> playing;
+        playing.swap(channels);
+        for (auto& [voice, channel] : playing) channel->stop();
+        mixer.clear();
+    }
+
+    void chooseBackend() {
+        if (startSdlAudio()) {
+            const char* driver = SDL_GetCurrentAudioDriver();
+            bool silent = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
+            if (!silent && openDevice()) {
+                backend = Audio::Backend::DEVICE;
+                return;
+            }
+            closeDevice();
+        }
+        // Nothing to hear through: the game still needs its sounds to take time and end.
+        useClock();
+    }
+
+    void advanceClock() {
+        double now = Clock::now();
+        if (now < clockAt) clockAt = now; // a clock set back (a test clock): sounds wait for it
+        double exact = (now - clockAt) * Audio::SAMPLE_RATE / 1000.0 + clockCarry;
+        double whole = std::floor(exact);
+        clockCarry = exact - whole;
+        clockAt = now;
+        mixer.render(nullptr, static_cast<std::int64_t>(whole));
+    }
+};
+
+AudioState& state() {
+    static AudioState s;
+    return s;
+}
+
+} // namespace
+
+void Audio::service() {
+    AudioState& s = state();
+    if (s.backend == Backend::CLOCK) s.advanceClock();
+    for (const Mixer::Completion& done : s.mixer.takeCompleted()) {
+        auto it = s.channels.find(done.voice);
+        if (it == s.channels.end()) continue;
+        std::shared_ptr<SoundChannel> channel = it->second; // alive through its listeners
+        s.channels.erase(it);
+        channel->markComplete(done.frame);
+        Lib::guard([&channel] {
+            Event event(Event::SOUND_COMPLETE);
+            channel->dispatchEvent(event);
+        });
+    }
+}
+
+void Audio::useManualBackend() {
+    AudioState& s = state();
+    s.stopAll();
+    s.closeDevice();
+    s.backend = Backend::MANUAL;
+}
+
+bool Audio::useDeviceBackend() {
+    AudioState& s = state();
+    s.stopAll();
+    s.closeDevice();
+    if (s.openDevice()) {
+        s.backend = Backend::DEVICE;
+        return true;
+    }
+    s.useClock();
+    return false;
+}
+
+void Audio::useClockBackend() {
+    AudioState& s = state();
+    s.stopAll();
+    s.closeDevice();
+    s.useClock();
+}
+
+Audio::Backend Audio::backend() { return state().backend; }
+
+std::vector<float> Audio::mix(int frames) {
+    AudioState& s = state();
+    if (s.backend != Backend::MANUAL) throw std::logic_error("The audio is not on the manual backend.");
+    std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
+    s.mixer.render(out.data(), std::max(frames, 0));
+    return out;
+}
+
+int Audio::activeVoices() { return state().mixer.activeVoices(); }
+
+void Audio::shutdown() {
+    AudioState& s = state();
+    s.stopAll();
+    s.closeDevice();
+    s.backend = Backend::NONE;
+}
+
+std::uint64_t Audio::startVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
+                               const SoundTransform& transform) {
+    if (g_audioGone) return 0;
+    AudioState& s = state();
+    if (s.backend == Backend::NONE) s.chooseBackend();
+    return s.mixer.start(std::move(source), startFrame, loops, gainsOf(transform));
+}
+
+std::optional<std::int64_t> Audio::voicePosition(std::uint64_t voice) {
+    if (g_audioGone) return std::nullopt;
+    return state().mixer.position(voice);
+}
+
+std::optional<std::int64_t> Audio::stopVoice(std::uint64_t voice) {
+    if (g_audioGone) return std::nullopt;
+    return state().mixer.stop(voice);
+}
+
+void Audio::retuneVoice(std::uint64_t voice, const SoundTransform& transform) {
+    if (!g_audioGone) state().mixer.setGains(voice, gainsOf(transform));
+}
+
+void Audio::adopt(std::uint64_t voice, std::shared_ptr<SoundChannel> channel) {
+    if (!g_audioGone) state().channels[voice] = std::move(channel);
+}
+
+void Audio::release(std::uint64_t voice) {
+    if (!g_audioGone) state().channels.erase(voice);
+}
+
+} // namespace platform

@@ -1,0 +1,279 @@
+#include "platform/AudioDecoder.h"
+
+#include <SDL.h>
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr int FRAME_BYTES = 2 * static_cast<int>(sizeof(float));
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+
+// Linear interpolation from another rate to MIX_RATE, fed and read in pieces. Our own files are all at
+// MIX_RATE already; this only keeps a file at another rate from playing at the wrong speed and pitch.
+class Resampler {
+public:
+    explicit Resampler(long fromRate) : _step(static_cast<double>(fromRate) / MIX_RATE) {}
+
+    void put(const float* frames, std::size_t count) { _input.insert(_input.end(), frames, frames + count * 2); }
+    /// The input has ended: its last frame is held, so that everything up to it comes out.
+    void flush() {
+        if (_flushed) return;
+        _flushed = true;
+        _inputEnd = _input.size() / 2;
+        if (_inputEnd > 0) put(&_input[_input.size() - 2], 1);
+    }
+    int get(float* out, int count) {
+        int made = 0;
+        const std::size_t frames = _input.size() / 2;
+        while (made < count) {
+            auto at = static_cast<std::size_t>(_position);
+            if (at + 1 >= frames || (_flushed && at >= _inputEnd)) break;
+            auto f = static_cast<float>(_position - static_cast<double>(at));
+            const float* a = &_input[at * 2];
+            out[made * 2] = a[0] + (a[2] - a[0]) * f;
+            out[made * 2 + 1] = a[1] + (a[3] - a[1]) * f;
+            ++made;
+            _position += _step;
+        }
+        // Drop the input that no later frame needs.
+        auto used = std::min(static_cast<std::size_t>(_position), frames);
+        if (used > 0) {
+            _input.erase(_input.begin(), _input.begin() + static_cast<std::ptrdiff_t>(used * 2));
+            _position -= static_cast<double>(used);
+            _inputEnd -= std::min(_inputEnd, used);
+        }
+        return made;
+    }
+    void clear() {
+        _input.clear();
+        _position = 0;
+        _flushed = false;
+        _inputEnd = 0;
+    }
+
+private:
+    double _step;
+    double _position = 0; // in input frames, from the first one held
+    std::vector<float> _input;
+    bool _flushed = false;
+    std::size_t _inputEnd = 0; // frames of real input held, once flushed
+};
+
+std::vector<float> resampled(const std::vector<float>& stereo, long rate) {
+    Resampler resampler(rate);
+    resampler.put(stereo.data(), stereo.size() / 2);
+    resampler.flush();
+    std::size_t expected = static_cast<std::size_t>(std::ceil(static_cast<double>(stereo.size() / 2) * MIX_RATE / static_cast<double>(rate)));
+    std::vector<float> out((expected + 2) * 2);
+    int got = resampler.get(out.data(), static_cast<int>(expected + 2));
+    out.resize(static_cast<std::size_t>(got) * 2);
+    return out;
+}
+
+std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("The WAV sound is too large.");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
+    std::unique_ptr<Uint8, void (*)(Uint8*)> hold(buffer, SDL_FreeWAV);
+
+    if (spec.format != AUDIO_S16LSB || spec.channels < 1 || spec.channels > 2) {
+        throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
+    }
+    // Converted here so that a sample's value is exactly its 16-bit value / 32768.
+    const auto channels = static_cast<std::size_t>(spec.channels);
+    const std::size_t frames = length / (2 * channels);
+    std::vector<float> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            std::size_t at = (i * channels + side % channels) * 2;
+            auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(buffer[at] | (buffer[at + 1] << 8)));
+            out[i * 2 + side] = static_cast<float>(sample) / 32768.0f;
+        }
+    }
+    return spec.freq == MIX_RATE ? out : resampled(out, spec.freq);
+}
+
+std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {
+    // The stream only reads the bytes during this call, so it may borrow them.
+    OggStream stream(std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {}));
+    std::vector<float> out;
+    out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stream.frames(), 0)) * 2 + 64);
+    constexpr int CHUNK = 8192;
+    for (;;) {
+        std::size_t size = out.size();
+        out.resize(size + CHUNK * 2);
+        int got = stream.read(out.data() + size, CHUNK);
+        out.resize(size + static_cast<std::size_t>(got) * 2);
+        if (got < CHUNK) break;
+    }
+    return out;
+}
+
+} // namespace
+
+SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes) {
+    auto startsWith = [&](const char* tag, std::size_t at = 0) {
+        std::size_t n = std::strlen(tag);
+        return bytes.size() >= at + n && std::memcmp(bytes.data() + at, tag, n) == 0;
+    };
+    if (startsWith("OggS")) return SoundFormat::OGG;
+    if (startsWith("RIFF") && startsWith("WAVE", 8)) return SoundFormat::WAV;
+    return SoundFormat::UNKNOWN;
+}
+
+std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
+    switch (sniffSoundFormat(bytes)) {
+    case SoundFormat::OGG: return decodeOgg(bytes);
+    case SoundFormat::WAV: return decodeWav(bytes);
+    case SoundFormat::UNKNOWN: break;
+    }
+    throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
+}
+
+// ---- OggStream ----
+
+struct OggStream::Impl {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::size_t readAt = 0;
+    OggVorbis_File file{};
+    bool open = false;
+    int channels = 0;
+    long rate = 0;
+    std::unique_ptr<Resampler> resampler; // only when the file's rate is not MIX_RATE
+    bool ended = false;                   // the decoder gave all it has
+    bool flushed = false;                 // and the resampler was told so
+    std::vector<float> decoded;           // the last packet, stereo at the file's rate
+    std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
+    std::size_t readyFrames = 0;
+
+    ~Impl() {
+        if (open) ov_clear(&file);
+    }
+
+    static size_t readBytes(void* out, size_t size, size_t count, void* source) {
+        auto* s = static_cast<Impl*>(source);
+        if (size == 0) return 0;
+        size_t n = std::min(count, (s->bytes->size() - s->readAt) / size);
+        if (n > 0) std::memcpy(out, s->bytes->data() + s->readAt, n * size);
+        s->readAt += n * size;
+        return n;
+    }
+    static int seekBytes(void* source, ogg_int64_t offset, int whence) {
+        auto* s = static_cast<Impl*>(source);
+        auto size = static_cast<ogg_int64_t>(s->bytes->size());
+        ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->readAt) : size;
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+        ogg_int64_t to = base + offset;
+        if (to < 0 || to > size) return -1;
+        s->readAt = static_cast<std::size_t>(to);
+        return 0;
+    }
+    static long tellBytes(void* source) { return static_cast<long>(static_cast<Impl*>(source)->readAt); }
+
+    // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
+    int decodeMore() {
+        for (;;) {
+            float** pcm = nullptr;
+            int section = 0;
+            long n = ov_read_float(&file, &pcm, 2048, &section);
+            if (n == OV_HOLE) continue; // a gap in the data: go on with what follows it
+            if (n <= 0) {
+                ended = true;
+                return 0;
+            }
+            const float* left = pcm[0];
+            const float* right = channels > 1 ? pcm[1] : pcm[0];
+            decoded.resize(static_cast<std::size_t>(n) * 2);
+            for (long i = 0; i < n; ++i) {
+                decoded[static_cast<std::size_t>(i) * 2] = left[i];
+                decoded[static_cast<std::size_t>(i) * 2 + 1] = right[i];
+            }
+            return static_cast<int>(n);
+        }
+    }
+};
+
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : _impl(std::make_unique<Impl>()) {
+    Impl& s = *_impl;
+    s.bytes = std::move(bytes);
+    if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
+    ov_callbacks callbacks{&Impl::readBytes, &Impl::seekBytes, nullptr, &Impl::tellBytes};
+    if (ov_open_callbacks(&s, &s.file, nullptr, 0, callbacks) != 0) {
+        throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    }
+    s.open = true;
+    vorbis_info* info = ov_info(&s.file, -1);
+    if (!info || info->channels < 1 || info->rate <= 0) throw std::runtime_error("The OGG sound has no valid format.");
+    s.channels = info->channels;
+    s.rate = info->rate;
+    if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(s.rate);
+    ogg_int64_t total = ov_pcm_total(&s.file, -1);
+    if (total > 0) _frames = static_cast<std::int64_t>(static_cast<double>(total) * MIX_RATE / static_cast<double>(s.rate));
+}
+
+OggStream::~OggStream() = default;
+
+void OggStream::seek(std::int64_t frame) {
+    Impl& s = *_impl;
+    frame = std::clamp<std::int64_t>(frame, 0, _frames);
+    auto at = static_cast<ogg_int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
+    ov_pcm_seek(&s.file, at);
+    s.ended = false;
+    s.flushed = false;
+    s.readyAt = s.readyFrames = 0;
+    if (s.resampler) s.resampler->clear();
+}
+
+int OggStream::read(float* out, int count) {
+    Impl& s = *_impl;
+    int done = 0;
+    while (done < count) {
+        if (s.readyAt < s.readyFrames) {
+            int n = static_cast<int>(std::min<std::size_t>(s.readyFrames - s.readyAt, static_cast<std::size_t>(count - done)));
+            std::memcpy(out + done * 2, s.decoded.data() + s.readyAt * 2, static_cast<std::size_t>(n) * FRAME_BYTES);
+            s.readyAt += static_cast<std::size_t>(n);
+            done += n;
+            continue;
+        }
+        if (s.resampler) {
+            int got = s.resampler->get(out + done * 2, count - done);
+            done += got;
+            if (got > 0) continue;
+        }
+        if (s.ended) {
+            if (!s.resampler || s.flushed) break;
+            s.resampler->flush();
+            s.flushed = true;
+            continue;
+        }
+        int n = s.decodeMore();
+        if (n == 0) continue;
+        if (s.resampler) {
+            s.resampler->put(s.decoded.data(), static_cast<std::size_t>(n));
+        } else {
+            s.readyAt = 0;
+            s.readyFrames = static_cast<std::size_t>(n);
+        }
+    }
+    return done;
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+// Decoding of sound files into the mixer's one format: interleaved float stereo frames at 44.1 kHz.
+// OGG Vorbis is read from memory through libvorbisfile, WAV through SDL's loader; mono is doubled to
+// both sides and other rates are resampled. Music can stay compressed and be decoded piece by piece
+// while it plays (OggStream). Private to the platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+/// The rate every sound is converted to and the mixer runs at.
+constexpr int MIX_RATE = 44100;
+
+/// What the bytes of a sound hold, read from their first bytes.
+enum class SoundFormat { OGG, WAV, UNKNOWN };
+
+/// The format of bytes, from their signature.
+SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes);
+
+/// Decodes OGG Vorbis or WAV bytes completely into stereo frames at MIX_RATE; throws
+/// std::runtime_error saying what is wrong with them.
+std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
+
+/// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
+struct SoundSource {
+    /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
+    std::vector<float> pcm;
+    /// The OGG bytes of a streamed sound; null for a decoded one.
+    std::shared_ptr<const std::vector<std::uint8_t>> compressed;
+    /// Length in frames at MIX_RATE.
+    std::int64_t frames = 0;
+};
+
+/// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
+class OggStream {
+public:
+    /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
+    explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    ~OggStream();
+    OggStream(const OggStream&) = delete;
+    OggStream& operator=(const OggStream&) = delete;
+
+    /// Length in frames at MIX_RATE.
+    std::int64_t frames() const { return _frames; }
+    /// Continues from the frame (at MIX_RATE), clamped to the sound.
+    void seek(std::int64_t frame);
+    /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
+    int read(float* out, int count);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::int64_t _frames = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,200 @@
+#include "platform/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Frames a streamed voice decodes at a time.
+constexpr int STREAM_CHUNK = 1024;
+
+void addScaled(float* out, const float* in, std::int64_t frames, Gains gains) {
+    const float left = gains.left;
+    const float right = gains.right;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        out[2 * i] += in[2 * i] * left;
+        out[2 * i + 1] += in[2 * i + 1] * right;
+    }
+}
+
+} // namespace
+
+struct Mixer::Voice {
+    std::uint64_t id = 0;
+    std::shared_ptr<const SoundSource> source;
+    std::unique_ptr<OggStream> stream; // a streamed sound's own decoder
+    std::vector<float> chunk;          // its decoded frames before mixing
+    bool seekNeeded = false;           // the decoder is not at `frame`
+    std::int64_t start = 0;
+    std::int64_t frame = 0;
+    std::int64_t end = 0;
+    int loopsLeft = 0;
+    Gains gains;
+};
+
+Gains gainsOf(const SoundTransform& transform) {
+    double volume = std::isfinite(transform.volume) && transform.volume > 0 ? transform.volume : 0;
+    double pan = std::isfinite(transform.pan) ? std::clamp(transform.pan, -1.0, 1.0) : 0;
+    Gains gains;
+    gains.left = static_cast<float>(volume * (pan > 0 ? 1 - pan : 1));
+    gains.right = static_cast<float>(volume * (pan < 0 ? 1 + pan : 1));
+    return gains;
+}
+
+Mixer::Mixer() {
+    // Room for every voice up front, so that rendering never allocates in the usual case.
+    _voices.reserve(MAX_VOICES);
+    _retired.reserve(MAX_VOICES);
+    _completed.reserve(MAX_VOICES);
+}
+
+Mixer::~Mixer() = default;
+
+std::uint64_t Mixer::start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
+                           Gains gains) {
+    auto voice = std::make_unique<Voice>();
+    if (source->compressed) {
+        voice->stream = std::make_unique<OggStream>(source->compressed);
+        voice->chunk.resize(STREAM_CHUNK * 2);
+        voice->end = voice->stream->frames();
+    } else {
+        voice->end = static_cast<std::int64_t>(source->pcm.size() / 2);
+    }
+    voice->source = std::move(source);
+    voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
+    voice->seekNeeded = voice->stream && voice->start > 0;
+    voice->loopsLeft = std::max(loops, 0);
+    voice->gains = gains;
+
+    std::lock_guard lock(_mutex);
+    if (static_cast<int>(_voices.size()) >= MAX_VOICES) return 0;
+    voice->id = _nextVoice++;
+    std::uint64_t id = voice->id;
+    _voices.push_back(std::move(voice));
+    return id;
+}
+
+std::optional<std::int64_t> Mixer::stop(std::uint64_t id) {
+    std::unique_ptr<Voice> ended; // freed after the lock is let go
+    std::optional<std::int64_t> frame;
+    {
+        std::lock_guard lock(_mutex);
+        auto it = std::find_if(_voices.begin(), _voices.end(), [id](const auto& v) { return v->id == id; });
+        if (it != _voices.end()) {
+            frame = (*it)->frame;
+            ended = std::move(*it);
+            _voices.erase(it);
+        }
+        auto done = std::find_if(_completed.begin(), _completed.end(), [id](const Completion& c) { return c.voice == id; });
+        if (done != _completed.end()) {
+            frame = done->frame;
+            _completed.erase(done);
+        }
+    }
+    return frame;
+}
+
+void Mixer::setGains(std::uint64_t id, Gains gains) {
+    std::lock_guard lock(_mutex);
+    for (auto& voice : _voices) {
+        if (voice->id == id) voice->gains = gains;
+    }
+}
+
+std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
+    std::lock_guard lock(_mutex);
+    for (const auto& voice : _voices) {
+        if (voice->id == id) return voice->frame;
+    }
+    for (const Completion& c : _completed) {
+        if (c.voice == id) return c.frame;
+    }
+    return std::nullopt;
+}
+
+bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames) {
+    std::int64_t done = 0;
+    while (done < frames) {
+        std::int64_t left = v.end - v.frame;
+        if (left <= 0) {
+            if (v.loopsLeft == 0 || v.end <= v.start) return true;
+            --v.loopsLeft;
+            v.frame = v.start;
+            v.seekNeeded = v.stream != nullptr;
+            continue;
+        }
+        std::int64_t n = std::min(frames - done, left);
+        if (!out) {
+            // Nothing to hear: only time passes, and a decoder catches up when it is next heard.
+            v.seekNeeded = v.stream != nullptr;
+        } else if (!v.stream) {
+            addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n, v.gains);
+        } else {
+            if (v.seekNeeded) {
+                v.stream->seek(v.frame);
+                v.seekNeeded = false;
+            }
+            int want = static_cast<int>(std::min<std::int64_t>(n, STREAM_CHUNK));
+            int got = v.stream->read(v.chunk.data(), want);
+            addScaled(out + 2 * done, v.chunk.data(), got, v.gains);
+            if (got < want) v.end = v.frame + got; // the decoder knows the true end
+            n = got;
+        }
+        v.frame += n;
+        done += n;
+    }
+    return v.frame >= v.end && v.loopsLeft == 0;
+}
+
+void Mixer::render(float* out, std::int64_t frames) {
+    if (frames <= 0) return;
+    std::lock_guard lock(_mutex);
+    if (out) std::fill(out, out + 2 * frames, 0.0f);
+    for (std::size_t i = 0; i < _voices.size();) {
+        if (mixVoice(*_voices[i], out, frames)) {
+            _completed.push_back({_voices[i]->id, _voices[i]->frame});
+            _retired.push_back(std::move(_voices[i]));
+            _voices.erase(_voices.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (out) {
+        for (std::int64_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+}
+
+std::vector<Mixer::Completion> Mixer::takeCompleted() {
+    std::vector<Completion> completed;
+    std::vector<std::unique_ptr<Voice>> retired;
+    {
+        std::lock_guard lock(_mutex);
+        completed.assign(_completed.begin(), _completed.end());
+        _completed.clear();
+        retired.swap(_retired);
+        _retired.reserve(MAX_VOICES);
+    }
+    return completed;
+}
+
+void Mixer::clear() {
+    std::vector<std::unique_ptr<Voice>> voices;
+    std::vector<std::unique_ptr<Voice>> retired;
+    {
+        std::lock_guard lock(_mutex);
+        voices.swap(_voices);
+        retired.swap(_retired);
+        _voices.reserve(MAX_VOICES);
+        _retired.reserve(MAX_VOICES);
+        _completed.clear();
+    }
+}
+
+int Mixer::activeVoices() const {
+    std::lock_guard lock(_mutex);
+    return static_cast<int>(_voices.size());
+}
+
+} // namespace platform

@@ -1,0 +1,77 @@
+// The mixer: the voices that play, each one sound read on from a start frame with a left and a right
+// gain, summed in float and clipped once when written out. Whoever drives the audio (the device's
+// thread, the clock, a test) calls render(); the main thread starts, stops and retunes voices and
+// collects the completed ones. One mutex guards it all, and nothing slow (opening or freeing a decoder)
+// happens while it is held. Private to the platform.
+#pragma once
+
+#include "platform/AudioDecoder.h"
+#include "platform/SoundTransform.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+/// The gain of each side.
+struct Gains {
+    float left = 1;
+    float right = 1;
+};
+
+/// The gains of a transform: its volume (negative or non-finite gives silence) with a linear balance:
+/// a pan towards one side lowers the other side only.
+Gains gainsOf(const SoundTransform& transform);
+
+class Mixer {
+public:
+    /// How many voices may play at once; starting one more fails.
+    static constexpr int MAX_VOICES = 64;
+
+    /// A voice that played to its end, and the frame where it ended.
+    struct Completion {
+        std::uint64_t voice;
+        std::int64_t frame;
+    };
+
+    Mixer();
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    /// Starts source at startFrame (clamped to the sound), playing `loops` more passes from there after
+    /// the first; returns the voice, or 0 when every voice is busy. Throws std::runtime_error when a
+    /// streamed sound cannot be opened.
+    std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops, Gains gains);
+    /// Ends a voice and drops its completion if not yet collected; the frame it had reached, or nullopt
+    /// for a voice the mixer does not know.
+    std::optional<std::int64_t> stop(std::uint64_t voice);
+    /// Changes the gains of a playing voice from the next rendered frame on.
+    void setGains(std::uint64_t voice, Gains gains);
+    /// The frame a voice has reached in its sound, also for one that completed and was not collected.
+    std::optional<std::int64_t> position(std::uint64_t voice) const;
+    /// Mixes the next frames into out (interleaved stereo, clipped to −1…1), or with a null out only
+    /// moves the voices on by that many frames.
+    void render(float* out, std::int64_t frames);
+    /// The voices that completed since the last call, in the order they ended.
+    std::vector<Completion> takeCompleted();
+    /// Ends every voice, with no completions.
+    void clear();
+    /// How many voices play.
+    int activeVoices() const;
+
+private:
+    struct Voice;
+    static bool mixVoice(Voice& voice, float* out, std::int64_t frames);
+
+    mutable std::mutex _mutex;
+    std::vector<std::unique_ptr<Voice>> _voices;
+    std::vector<std::unique_ptr<Voice>> _retired; // ended while rendering; freed by the main thread
+    std::vector<Completion> _completed;
+    std::uint64_t _nextVoice = 1;
+};
+
+} // namespace platform

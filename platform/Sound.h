@@ -1,0 +1,58 @@
+// A sound ready to play: decoded into memory, or, for music, kept compressed and decoded while it
+// plays. play() hands it to the platform's mixer (see Audio) and returns the SoundChannel that
+// controls that one playing.
+#pragma once
+
+#include "platform/SoundTransform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class SoundChannel;
+struct SoundSource;
+
+class Sound {
+public:
+    /// Reads OGG Vorbis or 16-bit PCM WAV bytes, mono or stereo, at any rate. With stream, OGG bytes
+    /// stay compressed and each playing decodes them as it goes (WAV is always decoded at once). url
+    /// names where the bytes came from. Throws std::runtime_error when the bytes are no such sound.
+    static std::shared_ptr<Sound> fromBytes(const std::vector<std::uint8_t>& bytes, std::string url = "",
+                                            bool stream = false);
+
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound();
+
+    /// Length in milliseconds.
+    double get_length() const;
+    /// Where the sound came from; empty when nobody said.
+    const std::string& get_url() const { return _url; }
+    /// True when the sound is decoded while it plays.
+    bool streamed() const;
+
+    /// Plays from startTime milliseconds (clamped to the sound), going back to startTime `loops` more
+    /// times after the first pass (0 or less: once), with the volume and pan of transform. Returns the
+    /// channel, or null when every voice of the mixer is busy.
+    std::shared_ptr<SoundChannel> play(double startTime = 0, int loops = 0,
+                                       const SoundTransform& transform = SoundTransform()) const;
+
+private:
+    // Only fromBytes can name it, so only fromBytes makes sounds.
+    struct Key {
+        explicit Key() = default;
+    };
+
+public:
+    /// Made by fromBytes.
+    Sound(Key, std::shared_ptr<const SoundSource> source, std::string url);
+
+private:
+    std::shared_ptr<const SoundSource> _source;
+    std::string _url;
+};
+
+} // namespace platform
