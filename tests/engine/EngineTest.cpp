@@ -8,6 +8,7 @@
 #include "engine/Tweener.h"
 #include "engine/debug/Console.h"
 #include "engine/tweens/Alarm.h"
+#include "engine/utils/Input.h"
 #include "platform/Headless.h"
 #include "platform/Stage.h"
 
@@ -32,6 +33,7 @@ public:
     void init() override {
         ++inits;
         stageAtInit = QRW::stage;
+        inputEnabledAtInit = QRW::stage->hasEventListener(platform::KeyboardEvent::KEY_DOWN);
         windowWidthAtInit = QRW::windowWidth;
         enterFrameListenedAtInit = QRW::stage->hasEventListener(platform::Event::ENTER_FRAME);
         if (onInit) onInit();
@@ -47,6 +49,7 @@ public:
     platform::Stage* stageAtInit = nullptr;
     int windowWidthAtInit = 0;
     bool enterFrameListenedAtInit = true;
+    bool inputEnabledAtInit = false;
     std::function<void()> onInit;
     CallLog log;
 };
@@ -122,11 +125,13 @@ class EngineTest : public CleanEngineState {
 protected:
     void SetUp() override {
         CleanEngineState::SetUp();
+        Input::reset();
         platform::Headless::start(320, 568, nullptr);
     }
     void TearDown() override {
         engine.reset();
         platform::Headless::shutdown();
+        Input::reset();
         CleanEngineState::TearDown();
     }
     std::shared_ptr<TestEngine> start(int width = 1242, int height = 2208, bool fixed = false) {
@@ -162,6 +167,7 @@ TEST_F(EngineTest, ConstructionSetsTheGlobalsAndAttachingStartsTheEngine) {
     EXPECT_EQ(engine->inits, 1);
     EXPECT_EQ(engine->stageAtInit, platform::Lib::stage());
     EXPECT_EQ(engine->windowWidthAtInit, 320) << "the stage is set up before init";
+    EXPECT_TRUE(engine->inputEnabledAtInit) << "input is enabled before init";
     EXPECT_FALSE(engine->enterFrameListenedAtInit) << "init runs before the frame loop is installed";
     EXPECT_TRUE(QRW::stage->hasEventListener(platform::Event::ENTER_FRAME));
     EXPECT_EQ(QRW::stage->frameRate, 60);
@@ -370,10 +376,13 @@ TEST_F(EngineTest, APausedFrameSkipsUpdateAndRenderButNotConsoleAndInput) {
     engine->paused = true;
     int updates = s->updates;
     int renders = engine->renders;
+    Input::onMouseDown(platform::MouseEvent(platform::MouseEvent::MOUSE_DOWN));
+    EXPECT_TRUE(Input::mousePressed);
     enterFrame(16);
     EXPECT_EQ(s->updates, updates);
     EXPECT_EQ(engine->renders, renders);
     EXPECT_EQ(console->updates, 1);
+    EXPECT_FALSE(Input::mousePressed) << "the per-frame input flags are reset in a paused frame too";
     EXPECT_EQ(engine->_frameLast, platform::Lib::getTimer()) << "the frame clock follows the paused frame";
     engine->paused = false;
     enterFrame(16);
