@@ -353,10 +353,15 @@ private:
 
 /// How a value reads in the console: null pointers as "null", numbers in their shortest form.
 namespace logtext {
+/// A text as it is.
 inline std::string of(const std::string& s) { return s; }
+/// A C string; null reads "null".
 inline std::string of(const char* s) { return s ? std::string(s) : std::string("null"); }
+/// "null".
 inline std::string of(std::nullptr_t) { return "null"; }
+/// "true" or "false".
 inline std::string of(bool b) { return b ? "true" : "false"; }
+/// A number in its shortest round-trip form ("1", "2.5").
 template <typename T>
     requires std::is_arithmetic_v<T>
 std::string of(T v) {
@@ -364,6 +369,7 @@ std::string of(T v) {
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
 }
+/// A shared object: "[object]", or "null" for none.
 template <typename T> std::string of(const std::shared_ptr<T>& p) { return p ? "[object]" : "null"; }
 } // namespace logtext
 
