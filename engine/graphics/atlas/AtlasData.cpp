@@ -52,8 +52,9 @@ std::shared_ptr<AtlasRegion> AtlasData::createRegion(const platform::Rectangle& 
 
 void AtlasData::flush() {
     if (_dataIndex == 0 && _smoothDataIndex == 0) return;
-    if (!_target) {
-        // Tiles queued outside a scene's pass have nowhere to go: they are dropped.
+    std::shared_ptr<platform::Sprite> target = _target.lock();
+    if (!target) {
+        // Tiles queued outside a scene's pass (or after its scene is gone) have nowhere to go.
 #ifndef NDEBUG
         static bool traced = false;
         if (!traced) {
@@ -64,7 +65,7 @@ void AtlasData::flush() {
         _dataIndex = _smoothDataIndex = 0;
         return;
     }
-    platform::Graphics& graphics = _target->graphics();
+    platform::Graphics& graphics = target->graphics();
     if (_dataIndex != 0) {
         _tilesheet.drawTiles(graphics, _data, false, _renderFlags, _dataIndex);
         _dataIndex = 0;
@@ -184,7 +185,7 @@ std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> valu
 
 void AtlasData::startScene(Scene& scene) {
     _target = scene.sprite;
-    if (_target) _target->graphics().clear();
+    if (scene.sprite) scene.sprite->graphics().clear();
 }
 
 std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name, bool create) {

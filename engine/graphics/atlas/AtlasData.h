@@ -135,9 +135,9 @@ private:
     int _smoothDataIndex = 0;
 
     static inline std::shared_ptr<AtlasData> _active;
-    // The sprite of the scene that started the current pass; holding the sprite rather than the scene
-    // keeps a flush safe after that scene is gone.
-    static inline std::shared_ptr<platform::Sprite> _target;
+    // The sprite of the scene that started the latest pass. Only watched: once that scene is gone, tiles
+    // flushed have nowhere to go and are dropped.
+    static inline std::weak_ptr<platform::Sprite> _target;
     static inline std::unordered_map<std::string, std::shared_ptr<AtlasData>> _dataPool;
 };
 

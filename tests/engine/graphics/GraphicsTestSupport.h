@@ -1,0 +1,145 @@
+// Shared fixtures of the graphics tests: a clean engine state with an in-memory set of image assets, an
+// empty atlas pool, and helpers that render a scene in either mode and compare pixels.
+#pragma once
+
+#include "engine/Entity.h"
+#include "engine/QRW.h"
+#include "engine/Scene.h"
+#include "engine/graphics/atlas/Atlas.h"
+#include "engine/graphics/atlas/AtlasData.h"
+#include "platform/Assets.h"
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+#include "platform/Lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace gfxtest {
+
+using platform::BitmapData;
+using quarrow::AtlasData;
+using quarrow::QRW;
+using quarrow::RenderMode;
+
+/// Every graphics test starts from a clean engine, no textures, no assets and the given render mode.
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QRW::reset();
+        platform::Clock::useTestClock(0);
+        resetAtlases();
+        platform::Assets::clearTexts();
+        QRW::bitmapLoader = [this](const std::string& name) -> std::shared_ptr<BitmapData> {
+            auto it = assets.find(name);
+            return it == assets.end() ? nullptr : it->second;
+        };
+    }
+    void TearDown() override {
+        resetAtlases();
+        platform::Assets::clearTexts();
+        QRW::reset();
+        platform::Clock::useRealClock();
+    }
+    static void resetAtlases() {
+        AtlasData::set_active(nullptr);
+        AtlasData::destroyAll();
+        quarrow::Atlas::smooth = false;
+    }
+    /// Registers an image asset of that size, filled with argb; returns it.
+    std::shared_ptr<BitmapData> addAsset(const std::string& name, int width, int height,
+                                         std::uint32_t argb = 0xFFFFFFFF) {
+        auto bitmap = std::make_shared<BitmapData>(width, height, true, argb);
+        assets[name] = bitmap;
+        return bitmap;
+    }
+
+    std::unordered_map<std::string, std::shared_ptr<BitmapData>> assets;
+};
+
+/// A picture whose every pixel tells where it is: red grows with x, green with y, blue marks the
+/// top-left quarter; opaque.
+inline std::shared_ptr<BitmapData> pattern(int width, int height) {
+    auto bitmap = std::make_shared<BitmapData>(width, height, true, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t r = 40 + static_cast<std::uint32_t>(200 * x / width);
+            std::uint32_t g = 40 + static_cast<std::uint32_t>(200 * y / height);
+            std::uint32_t b = (x < width / 2 && y < height / 2) ? 220 : 30;
+            bitmap->setPixel32(x, y, 0xFF000000u | r << 16 | g << 8 | b);
+        }
+    return bitmap;
+}
+
+/// The largest difference between two pixels over their four channels.
+inline int channelDistance(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return worst;
+}
+
+/// How many pixels of two equal-sized bitmaps differ by more than tolerance in some channel.
+inline int countDifferences(const BitmapData& a, const BitmapData& b, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (channelDistance(a.getPixel32(x, y), b.getPixel32(x, y)) > tolerance) ++count;
+    return count;
+}
+
+/// Rasterises the tiles of a drawing on the CPU, as a reference independent of the platform's renderer:
+/// each tile's source rectangle is drawn through the affine map its corners give, with its colour and
+/// alpha multipliers, by BitmapData::draw (nearest sampling, source-over).
+inline void drawTilesOnCpu(const platform::Graphics& graphics, BitmapData& target) {
+    for (const platform::DrawBatch& batch : graphics.batches()) {
+        if (!batch.texture) continue;
+        const auto& v = batch.vertices;
+        double textureW = batch.texture->width(), textureH = batch.texture->height();
+        for (std::size_t i = 0; i + 6 <= v.size(); i += 6) {
+            const platform::Vertex &tl = v[i], &tr = v[i + 1], &bl = v[i + 5];
+            int w = static_cast<int>(std::lround((tr.u - tl.u) * textureW));
+            int h = static_cast<int>(std::lround((bl.v - tl.v) * textureH));
+            if (w <= 0 || h <= 0) continue;
+            BitmapData piece(w, h, true, 0);
+            piece.copyPixels(*batch.texture, platform::Rectangle(tl.u * textureW, tl.v * textureH, w, h),
+                             platform::Point(0, 0));
+            platform::Matrix m((tr.x - tl.x) / w, (tr.y - tl.y) / w, (bl.x - tl.x) / h, (bl.y - tl.y) / h, tl.x, tl.y);
+            platform::ColorTransform ct(tl.r, tl.g, tl.b, tl.a);
+            target.draw(piece, &m, &ct, batch.blend, nullptr, false);
+        }
+    }
+}
+
+/// Who turns the hardware mode's tiles into pixels.
+enum class Raster {
+    Platform, ///< the platform's renderer (SDL's software renderer here)
+    Cpu,      ///< drawTilesOnCpu
+};
+
+/// Renders scene in the current mode into a new opaque bitmap of background: in BUFFER mode the
+/// entities draw into it, in HARDWARE mode the tiles queued into the scene's sprite are rasterised.
+inline std::shared_ptr<BitmapData> renderScene(quarrow::Scene& scene, int width, int height,
+                                               std::uint32_t background = 0xFF202020,
+                                               Raster raster = Raster::Platform) {
+    auto frame = std::make_shared<BitmapData>(width, height, true, background);
+    if (QRW::renderMode == RenderMode::BUFFER) {
+        QRW::buffer = frame;
+        scene.render();
+        QRW::buffer.reset();
+    } else {
+        scene.render();
+        if (raster == Raster::Platform) frame->draw(*scene.sprite);
+        else drawTilesOnCpu(scene.sprite->graphics(), *frame);
+    }
+    return frame;
+}
+
+} // namespace gfxtest
