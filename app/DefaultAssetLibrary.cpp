@@ -1,0 +1,402 @@
+#include "app/DefaultAssetLibrary.h"
+
+#include "engine/QRW.h"
+#include "platform/Assets.h"
+#include "platform/BitmapData.h"
+#include "platform/Dynamic.h"
+#include "platform/Font.h"
+#include "platform/Lib.h"
+#include "platform/Sound.h"
+#include "platform/Unserializer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+// The table that the build's generated assembler file lays out (cmake/EmbedAssets.cmake).
+extern "C" {
+extern const tessolin::EmbeddedAsset tessolin_embedded_assets[];
+extern const std::uint64_t tessolin_embedded_asset_count;
+}
+
+namespace tessolin {
+
+using platform::AssetType;
+using platform::ByteArray;
+
+namespace {
+
+// A first-in first-out queue shared by two threads: appends never wait, takes wait or not.
+template <typename T>
+class BlockingQueue {
+public:
+    void push(T value) {
+        {
+            std::lock_guard lock(_mutex);
+            _items.push_back(std::move(value));
+        }
+        _ready.notify_one();
+    }
+    T take() {
+        std::unique_lock lock(_mutex);
+        _ready.wait(lock, [this] { return !_items.empty(); });
+        T value = std::move(_items.front());
+        _items.pop_front();
+        return value;
+    }
+    std::optional<T> tryTake() {
+        std::lock_guard lock(_mutex);
+        if (_items.empty()) return std::nullopt;
+        T value = std::move(_items.front());
+        _items.pop_front();
+        return value;
+    }
+    void clear() {
+        std::lock_guard lock(_mutex);
+        _items.clear();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<T> _items;
+};
+
+// One message between the main thread and the loader thread. WORK carries the job, which runs on the
+// loader thread and returns the delivery; RESULT carries that delivery, which runs on the main thread.
+struct Message {
+    enum Kind { WORK, RESULT, EXIT };
+    Kind kind = EXIT;
+    std::function<std::function<void()>()> work;
+    std::function<void()> deliver;
+};
+
+// The state of the asynchronous loads, shared by every catalogue. Its end at exit stops the loader
+// thread and waits for it, so that no thread outlives the program's statics.
+struct Loader {
+    int loaded = 0;
+    int loading = 0;
+    BlockingQueue<Message> incoming;
+    BlockingQueue<Message> results;
+    std::thread thread;
+
+    void stop() {
+        if (!thread.joinable()) return;
+        incoming.push(Message{Message::EXIT, nullptr, nullptr});
+        thread.join();
+    }
+    ~Loader() {
+        // Requests still queued can no longer be delivered: drop them rather than decode them.
+        incoming.clear();
+        stop();
+    }
+};
+
+Loader& loader() {
+    static Loader instance;
+    return instance;
+}
+
+// The whole file, or null when it cannot be read.
+std::shared_ptr<ByteArray> readFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    auto bytes = std::make_shared<ByteArray>();
+    std::uint8_t buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + count);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? nullptr : bytes;
+}
+
+// The file's modification time in whole milliseconds since the epoch; 0 when it cannot be examined.
+double modifiedMs(const std::string& path) {
+    std::error_code error;
+    std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+    if (error) return 0;
+    auto sinceEpoch = std::chrono::file_clock::to_sys(time).time_since_epoch();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+}
+
+ByteArray copyOf(const EmbeddedAsset& asset) { return ByteArray(asset.data, asset.data + asset.size); }
+
+// A string field of a manifest record; anything else ends the reading.
+const std::string& stringField(const platform::DynamicObject& record, const char* name) {
+    const platform::Dynamic* value = record.get(name);
+    if (!value || !value->isString())
+        throw std::runtime_error(std::string("a record's field \"") + name + "\" is not a string");
+    return value->asString();
+}
+
+} // namespace
+
+const std::vector<EmbeddedAsset>& DefaultAssetLibrary::embedded() {
+    static const std::vector<EmbeddedAsset> table(tessolin_embedded_assets,
+                                                  tessolin_embedded_assets + tessolin_embedded_asset_count);
+    return table;
+}
+
+DefaultAssetLibrary::DefaultAssetLibrary(const std::vector<std::string>& args) {
+    for (const EmbeddedAsset& asset : embedded()) {
+        std::optional<AssetType> type = platform::assetTypeFromName(asset.kind);
+        if (!type) throw std::logic_error(std::string("Embedded asset \"") + asset.id + "\" has no kind.");
+        _className[asset.id] = &asset;
+        _type[asset.id] = *type;
+    }
+    // The pixel font goes into the font registry at once (the first one registered is the fallback of
+    // texts that name no known font). The text font has no embedded bytes: it is registered when the
+    // manifest lets getFont make it from its file.
+    if (_className.count(PIXEL_FONT)) getFont(PIXEL_FONT);
+    loadManifest();
+    if (std::find(args.begin(), args.end(), LIVE_RELOAD) != args.end()) {
+        std::error_code error;
+        std::filesystem::path directory = std::filesystem::current_path(error);
+        _manifestPath = error ? std::string(MANIFEST) : (directory / MANIFEST).string();
+        _lastModified = modifiedMs(_manifestPath);
+        _timer = std::make_shared<platform::Timer>(RELOAD_PERIOD_MS);
+        _timer->addEventListener(platform::TimerEvent::TIMER, [this](platform::Event&) { checkManifest(); });
+        _timer->start();
+    }
+}
+
+DefaultAssetLibrary::~DefaultAssetLibrary() {
+    if (_timer) _timer->stop();
+}
+
+std::shared_ptr<platform::AssetLibrary> DefaultAssetLibrary::install(const std::vector<std::string>& args) {
+    platform::Assets::initialize([&args] { return std::make_shared<DefaultAssetLibrary>(args); });
+    // The engine keeps its own bitmap cache, so it asks past the platform's.
+    quarrow::QRW::bitmapLoader = [](const std::string& id) { return platform::Assets::getBitmapData(id, false); };
+    return platform::Assets::getLibrary(platform::Assets::DEFAULT_LIBRARY);
+}
+
+// ---- Lookups ----
+
+bool DefaultAssetLibrary::exists(const std::string& id, std::optional<AssetType> asked) const {
+    std::shared_lock lock(_mapsLock);
+    auto it = _type.find(id);
+    if (it == _type.end()) return false;
+    AssetType entry = it->second;
+    if (!asked || entry == *asked) return true;
+    auto isAudio = [](AssetType type) { return type == AssetType::SOUND || type == AssetType::MUSIC; };
+    if (isAudio(*asked) && isAudio(entry)) return true;
+    if (*asked == AssetType::BINARY) return true;
+    return entry == AssetType::BINARY && *asked == AssetType::TEXT;
+}
+
+std::vector<std::string> DefaultAssetLibrary::list(std::optional<AssetType> type) const {
+    std::vector<std::string> ids;
+    {
+        std::shared_lock lock(_mapsLock);
+        ids.reserve(_type.size());
+        for (const auto& [id, kind] : _type) ids.push_back(id);
+    }
+    if (type) std::erase_if(ids, [&](const std::string& id) { return !exists(id, type); });
+    return ids;
+}
+
+std::optional<DefaultAssetLibrary::Source> DefaultAssetLibrary::find(const std::string& id) const {
+    auto embeddedIt = _className.find(id);
+    if (embeddedIt != _className.end())
+        return Source{embeddedIt->second, {}, platform::assetTypeFromName(embeddedIt->second->kind)};
+    std::shared_lock lock(_mapsLock);
+    auto pathIt = _path.find(id);
+    if (pathIt == _path.end()) return std::nullopt;
+    auto typeIt = _type.find(id);
+    return Source{nullptr, pathIt->second,
+                  typeIt == _type.end() ? std::nullopt : std::optional<AssetType>(typeIt->second)};
+}
+
+std::optional<std::string> DefaultAssetLibrary::getPath(const std::string& id) {
+    if (_className.count(id)) return std::nullopt;
+    std::shared_lock lock(_mapsLock);
+    auto it = _path.find(id);
+    if (it == _path.end()) return std::nullopt;
+    return it->second;
+}
+
+// ---- Getters ----
+
+std::shared_ptr<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& id) {
+    std::optional<Source> source = find(id);
+    if (!source) return nullptr;
+    if (source->embedded) return platform::BitmapData::fromPNG(copyOf(*source->embedded));
+    std::shared_ptr<ByteArray> bytes = readFile(source->path);
+    return bytes ? platform::BitmapData::fromPNG(*bytes) : nullptr;
+}
+
+std::shared_ptr<ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {
+    std::optional<Source> source = find(id);
+    if (!source) return nullptr;
+    // Embedded assets of every kind are kept as their files' bytes, so those are what bytes give.
+    if (source->embedded) return std::make_shared<ByteArray>(copyOf(*source->embedded));
+    return readFile(source->path);
+}
+
+std::shared_ptr<platform::Font> DefaultAssetLibrary::makeFont(const std::string& id) {
+    std::optional<Source> source = find(id);
+    if (!source) return nullptr;
+    if (source->embedded) return platform::Font::fromBytes(copyOf(*source->embedded));
+    std::shared_ptr<ByteArray> bytes = readFile(source->path);
+    return bytes ? platform::Font::fromBytes(std::move(*bytes)) : nullptr;
+}
+
+std::shared_ptr<platform::Font> DefaultAssetLibrary::getFont(const std::string& id) {
+    std::shared_ptr<platform::Font> font = makeFont(id);
+    // Registered at every get, so that texts find the font by its family name.
+    if (font) platform::Font::registerFont(id, font);
+    return font;
+}
+
+std::shared_ptr<platform::Sound> DefaultAssetLibrary::makeSound(const std::string& id, bool forceMusic) {
+    std::optional<Source> source = find(id);
+    if (!source) return nullptr;
+    // Music stays compressed and is decoded while it plays.
+    bool stream = forceMusic || source->type == AssetType::MUSIC;
+    if (source->embedded) return platform::Sound::fromBytes(copyOf(*source->embedded), id, stream);
+    std::shared_ptr<ByteArray> bytes = readFile(source->path);
+    return bytes ? platform::Sound::fromBytes(*bytes, source->path, stream) : nullptr;
+}
+
+std::shared_ptr<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) { return makeSound(id, true); }
+
+std::shared_ptr<platform::Sound> DefaultAssetLibrary::getSound(const std::string& id) { return makeSound(id, false); }
+
+// ---- The manifest ----
+
+void DefaultAssetLibrary::loadManifest() {
+    try {
+        std::shared_ptr<ByteArray> bytes = readFile(MANIFEST);
+        if (!bytes) {
+            PLATFORM_TRACE("Warning: Could not load asset manifest (bytes was null)");
+            return;
+        }
+        if (bytes->empty()) return;
+        std::string text(bytes->begin(), bytes->end());
+        platform::Dynamic value = platform::Unserializer::run(text);
+        const platform::Dynamic::Array* records = value.asArray();
+        if (!records) throw std::runtime_error("the manifest is not an array of records");
+        std::unique_lock lock(_mapsLock);
+        for (const platform::Dynamic& entry : *records) {
+            const platform::DynamicObject* record = entry.asObject();
+            if (!record) throw std::runtime_error("a manifest entry is not a record");
+            const std::string& id = stringField(*record, "id");
+            if (_className.count(id)) continue;
+            _path[id] = stringField(*record, "path");
+            const std::string& typeName = stringField(*record, "type");
+            std::optional<AssetType> type = platform::assetTypeFromName(typeName);
+            if (!type) throw std::runtime_error("no asset kind is named \"" + typeName + "\"");
+            _type[id] = *type;
+        }
+    } catch (const std::exception& error) {
+        PLATFORM_TRACE(std::string("Warning: Could not load asset manifest (") + error.what() + ")");
+    }
+}
+
+void DefaultAssetLibrary::checkManifest() {
+    double time = modifiedMs(_manifestPath);
+    if (time <= _lastModified) return;
+    _lastModified = time;
+    loadManifest();
+    if (eventCallback) eventCallback(*this, "change");
+}
+
+// ---- Asynchronous loads ----
+
+template <typename T>
+void DefaultAssetLibrary::queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*getter)(const std::string&),
+                                    const std::string& id, std::function<void(std::shared_ptr<T>)> handler) {
+    // The request holds the catalogue, so that it outlives the loads it has queued.
+    auto self = std::static_pointer_cast<DefaultAssetLibrary>(shared_from_this());
+    Message request;
+    request.kind = Message::WORK;
+    request.work = [self, getter, id, handler = std::move(handler)]() -> std::function<void()> {
+        std::shared_ptr<T> data;
+        std::exception_ptr failure;
+        try {
+            data = ((*self).*getter)(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Runs on the main thread: a failure surfaces there, where errors are reported.
+        return [data = std::move(data), failure, handler]() {
+            if (failure) std::rethrow_exception(failure);
+            if (handler) handler(data);
+        };
+    };
+    loader().incoming.push(std::move(request));
+    ++loader().loading;
+}
+
+void DefaultAssetLibrary::loadBitmapData(const std::string& id,
+                                         std::function<void(std::shared_ptr<platform::BitmapData>)> handler) {
+    queueLoad(&DefaultAssetLibrary::getBitmapData, id, std::move(handler));
+}
+
+void DefaultAssetLibrary::loadBytes(const std::string& id, std::function<void(std::shared_ptr<ByteArray>)> handler) {
+    queueLoad(&DefaultAssetLibrary::getBytes, id, std::move(handler));
+}
+
+void DefaultAssetLibrary::loadFont(const std::string& id, std::function<void(std::shared_ptr<platform::Font>)> handler) {
+    // The face is read on the loader thread; the font registry is touched on the main thread only.
+    queueLoad<platform::Font>(&DefaultAssetLibrary::makeFont, id,
+                              [id, handler = std::move(handler)](std::shared_ptr<platform::Font> font) {
+                                  if (font) platform::Font::registerFont(id, font);
+                                  if (handler) handler(std::move(font));
+                              });
+}
+
+void DefaultAssetLibrary::loadMusic(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) {
+    queueLoad(&DefaultAssetLibrary::getMusic, id, std::move(handler));
+}
+
+void DefaultAssetLibrary::loadSound(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) {
+    queueLoad(&DefaultAssetLibrary::getSound, id, std::move(handler));
+}
+
+void DefaultAssetLibrary::poll() { pollLoads(); }
+
+void DefaultAssetLibrary::pollLoads() {
+    Loader& state = loader();
+    if (state.loading > state.loaded) {
+        if (!state.thread.joinable()) state.thread = std::thread(doWork);
+        while (std::optional<Message> message = state.results.tryTake()) {
+            if (message->kind != Message::RESULT) break;
+            ++state.loaded;
+            if (message->deliver) message->deliver();
+        }
+    } else {
+        // Every result has been handed over, so the thread is idle and ends at once.
+        state.stop();
+    }
+}
+
+void DefaultAssetLibrary::doWork() {
+    Loader& state = loader();
+    for (;;) {
+        Message message = state.incoming.take();
+        if (message.kind == Message::EXIT) return;
+        if (message.kind != Message::WORK || !message.work) continue;
+        Message result;
+        result.kind = Message::RESULT;
+        result.deliver = message.work();
+        state.results.push(std::move(result));
+    }
+}
+
+int DefaultAssetLibrary::loaded() { return loader().loaded; }
+
+int DefaultAssetLibrary::loading() { return loader().loading; }
+
+bool DefaultAssetLibrary::loaderRunning() { return loader().thread.joinable(); }
+
+} // namespace tessolin

@@ -1,0 +1,233 @@
+// The manifest beside the executable: what it adds, how its faults are survived, the build's own
+// manifest with the text font, and "-livereload" re-reading a changed manifest on the 2 s timer.
+#include "app/DefaultAssetLibrary.h"
+#include "app/CatalogueFixture.h"
+
+#include "platform/Assets.h"
+#include "platform/BitmapData.h"
+#include "platform/Dynamic.h"
+#include "platform/Font.h"
+#include "platform/Headless.h"
+#include "platform/Lib.h"
+#include "platform/Serializer.h"
+#include "platform/Unserializer.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using platform::AssetType;
+using platform::Assets;
+using platform::Dynamic;
+using platform::DynamicObject;
+using tessolin::DefaultAssetLibrary;
+
+// One manifest record.
+Dynamic record(const std::string& id, const std::string& path, const std::string& type) {
+    return Dynamic(DynamicObject{{"id", id}, {"path", path}, {"type", type}});
+}
+
+std::string manifestOf(std::vector<Dynamic> records) { return platform::Serializer::run(Dynamic(std::move(records))); }
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+const std::string WARNING = "Warning: Could not load asset manifest (";
+
+class ManifestTest : public test::CatalogueFixture {
+protected:
+    // A catalogue made in the fixture's folder; the traces of its making are kept.
+    std::shared_ptr<DefaultAssetLibrary> make(const std::vector<std::string>& args = {}) {
+        captureTraces();
+        auto library = std::make_shared<DefaultAssetLibrary>(args);
+        traced = traces();
+        return library;
+    }
+    std::string traced;
+};
+
+TEST_F(ManifestTest, RecordsAddAssetsByPath) {
+    {
+        std::shared_ptr<platform::ByteArray> png = DefaultAssetLibrary().getBytes("graphics/1/dot.png");
+        std::ofstream out(folder / "extra.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    writeManifest(manifestOf({record("graphics/extra.png", "extra.png", "IMAGE"),
+                              record("data/notes.txt", "notes.txt", "TEXT")}));
+    {
+        std::ofstream notes(folder / "notes.txt");
+        notes << "h\xC3\xA9llo";
+    }
+    auto library = make();
+    EXPECT_EQ(traced, "");
+    EXPECT_EQ(library->list(std::nullopt).size(), 147u);
+    EXPECT_TRUE(library->exists("graphics/extra.png", AssetType::IMAGE));
+    EXPECT_EQ(library->getPath("graphics/extra.png"), "extra.png");
+    std::shared_ptr<platform::BitmapData> image = library->getBitmapData("graphics/extra.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), 90);
+    EXPECT_EQ(library->getText("data/notes.txt"), "h\xC3\xA9llo");
+    // A manifest entry whose file is gone gives nothing rather than failing.
+    std::filesystem::remove(folder / "extra.png");
+    EXPECT_EQ(library->getBitmapData("graphics/extra.png"), nullptr);
+    EXPECT_EQ(library->getBytes("graphics/extra.png"), nullptr);
+}
+
+TEST_F(ManifestTest, FaultsAreTracedAndTheEmbeddedAssetsGoOnServing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool warns;
+        std::size_t listed; // ids known afterwards
+    };
+    const std::string deep = std::string(5000, 'a');
+    const Case cases[] = {
+        {"empty file", "", false, 145},
+        {"not tagged text", "{\"id\": 1}", true, 145},
+        {"truncated", "aoy2:idy15:font%2Fcozy", true, 145},
+        {"not an array", "y4:FONT", true, 145},
+        {"an entry that is no record", "ai1h", true, 145},
+        {"a record without a path", "aoy2:idy1:ay4:typey4:TEXTgh", true, 145},
+        {"a field that is no string", "aoy2:idi5y4:pathy1:py4:typey4:TEXTgh", true, 145},
+        {"a back-reference out of range", "aoy2:idR9gh", true, 145},
+        {"nested too deep", deep, true, 145},
+        {"a huge string length", "ay999999999:xh", true, 145},
+        {"a record for an embedded id", manifestOf({record("graphics/1/dot.png", "elsewhere.png", "TEXT")}), false,
+         145},
+    };
+    for (const Case& c : cases) {
+        writeManifest(c.text);
+        auto library = make();
+        EXPECT_EQ(occurrences(traced, WARNING), c.warns ? 1u : 0u) << c.name << ": " << traced;
+        EXPECT_EQ(library->list(std::nullopt).size(), c.listed) << c.name;
+        EXPECT_EQ(library->getPath("graphics/1/dot.png"), std::nullopt) << c.name;
+        EXPECT_TRUE(library->exists("graphics/1/dot.png", AssetType::IMAGE)) << c.name;
+        EXPECT_NE(library->getBitmapData("graphics/1/dot.png"), nullptr) << c.name;
+    }
+}
+
+TEST_F(ManifestTest, ABadKindStopsTheReadingAfterItsPath) {
+    writeManifest(manifestOf({record("one.txt", "1.txt", "TEXT"), record("two.txt", "2.txt", "POEM"),
+                              record("three.txt", "3.txt", "TEXT")}));
+    auto library = make();
+    EXPECT_EQ(occurrences(traced, WARNING), 1u) << traced;
+    EXPECT_NE(traced.find("POEM"), std::string::npos) << traced;
+    EXPECT_TRUE(library->exists("one.txt", AssetType::TEXT));
+    EXPECT_FALSE(library->exists("two.txt", std::nullopt));
+    EXPECT_EQ(library->getPath("two.txt"), "2.txt");
+    EXPECT_FALSE(library->exists("three.txt", std::nullopt));
+    EXPECT_EQ(library->getPath("three.txt"), std::nullopt);
+}
+
+TEST_F(ManifestTest, TheBuildPutsTheManifestAndTheTextFontBesideTheExecutable) {
+    std::filesystem::path beside = test::executableFolder();
+    std::string text = test::readWholeFile(beside / "manifest");
+    EXPECT_EQ(platform::Unserializer::run(text), Dynamic(Dynamic::Array{record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
+    EXPECT_EQ(text, manifestOf({record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
+
+    std::filesystem::current_path(beside);
+    auto library = make();
+    EXPECT_EQ(traced, "");
+    EXPECT_EQ(library->list(std::nullopt).size(), 146u);
+    EXPECT_TRUE(library->exists("font/cozy.ttf", AssetType::FONT));
+    EXPECT_EQ(library->getPath("font/cozy.ttf"), "font/cozy.ttf");
+    Assets::registerLibrary(Assets::DEFAULT_LIBRARY, library);
+    std::shared_ptr<platform::Font> font = Assets::getFont("font/cozy.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->fontName, DefaultAssetLibrary::TEXT_FONT_NAME);
+    // Texts find it by the family name that the font's get registered.
+    EXPECT_EQ(platform::Font::fontByName("cozy Regular"), font);
+    EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), font);
+}
+
+// ---- "-livereload" ----
+
+class LiveReloadTest : public ManifestTest {
+protected:
+    void SetUp() override {
+        ManifestTest::SetUp();
+        platform::Headless::start(320, 568, [] {});
+        base = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
+                                                        std::chrono::hours(1));
+    }
+    void TearDown() override {
+        platform::Headless::shutdown();
+        platform::Clock::useRealClock();
+        ManifestTest::TearDown();
+    }
+
+    // Sets the manifest's modification time to a whole number of seconds after a fixed moment.
+    void setManifestTime(int seconds) {
+        std::filesystem::last_write_time(folder / "manifest", base + std::chrono::seconds(seconds));
+    }
+
+    std::filesystem::file_time_type base;
+};
+
+TEST_F(LiveReloadTest, AChangedManifestIsReadAgainOnTheTwoSecondTimer) {
+    writeManifest(manifestOf({record("one.txt", "1.txt", "TEXT")}));
+    setManifestTime(10);
+    auto library = make({"-game", DefaultAssetLibrary::LIVE_RELOAD});
+    ASSERT_NE(library->timer(), nullptr);
+    double first = library->lastModified();
+    EXPECT_GT(first, 0);
+    Assets::registerLibrary(Assets::DEFAULT_LIBRARY, library);
+    int changes = 0;
+    platform::ListenerId listening = Assets::addEventListener("change", [&](platform::Event&) { ++changes; });
+    std::shared_ptr<platform::BitmapData> cached = Assets::getBitmapData("graphics/1/dot.png");
+
+    writeManifest(manifestOf({record("one.txt", "1.txt", "BINARY"), record("two.txt", "2.txt", "TEXT")}));
+    setManifestTime(12);
+    platform::Headless::step(1, 1990);
+    EXPECT_FALSE(library->exists("two.txt", std::nullopt)) << "read before its time";
+    EXPECT_EQ(changes, 0);
+    platform::Headless::step(1, 10);
+    EXPECT_TRUE(library->exists("two.txt", AssetType::TEXT));
+    EXPECT_TRUE(library->exists("one.txt", AssetType::BINARY)); // overwritten
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(library->lastModified(), first + 2000);
+    EXPECT_NE(Assets::getBitmapData("graphics/1/dot.png"), cached) << "the change empties the cache";
+
+    // The same time again is no change, even with other content.
+    writeManifest(manifestOf({record("three.txt", "3.txt", "TEXT")}));
+    setManifestTime(12);
+    platform::Headless::step(3, 2000);
+    EXPECT_FALSE(library->exists("three.txt", std::nullopt));
+    EXPECT_EQ(changes, 1);
+    // Nothing is ever removed.
+    setManifestTime(20);
+    platform::Headless::step(1, 2000);
+    EXPECT_TRUE(library->exists("three.txt", AssetType::TEXT));
+    EXPECT_TRUE(library->exists("two.txt", AssetType::TEXT));
+    EXPECT_EQ(changes, 2);
+    Assets::removeEventListener("change", listening);
+}
+
+TEST_F(LiveReloadTest, AManifestThatAppearsLaterIsRead) {
+    auto library = make({DefaultAssetLibrary::LIVE_RELOAD});
+    EXPECT_EQ(library->lastModified(), 0);
+    int changes = 0;
+    library->eventCallback = [&](platform::AssetLibrary&, const std::string& type) { changes += type == "change"; };
+    platform::Headless::step(2, 2000);
+    EXPECT_EQ(changes, 0);
+    writeManifest(manifestOf({record("late.txt", "late.txt", "TEXT")}));
+    platform::Headless::step(1, 2000);
+    EXPECT_TRUE(library->exists("late.txt", AssetType::TEXT));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(LiveReloadTest, WithoutTheSwitchNothingIsWatched) {
+    writeManifest(manifestOf({}));
+    auto library = make({"-livereloaded"});
+    EXPECT_EQ(library->timer(), nullptr);
+    EXPECT_EQ(library->lastModified(), 0);
+    writeManifest(manifestOf({record("one.txt", "1.txt", "TEXT")}));
+    platform::Headless::step(2, 2000);
+    EXPECT_FALSE(library->exists("one.txt", std::nullopt));
+}
+
+} // namespace
