@@ -35,8 +35,7 @@ using platform::ByteArray;
 namespace {
 
 // A first-in first-out queue shared by two threads: appends never wait, takes wait or not.
-template <typename T>
-class BlockingQueue {
+template <typename T> class BlockingQueue {
 public:
     void push(T value) {
         {
@@ -112,7 +111,8 @@ std::shared_ptr<ByteArray> readFile(const std::string& path) {
     auto bytes = std::make_shared<ByteArray>();
     std::uint8_t buffer[65536];
     std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + count);
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes->insert(bytes->end(), buffer, buffer + count);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return failed ? nullptr : bytes;
@@ -127,7 +127,9 @@ double modifiedMs(const std::string& path) {
     return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
 }
 
-ByteArray copyOf(const EmbeddedAsset& asset) { return ByteArray(asset.data, asset.data + asset.size); }
+ByteArray copyOf(const EmbeddedAsset& asset) {
+    return ByteArray(asset.data, asset.data + asset.size);
+}
 
 // A string field of a manifest record; anything else ends the reading.
 const std::string& stringField(const platform::DynamicObject& record, const char* name) {
@@ -175,7 +177,9 @@ DefaultAssetLibrary::~DefaultAssetLibrary() {
 std::shared_ptr<platform::AssetLibrary> DefaultAssetLibrary::install(const std::vector<std::string>& args) {
     platform::Assets::initialize([&args] { return std::make_shared<DefaultAssetLibrary>(args); });
     // The engine keeps its own bitmap cache, so it asks past the platform's.
-    quarrow::QRW::bitmapLoader = [](const std::string& id) { return platform::Assets::getBitmapData(id, false); };
+    quarrow::QRW::bitmapLoader = [](const std::string& id) {
+        return platform::Assets::getBitmapData(id, false);
+    };
     return platform::Assets::getLibrary(platform::Assets::DEFAULT_LIBRARY);
 }
 
@@ -198,7 +202,8 @@ std::vector<std::string> DefaultAssetLibrary::list(std::optional<AssetType> type
     {
         std::shared_lock lock(_mapsLock);
         ids.reserve(_type.size());
-        for (const auto& [id, kind] : _type) ids.push_back(id);
+        for (const auto& [id, kind] : _type)
+            ids.push_back(id);
     }
     if (type) std::erase_if(ids, [&](const std::string& id) { return !exists(id, type); });
     return ids;
@@ -267,9 +272,13 @@ std::shared_ptr<platform::Sound> DefaultAssetLibrary::makeSound(const std::strin
     return bytes ? platform::Sound::fromBytes(*bytes, source->path, stream) : nullptr;
 }
 
-std::shared_ptr<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) { return makeSound(id, true); }
+std::shared_ptr<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) {
+    return makeSound(id, true);
+}
 
-std::shared_ptr<platform::Sound> DefaultAssetLibrary::getSound(const std::string& id) { return makeSound(id, false); }
+std::shared_ptr<platform::Sound> DefaultAssetLibrary::getSound(const std::string& id) {
+    return makeSound(id, false);
+}
 
 // ---- The manifest ----
 
@@ -342,11 +351,13 @@ void DefaultAssetLibrary::loadBitmapData(const std::string& id,
     queueLoad(&DefaultAssetLibrary::getBitmapData, id, std::move(handler));
 }
 
-void DefaultAssetLibrary::loadBytes(const std::string& id, std::function<void(std::shared_ptr<ByteArray>)> handler) {
+void DefaultAssetLibrary::loadBytes(const std::string& id,
+                                    std::function<void(std::shared_ptr<ByteArray>)> handler) {
     queueLoad(&DefaultAssetLibrary::getBytes, id, std::move(handler));
 }
 
-void DefaultAssetLibrary::loadFont(const std::string& id, std::function<void(std::shared_ptr<platform::Font>)> handler) {
+void DefaultAssetLibrary::loadFont(const std::string& id,
+                                   std::function<void(std::shared_ptr<platform::Font>)> handler) {
     // The face is read on the loader thread; the font registry is touched on the main thread only.
     queueLoad<platform::Font>(&DefaultAssetLibrary::makeFont, id,
                               [id, handler = std::move(handler)](std::shared_ptr<platform::Font> font) {
@@ -355,15 +366,19 @@ void DefaultAssetLibrary::loadFont(const std::string& id, std::function<void(std
                               });
 }
 
-void DefaultAssetLibrary::loadMusic(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) {
+void DefaultAssetLibrary::loadMusic(const std::string& id,
+                                    std::function<void(std::shared_ptr<platform::Sound>)> handler) {
     queueLoad(&DefaultAssetLibrary::getMusic, id, std::move(handler));
 }
 
-void DefaultAssetLibrary::loadSound(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) {
+void DefaultAssetLibrary::loadSound(const std::string& id,
+                                    std::function<void(std::shared_ptr<platform::Sound>)> handler) {
     queueLoad(&DefaultAssetLibrary::getSound, id, std::move(handler));
 }
 
-void DefaultAssetLibrary::poll() { pollLoads(); }
+void DefaultAssetLibrary::poll() {
+    pollLoads();
+}
 
 void DefaultAssetLibrary::pollLoads() {
     Loader& state = loader();
@@ -393,10 +408,16 @@ void DefaultAssetLibrary::doWork() {
     }
 }
 
-int DefaultAssetLibrary::loaded() { return loader().loaded; }
+int DefaultAssetLibrary::loaded() {
+    return loader().loaded;
+}
 
-int DefaultAssetLibrary::loading() { return loader().loading; }
+int DefaultAssetLibrary::loading() {
+    return loader().loading;
+}
 
-bool DefaultAssetLibrary::loaderRunning() { return loader().thread.joinable(); }
+bool DefaultAssetLibrary::loaderRunning() {
+    return loader().thread.joinable();
+}
 
 } // namespace tessolin

@@ -69,10 +69,14 @@ public:
 
     void loadBitmapData(const std::string& id,
                         std::function<void(std::shared_ptr<platform::BitmapData>)> handler) override;
-    void loadBytes(const std::string& id, std::function<void(std::shared_ptr<platform::ByteArray>)> handler) override;
-    void loadFont(const std::string& id, std::function<void(std::shared_ptr<platform::Font>)> handler) override;
-    void loadMusic(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) override;
-    void loadSound(const std::string& id, std::function<void(std::shared_ptr<platform::Sound>)> handler) override;
+    void loadBytes(const std::string& id,
+                   std::function<void(std::shared_ptr<platform::ByteArray>)> handler) override;
+    void loadFont(const std::string& id,
+                  std::function<void(std::shared_ptr<platform::Font>)> handler) override;
+    void loadMusic(const std::string& id,
+                   std::function<void(std::shared_ptr<platform::Sound>)> handler) override;
+    void loadSound(const std::string& id,
+                   std::function<void(std::shared_ptr<platform::Sound>)> handler) override;
     /// Hands over finished asynchronous loads (pollLoads).
     void poll() override;
 
@@ -109,8 +113,8 @@ private:
     std::shared_ptr<platform::Sound> makeSound(const std::string& id, bool forceMusic);
     void checkManifest();
     template <typename T>
-    void queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*getter)(const std::string&), const std::string& id,
-                   std::function<void(std::shared_ptr<T>)> handler);
+    void queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*getter)(const std::string&),
+                   const std::string& id, std::function<void(std::shared_ptr<T>)> handler);
     static void doWork();
 
     // id → embedded asset; filled by the constructor only, so read without the lock.

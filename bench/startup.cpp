@@ -9,8 +9,8 @@
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +32,9 @@ constexpr const char* SPLASH = "graphics/1/splash.png";
 
 std::vector<double> g_startupMs;
 
-std::filesystem::path executable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path executable() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
 
 // The child: start-up to the first frame, then one byte on the parent's pipe.
 int firstFrame(int signalFd) {
@@ -102,7 +104,8 @@ void printSize(const char* what, const std::filesystem::path& path) {
     if (error)
         std::printf("%s: %s not built\n", what, path.string().c_str());
     else
-        std::printf("%s: %s is %.2f MB (%ju bytes)\n", what, path.string().c_str(), size / 1e6, std::uintmax_t(size));
+        std::printf("%s: %s is %.2f MB (%ju bytes)\n", what, path.string().c_str(), size / 1e6,
+                    std::uintmax_t(size));
 }
 
 } // namespace
@@ -114,15 +117,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (!g_startupMs.empty()) {
         std::sort(g_startupMs.begin(), g_startupMs.end());
-        std::printf("Process start to first drawn frame with a catalogue image: median %.1f ms over %zu starts "
-                    "(target < 200 ms)\n",
-                    g_startupMs[g_startupMs.size() / 2], g_startupMs.size());
+        std::printf(
+            "Process start to first drawn frame with a catalogue image: median %.1f ms over %zu starts "
+            "(target < 200 ms)\n",
+            g_startupMs[g_startupMs.size() / 2], g_startupMs.size());
     }
     printSize("Executable with every asset embedded", executable());
     printSize("Game executable", executable().parent_path().parent_path() / "tessolin");
     std::uintmax_t embedded = 0;
-    for (const tessolin::EmbeddedAsset& asset : tessolin::DefaultAssetLibrary::embedded()) embedded += asset.size;
-    std::printf("Embedded assets: %zu files, %ju bytes\n", tessolin::DefaultAssetLibrary::embedded().size(), embedded);
+    for (const tessolin::EmbeddedAsset& asset : tessolin::DefaultAssetLibrary::embedded())
+        embedded += asset.size;
+    std::printf("Embedded assets: %zu files, %ju bytes\n", tessolin::DefaultAssetLibrary::embedded().size(),
+                embedded);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,21 +4,37 @@
 
 namespace platform {
 
-bool AssetLibrary::exists(const std::string&, std::optional<AssetType>) const { return false; }
+bool AssetLibrary::exists(const std::string&, std::optional<AssetType>) const {
+    return false;
+}
 
-std::shared_ptr<BitmapData> AssetLibrary::getBitmapData(const std::string&) { return nullptr; }
+std::shared_ptr<BitmapData> AssetLibrary::getBitmapData(const std::string&) {
+    return nullptr;
+}
 
-std::shared_ptr<ByteArray> AssetLibrary::getBytes(const std::string&) { return nullptr; }
+std::shared_ptr<ByteArray> AssetLibrary::getBytes(const std::string&) {
+    return nullptr;
+}
 
-std::shared_ptr<Font> AssetLibrary::getFont(const std::string&) { return nullptr; }
+std::shared_ptr<Font> AssetLibrary::getFont(const std::string&) {
+    return nullptr;
+}
 
-std::shared_ptr<Sprite> AssetLibrary::getMovieClip(const std::string&) { return nullptr; }
+std::shared_ptr<Sprite> AssetLibrary::getMovieClip(const std::string&) {
+    return nullptr;
+}
 
-std::shared_ptr<Sound> AssetLibrary::getMusic(const std::string&) { return nullptr; }
+std::shared_ptr<Sound> AssetLibrary::getMusic(const std::string&) {
+    return nullptr;
+}
 
-std::optional<std::string> AssetLibrary::getPath(const std::string&) { return std::nullopt; }
+std::optional<std::string> AssetLibrary::getPath(const std::string&) {
+    return std::nullopt;
+}
 
-std::shared_ptr<Sound> AssetLibrary::getSound(const std::string&) { return nullptr; }
+std::shared_ptr<Sound> AssetLibrary::getSound(const std::string&) {
+    return nullptr;
+}
 
 std::optional<std::string> AssetLibrary::getText(const std::string& id) {
     std::shared_ptr<ByteArray> bytes = getBytes(id);
@@ -26,15 +42,20 @@ std::optional<std::string> AssetLibrary::getText(const std::string& id) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool AssetLibrary::isLocal(const std::string&, std::optional<AssetType>) const { return true; }
+bool AssetLibrary::isLocal(const std::string&, std::optional<AssetType>) const {
+    return true;
+}
 
-std::vector<std::string> AssetLibrary::list(std::optional<AssetType>) const { return {}; }
+std::vector<std::string> AssetLibrary::list(std::optional<AssetType>) const {
+    return {};
+}
 
 void AssetLibrary::load(const std::function<void(AssetLibrary&)>& handler) {
     if (handler) handler(*this);
 }
 
-void AssetLibrary::loadBitmapData(const std::string& id, std::function<void(std::shared_ptr<BitmapData>)> handler) {
+void AssetLibrary::loadBitmapData(const std::string& id,
+                                  std::function<void(std::shared_ptr<BitmapData>)> handler) {
     auto data = getBitmapData(id);
     if (handler) handler(std::move(data));
 }
@@ -49,7 +70,8 @@ void AssetLibrary::loadFont(const std::string& id, std::function<void(std::share
     if (handler) handler(std::move(data));
 }
 
-void AssetLibrary::loadMovieClip(const std::string& id, std::function<void(std::shared_ptr<Sprite>)> handler) {
+void AssetLibrary::loadMovieClip(const std::string& id,
+                                 std::function<void(std::shared_ptr<Sprite>)> handler) {
     auto data = getMovieClip(id);
     if (handler) handler(std::move(data));
 }

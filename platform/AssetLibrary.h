@@ -61,7 +61,8 @@ public:
     /// Calls handler with this library at once.
     virtual void load(const std::function<void(AssetLibrary&)>& handler);
     /// Delivers getBitmapData(id) to handler.
-    virtual void loadBitmapData(const std::string& id, std::function<void(std::shared_ptr<BitmapData>)> handler);
+    virtual void loadBitmapData(const std::string& id,
+                                std::function<void(std::shared_ptr<BitmapData>)> handler);
     /// Delivers getBytes(id) to handler.
     virtual void loadBytes(const std::string& id, std::function<void(std::shared_ptr<ByteArray>)> handler);
     /// Delivers getFont(id) to handler.

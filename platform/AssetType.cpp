@@ -6,11 +6,13 @@
 namespace platform {
 
 namespace {
-constexpr std::array<const char*, 8> NAMES = {"BINARY", "FONT", "IMAGE", "MOVIE_CLIP",
+constexpr std::array<const char*, 8> NAMES = {"BINARY", "FONT",  "IMAGE",    "MOVIE_CLIP",
                                               "MUSIC",  "SOUND", "TEMPLATE", "TEXT"};
 } // namespace
 
-const char* assetTypeName(AssetType type) { return NAMES.at(static_cast<std::size_t>(type)); }
+const char* assetTypeName(AssetType type) {
+    return NAMES.at(static_cast<std::size_t>(type));
+}
 
 std::optional<AssetType> assetTypeFromName(std::string_view name) {
     for (std::size_t i = 0; i < NAMES.size(); ++i)

@@ -34,19 +34,22 @@ void onLibraryEvent(AssetLibrary&, const std::string& type) {
 
 // The default library when it has id as the kind asked and can hand it over now; else null, with the
 // trace that says why. kind names the asked kind in the trace.
-std::shared_ptr<AssetLibrary> serving(const std::string& id, std::optional<AssetType> type, const char* kind) {
+std::shared_ptr<AssetLibrary> serving(const std::string& id, std::optional<AssetType> type,
+                                      const char* kind) {
     std::shared_ptr<AssetLibrary> library = Assets::getLibrary(Assets::DEFAULT_LIBRARY);
     if (!library) {
-        PLATFORM_TRACE(std::string("[openfl.Assets] There is no asset library named \"") + Assets::DEFAULT_LIBRARY +
-                       "\"");
+        PLATFORM_TRACE(std::string("[openfl.Assets] There is no asset library named \"") +
+                       Assets::DEFAULT_LIBRARY + "\"");
         return nullptr;
     }
     if (!library->exists(id, type)) {
-        PLATFORM_TRACE(std::string("[openfl.Assets] There is no ") + kind + " asset with an ID of \"" + id + "\"");
+        PLATFORM_TRACE(std::string("[openfl.Assets] There is no ") + kind + " asset with an ID of \"" + id +
+                       "\"");
         return nullptr;
     }
     if (!library->isLocal(id, type)) {
-        PLATFORM_TRACE(std::string("[openfl.Assets] ") + kind + " asset \"" + id + "\" exists, but only asynchronously");
+        PLATFORM_TRACE(std::string("[openfl.Assets] ") + kind + " asset \"" + id +
+                       "\" exists, but only asynchronously");
         return nullptr;
     }
     return library;
@@ -165,9 +168,13 @@ std::optional<std::string> Assets::getText(const std::string& id) {
     return library ? library->getText(id) : std::nullopt;
 }
 
-void Assets::registerText(const std::string& id, std::string text) { state().texts[id] = std::move(text); }
+void Assets::registerText(const std::string& id, std::string text) {
+    state().texts[id] = std::move(text);
+}
 
-void Assets::clearTexts() { state().texts.clear(); }
+void Assets::clearTexts() {
+    state().texts.clear();
+}
 
 void Assets::clearCache() {
     state().bitmaps.clear();
@@ -186,7 +193,8 @@ void Assets::removeEventListener(const std::string& type, ListenerId id) {
 void Assets::poll() {
     // A copy, so that a library may register or remove libraries from its poll.
     std::map<std::string, std::shared_ptr<AssetLibrary>> libraries = state().libraries;
-    for (auto& [name, library] : libraries) library->poll();
+    for (auto& [name, library] : libraries)
+        library->poll();
 }
 
 } // namespace platform

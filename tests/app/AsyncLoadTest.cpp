@@ -1,8 +1,8 @@
 // Asynchronous loads: requests decode on the loader thread, and each result reaches its handler on
 // the main thread, in request order, when the event loop polls; the loader thread is stopped and
 // joined once nothing is outstanding.
-#include "app/DefaultAssetLibrary.h"
 #include "app/CatalogueFixture.h"
+#include "app/DefaultAssetLibrary.h"
 
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
@@ -29,12 +29,13 @@ protected:
     }
     void TearDown() override {
         // Whatever a test left outstanding is handed over, so the next test starts with no thread.
-        settle([] { return DefaultAssetLibrary::loaded() == DefaultAssetLibrary::loading(); }, [] {
-            try {
-                DefaultAssetLibrary::pollLoads();
-            } catch (...) {
-            }
-        });
+        settle([] { return DefaultAssetLibrary::loaded() == DefaultAssetLibrary::loading(); },
+               [] {
+                   try {
+                       DefaultAssetLibrary::pollLoads();
+                   } catch (...) {
+                   }
+               });
         DefaultAssetLibrary::pollLoads();
         CatalogueFixture::TearDown();
     }
@@ -114,7 +115,8 @@ TEST_F(AsyncLoadTest, EveryKindLoadsAndANullHandlerStillCounts) {
     library->loadSound("audio/hand_grab.wav", [&](std::shared_ptr<platform::Sound> value) { sound = value; });
     library->loadMusic("audio/title.ogg", [&](std::shared_ptr<platform::Sound> value) { music = value; });
     library->loadBytes("graphics/1/sparkle.png", nullptr);
-    library->loadFont(DefaultAssetLibrary::PIXEL_FONT, [&](std::shared_ptr<platform::Font> value) { font = value; });
+    library->loadFont(DefaultAssetLibrary::PIXEL_FONT,
+                      [&](std::shared_ptr<platform::Font> value) { font = value; });
     library->loadBytes("graphics/none.png", [&](std::shared_ptr<platform::ByteArray> value) {
         bytes = value ? value : std::make_shared<platform::ByteArray>(1, 0x2A);
     });
@@ -135,13 +137,14 @@ TEST_F(AsyncLoadTest, AFailedDecodeSurfacesOnTheMainThread) {
         FAIL() << "no image can come of a sound";
     });
     bool thrown = false;
-    ASSERT_TRUE(settle([&] { return thrown; }, [&] {
-        try {
-            DefaultAssetLibrary::pollLoads();
-        } catch (const std::runtime_error&) {
-            thrown = true;
-        }
-    }));
+    ASSERT_TRUE(settle([&] { return thrown; },
+                       [&] {
+                           try {
+                               DefaultAssetLibrary::pollLoads();
+                           } catch (const std::runtime_error&) {
+                               thrown = true;
+                           }
+                       }));
     EXPECT_EQ(DefaultAssetLibrary::loaded(), DefaultAssetLibrary::loading());
 }
 

@@ -22,7 +22,9 @@ inline std::string readWholeFile(const std::filesystem::path& path) {
 }
 
 /// The folder of the running test executable.
-inline std::filesystem::path executableFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+inline std::filesystem::path executableFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
 
 class CatalogueFixture : public ::testing::Test {
 protected:

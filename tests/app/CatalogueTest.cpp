@@ -1,7 +1,7 @@
 // The catalogue's embedded content, its kind rules, the getters of each kind and the traces of the
 // platform's asset access for what it does not have.
-#include "app/DefaultAssetLibrary.h"
 #include "app/CatalogueFixture.h"
+#include "app/DefaultAssetLibrary.h"
 
 #include "engine/QRW.h"
 #include "platform/Assets.h"
@@ -17,35 +17,64 @@
 
 namespace {
 
-using platform::AssetType;
 using platform::Assets;
+using platform::AssetType;
 using tessolin::DefaultAssetLibrary;
 
 // The catalogue as the game's design lists it: every id with its kind.
 std::map<std::string, std::string> designedAssets() {
     std::map<std::string, std::string> assets;
-    for (const char* name : {"console_debug", "console_hidden", "console_logo", "console_output", "console_pause",
-                             "console_play", "console_step", "console_visible"})
+    for (const char* name : {"console_debug", "console_hidden", "console_logo", "console_output",
+                             "console_pause", "console_play", "console_step", "console_visible"})
         assets[std::string("graphics/debug/") + name + ".png"] = "IMAGE";
     assets["graphics/preloader/quarrow.png"] = "IMAGE";
     assets["font/04B_03__.ttf"] = "FONT";
     assets["font/04B_03__.ttf.png"] = "IMAGE";
     for (const char* folder : {"graphics/1/", "graphics/1.17/", "graphics/2/"})
-        for (const char* name :
-             {"bear_body_strip", "bear_face", "bear_headphone_inner", "bear_headphone_outer", "bear_head_strip",
-              "bear_record_strip", "dot", "exclamation", "faces", "hand", "head_bear", "head_cat",
-              "horizontal_shine_strip", "menu_button", "music_button_off", "music_button_on", "new_game_button",
-              "palette_button", "pause_button", "piece_clear_strip", "piece_horizontal", "piece_particle",
-              "piece_vertical", "play_button", "resume_button", "retry_button", "small_button_bg",
-              "sound_button_off", "sound_button_on", "sparkle", "splash", "tutorial_button", "tutorial_strip",
-              "tutorial_strip_0", "tutorial_strip_1", "vertical_shine_strip"})
+        for (const char* name : {"bear_body_strip",
+                                 "bear_face",
+                                 "bear_headphone_inner",
+                                 "bear_headphone_outer",
+                                 "bear_head_strip",
+                                 "bear_record_strip",
+                                 "dot",
+                                 "exclamation",
+                                 "faces",
+                                 "hand",
+                                 "head_bear",
+                                 "head_cat",
+                                 "horizontal_shine_strip",
+                                 "menu_button",
+                                 "music_button_off",
+                                 "music_button_on",
+                                 "new_game_button",
+                                 "palette_button",
+                                 "pause_button",
+                                 "piece_clear_strip",
+                                 "piece_horizontal",
+                                 "piece_particle",
+                                 "piece_vertical",
+                                 "play_button",
+                                 "resume_button",
+                                 "retry_button",
+                                 "small_button_bg",
+                                 "sound_button_off",
+                                 "sound_button_on",
+                                 "sparkle",
+                                 "splash",
+                                 "tutorial_button",
+                                 "tutorial_strip",
+                                 "tutorial_strip_0",
+                                 "tutorial_strip_1",
+                                 "vertical_shine_strip"})
             assets[std::string(folder) + name + ".png"] = "IMAGE";
     assets.erase("graphics/2/tutorial_strip.png");
     for (const char* name : {"button_press.ogg", "clear_piece.ogg", "clear_piece_finish.ogg",
                              "clear_piece_finish_small.ogg", "flip.ogg", "game_over.wav", "hand_grab.wav",
                              "hand_release.wav", "return_piece.ogg", "set_piece.ogg", "title.ogg"})
         assets[std::string("audio/") + name] = "SOUND";
-    for (int i = 0; i < 15; ++i) assets["audio/sound_" + std::to_string(i) + ".ogg"] = "SOUND";
+    for (int i = 0; i < 15; ++i)
+        assets["audio/sound_" + std::to_string(i) + ".ogg"] = "SOUND";
     assets["audio/theme.ogg"] = "MUSIC";
     return assets;
 }
@@ -77,10 +106,12 @@ TEST_F(CatalogueTest, KnowsEveryDesignedIdWithItsKind) {
     std::vector<std::string> all = library->list(std::nullopt);
     EXPECT_EQ(all.size(), 145u);
     std::map<std::string, std::string> embedded;
-    for (const tessolin::EmbeddedAsset& asset : DefaultAssetLibrary::embedded()) embedded[asset.id] = asset.kind;
+    for (const tessolin::EmbeddedAsset& asset : DefaultAssetLibrary::embedded())
+        embedded[asset.id] = asset.kind;
     EXPECT_EQ(embedded, designed);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 145u);
-    for (const std::string& id : all) EXPECT_TRUE(designed.count(id)) << id;
+    for (const std::string& id : all)
+        EXPECT_TRUE(designed.count(id)) << id;
 }
 
 TEST_F(CatalogueTest, ListsByKindThroughTheKindRules) {
@@ -93,7 +124,8 @@ TEST_F(CatalogueTest, ListsByKindThroughTheKindRules) {
                           Case{AssetType::TEXT, 0}, Case{AssetType::MOVIE_CLIP, 0}}) {
         std::vector<std::string> ids = library->list(c.type);
         EXPECT_EQ(ids.size(), c.count) << (c.type ? platform::assetTypeName(*c.type) : "null");
-        for (const std::string& id : ids) EXPECT_TRUE(library->exists(id, c.type)) << id;
+        for (const std::string& id : ids)
+            EXPECT_TRUE(library->exists(id, c.type)) << id;
     }
     std::vector<std::string> images = library->list(AssetType::IMAGE);
     EXPECT_EQ(std::count(images.begin(), images.end(), "graphics/2/tutorial_strip.png"), 0);
@@ -107,18 +139,18 @@ TEST_F(CatalogueTest, ExistsFollowsTheKindRules) {
         bool expected;
     };
     const Case cases[] = {
-        {"audio/theme.ogg", AssetType::SOUND, true},         // music passes as a sound
-        {"audio/title.ogg", AssetType::MUSIC, true},         // and a sound as music
+        {"audio/theme.ogg", AssetType::SOUND, true}, // music passes as a sound
+        {"audio/title.ogg", AssetType::MUSIC, true}, // and a sound as music
         {"audio/theme.ogg", AssetType::MUSIC, true},
-        {"graphics/1/dot.png", std::nullopt, true},          // any kind
-        {"graphics/1/dot.png", AssetType::BINARY, true},     // anything is bytes
+        {"graphics/1/dot.png", std::nullopt, true},      // any kind
+        {"graphics/1/dot.png", AssetType::BINARY, true}, // anything is bytes
         {"graphics/1/dot.png", AssetType::IMAGE, true},
-        {"graphics/1/dot.png", AssetType::TEXT, false},      // but not text
+        {"graphics/1/dot.png", AssetType::TEXT, false}, // but not text
         {"graphics/1/dot.png", AssetType::SOUND, false},
         {"audio/flip.ogg", AssetType::IMAGE, false},
         {"font/04B_03__.ttf", AssetType::FONT, true},
         {"font/04B_03__.ttf.png", AssetType::IMAGE, true},
-        {"font/cozy.ttf", AssetType::FONT, false},           // only through the manifest
+        {"font/cozy.ttf", AssetType::FONT, false}, // only through the manifest
         {"graphics/2/tutorial_strip.png", AssetType::IMAGE, false},
         {"graphics/2/tutorial_strip.png", std::nullopt, false},
         {"", std::nullopt, false},
@@ -135,12 +167,15 @@ TEST_F(CatalogueTest, EmbeddedImagesDecodeToTheirListedSize) {
         int height;
     };
     // One per folder, the palette image, the largest and the strips laid out the other way.
-    for (const Case& c : {Case{"graphics/debug/console_output.png", 20, 20}, Case{"graphics/debug/console_logo.png", 256, 256},
-                          Case{"graphics/preloader/quarrow.png", 274, 362}, Case{"font/04B_03__.ttf.png", 314, 25},
-                          Case{"graphics/1/dot.png", 90, 90}, Case{"graphics/1/horizontal_shine_strip.png", 2520, 90},
-                          Case{"graphics/1.17/horizontal_shine_strip.png", 210, 1470},
-                          Case{"graphics/1.17/resume_button.png", 267, 85}, Case{"graphics/2/tutorial_strip_1.png", 1132, 2820},
-                          Case{"graphics/2/piece_particle.png", 120, 60}, Case{"graphics/2/faces.png", 3020, 364}}) {
+    for (const Case& c :
+         {Case{"graphics/debug/console_output.png", 20, 20},
+          Case{"graphics/debug/console_logo.png", 256, 256}, Case{"graphics/preloader/quarrow.png", 274, 362},
+          Case{"font/04B_03__.ttf.png", 314, 25}, Case{"graphics/1/dot.png", 90, 90},
+          Case{"graphics/1/horizontal_shine_strip.png", 2520, 90},
+          Case{"graphics/1.17/horizontal_shine_strip.png", 210, 1470},
+          Case{"graphics/1.17/resume_button.png", 267, 85},
+          Case{"graphics/2/tutorial_strip_1.png", 1132, 2820}, Case{"graphics/2/piece_particle.png", 120, 60},
+          Case{"graphics/2/faces.png", 3020, 364}}) {
         std::shared_ptr<platform::BitmapData> image = library->getBitmapData(c.id);
         ASSERT_NE(image, nullptr) << c.id;
         EXPECT_EQ(image->width(), c.width) << c.id;
@@ -171,7 +206,8 @@ TEST_F(CatalogueTest, BytesOfAnyEmbeddedAssetAreItsWholeFile) {
     // A TrueType file ends with the last of the tables its directory lists (padded to four bytes).
     auto read = [&](std::size_t at, int count) {
         std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) value = value << 8 | (*font)[at + i];
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | (*font)[at + i];
         return value;
     };
     ASSERT_GT(font->size(), 12u);
@@ -194,9 +230,10 @@ TEST_F(CatalogueTest, SoundsAndMusicDecode) {
         double lengthMs;
         bool streamed;
     };
-    for (const Case& c : {Case{"audio/flip.ogg", false, 150, false}, Case{"audio/hand_grab.wav", false, 110, false},
-                          Case{"audio/game_over.wav", false, 2250, false}, Case{"audio/theme.ogg", true, 134000, true},
-                          Case{"audio/theme.ogg", false, 134000, true}, Case{"audio/title.ogg", true, 20400, true}}) {
+    for (const Case& c :
+         {Case{"audio/flip.ogg", false, 150, false}, Case{"audio/hand_grab.wav", false, 110, false},
+          Case{"audio/game_over.wav", false, 2250, false}, Case{"audio/theme.ogg", true, 134000, true},
+          Case{"audio/theme.ogg", false, 134000, true}, Case{"audio/title.ogg", true, 20400, true}}) {
         std::shared_ptr<platform::Sound> sound = c.music ? library->getMusic(c.id) : library->getSound(c.id);
         ASSERT_NE(sound, nullptr) << c.id;
         EXPECT_NEAR(sound->get_length(), c.lengthMs, c.lengthMs * 0.02 + 10) << c.id;
@@ -215,7 +252,8 @@ TEST_F(CatalogueTest, ThePixelFontIsRegisteredAndServed) {
 }
 
 TEST_F(CatalogueTest, WithoutAManifestTheCatalogueWarnsOnceAndServesItsOwn) {
-    EXPECT_NE(traced.find("Warning: Could not load asset manifest (bytes was null)"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("Warning: Could not load asset manifest (bytes was null)"), std::string::npos)
+        << traced;
     EXPECT_EQ(library->list(std::nullopt).size(), 145u);
 }
 
@@ -249,14 +287,16 @@ TEST_F(AssetAccessTest, AMissingAssetIsTracedAndNull) {
         bool null = c.get();
         std::string out = traces();
         EXPECT_TRUE(null) << c.expected;
-        EXPECT_NE(out.find(std::string("[openfl.Assets] There is no ") + c.expected + " asset with an ID of \""),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find(std::string("[openfl.Assets] There is no ") + c.expected + " asset with an ID of \""),
+            std::string::npos)
             << out;
     }
     captureTraces();
     EXPECT_EQ(Assets::getFont("font/cozy.ttf"), nullptr);
     std::string out = traces();
-    EXPECT_NE(out.find(": [openfl.Assets] There is no Font asset with an ID of \"font/cozy.ttf\"\n"), std::string::npos)
+    EXPECT_NE(out.find(": [openfl.Assets] There is no Font asset with an ID of \"font/cozy.ttf\"\n"),
+              std::string::npos)
         << out;
 }
 
@@ -277,7 +317,8 @@ TEST_F(AssetAccessTest, WithNoLibraryEveryGetIsTracedAndNull) {
     captureTraces();
     EXPECT_EQ(Assets::getBitmapData("graphics/1/dot.png"), nullptr);
     std::string out = traces();
-    EXPECT_NE(out.find("[openfl.Assets] There is no asset library named \"default\""), std::string::npos) << out;
+    EXPECT_NE(out.find("[openfl.Assets] There is no asset library named \"default\""), std::string::npos)
+        << out;
     EXPECT_FALSE(Assets::exists("graphics/1/dot.png"));
 }
 

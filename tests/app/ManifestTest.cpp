@@ -1,7 +1,7 @@
 // The manifest beside the executable: what it adds, how its faults are survived, the build's own
 // manifest with the text font, and "-livereload" re-reading a changed manifest on the 2 s timer.
-#include "app/DefaultAssetLibrary.h"
 #include "app/CatalogueFixture.h"
+#include "app/DefaultAssetLibrary.h"
 
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
@@ -17,8 +17,8 @@
 
 namespace {
 
-using platform::AssetType;
 using platform::Assets;
+using platform::AssetType;
 using platform::Dynamic;
 using platform::DynamicObject;
 using tessolin::DefaultAssetLibrary;
@@ -28,11 +28,14 @@ Dynamic record(const std::string& id, const std::string& path, const std::string
     return Dynamic(DynamicObject{{"id", id}, {"path", path}, {"type", type}});
 }
 
-std::string manifestOf(std::vector<Dynamic> records) { return platform::Serializer::run(Dynamic(std::move(records))); }
+std::string manifestOf(std::vector<Dynamic> records) {
+    return platform::Serializer::run(Dynamic(std::move(records)));
+}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -56,8 +59,8 @@ TEST_F(ManifestTest, RecordsAddAssetsByPath) {
         std::ofstream out(folder / "extra.png", std::ios::binary);
         out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
-    writeManifest(manifestOf({record("graphics/extra.png", "extra.png", "IMAGE"),
-                              record("data/notes.txt", "notes.txt", "TEXT")}));
+    writeManifest(manifestOf(
+        {record("graphics/extra.png", "extra.png", "IMAGE"), record("data/notes.txt", "notes.txt", "TEXT")}));
     {
         std::ofstream notes(folder / "notes.txt");
         notes << "h\xC3\xA9llo";
@@ -96,8 +99,8 @@ TEST_F(ManifestTest, FaultsAreTracedAndTheEmbeddedAssetsGoOnServing) {
         {"a back-reference out of range", "aoy2:idR9gh", true, 145},
         {"nested too deep", deep, true, 145},
         {"a huge string length", "ay999999999:xh", true, 145},
-        {"a record for an embedded id", manifestOf({record("graphics/1/dot.png", "elsewhere.png", "TEXT")}), false,
-         145},
+        {"a record for an embedded id", manifestOf({record("graphics/1/dot.png", "elsewhere.png", "TEXT")}),
+         false, 145},
     };
     for (const Case& c : cases) {
         writeManifest(c.text);
@@ -126,7 +129,8 @@ TEST_F(ManifestTest, ABadKindStopsTheReadingAfterItsPath) {
 TEST_F(ManifestTest, TheBuildPutsTheManifestAndTheTextFontBesideTheExecutable) {
     std::filesystem::path beside = test::executableFolder();
     std::string text = test::readWholeFile(beside / "manifest");
-    EXPECT_EQ(platform::Unserializer::run(text), Dynamic(Dynamic::Array{record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
+    EXPECT_EQ(platform::Unserializer::run(text),
+              Dynamic(Dynamic::Array{record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
     EXPECT_EQ(text, manifestOf({record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
 
     std::filesystem::current_path(beside);
@@ -211,7 +215,9 @@ TEST_F(LiveReloadTest, AManifestThatAppearsLaterIsRead) {
     auto library = make({DefaultAssetLibrary::LIVE_RELOAD});
     EXPECT_EQ(library->lastModified(), 0);
     int changes = 0;
-    library->eventCallback = [&](platform::AssetLibrary&, const std::string& type) { changes += type == "change"; };
+    library->eventCallback = [&](platform::AssetLibrary&, const std::string& type) {
+        changes += type == "change";
+    };
     platform::Headless::step(2, 2000);
     EXPECT_EQ(changes, 0);
     writeManifest(manifestOf({record("late.txt", "late.txt", "TEXT")}));
