@@ -25,18 +25,23 @@ constexpr int VOICES = 32;
 constexpr int BLOCK = 1024; // frames per mix, as the device asks for them
 
 std::vector<std::uint8_t> audioFile(const std::string& name) {
-    std::filesystem::path path = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets/audio" / name;
+    std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "assets/audio" / name;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::shared_ptr<Sound>> effects() {
-    std::vector<std::string> names = {"clear_piece.ogg", "clear_piece_finish.ogg", "clear_piece_finish_small.ogg",
-                                      "return_piece.ogg", "set_piece.ogg", "button_press.ogg", "flip.ogg"};
-    for (int i = 0; i < 14; ++i) names.push_back("sound_" + std::to_string(i) + ".ogg");
+    std::vector<std::string> names = {
+        "clear_piece.ogg",  "clear_piece_finish.ogg", "clear_piece_finish_small.ogg",
+        "return_piece.ogg", "set_piece.ogg",          "button_press.ogg",
+        "flip.ogg"};
+    for (int i = 0; i < 14; ++i)
+        names.push_back("sound_" + std::to_string(i) + ".ogg");
     std::vector<std::shared_ptr<Sound>> sounds;
-    for (const std::string& name : names) sounds.push_back(Sound::fromBytes(audioFile(name), "audio/" + name));
+    for (const std::string& name : names)
+        sounds.push_back(Sound::fromBytes(audioFile(name), "audio/" + name));
     return sounds;
 }
 
@@ -46,9 +51,11 @@ void mixVoices(benchmark::State& state, bool withMusic) {
     std::shared_ptr<Sound> music = Sound::fromBytes(audioFile("theme.ogg"), "audio/theme.ogg", true);
     std::vector<std::shared_ptr<platform::SoundChannel>> channels;
     for (int i = 0; i < VOICES; ++i) {
-        const Sound& sound = withMusic && i == 0 ? *music : *sounds[static_cast<std::size_t>(i) % sounds.size()];
+        const Sound& sound =
+            withMusic && i == 0 ? *music : *sounds[static_cast<std::size_t>(i) % sounds.size()];
         // Many passes, each voice at its own volume and pan, as a busy board would have them.
-        channels.push_back(sound.play(0, 1000000, platform::SoundTransform(0.5 + 0.03 * i, (i % 5 - 2) * 0.25)));
+        channels.push_back(
+            sound.play(0, 1000000, platform::SoundTransform(0.5 + 0.03 * i, (i % 5 - 2) * 0.25)));
         if (!channels.back()) throw std::runtime_error("The mixer refused a voice.");
     }
     for (auto _ : state) {
@@ -56,14 +63,19 @@ void mixVoices(benchmark::State& state, bool withMusic) {
         benchmark::DoNotOptimize(out.data());
     }
     // Percent of one core = 100 × time spent / seconds of sound made.
-    state.counters["core_share_percent"] = benchmark::Counter(
-        static_cast<double>(BLOCK) / Audio::SAMPLE_RATE / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_share_percent"] =
+        benchmark::Counter(static_cast<double>(BLOCK) / Audio::SAMPLE_RATE / 100,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["voices"] = Audio::activeVoices();
     Audio::shutdown();
 }
 
-void BM_Mix32OggEffects(benchmark::State& state) { mixVoices(state, false); }
-void BM_Mix31OggEffectsAndStreamedMusic(benchmark::State& state) { mixVoices(state, true); }
+void BM_Mix32OggEffects(benchmark::State& state) {
+    mixVoices(state, false);
+}
+void BM_Mix31OggEffectsAndStreamedMusic(benchmark::State& state) {
+    mixVoices(state, true);
+}
 
 } // namespace
 

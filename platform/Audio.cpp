@@ -21,7 +21,8 @@ bool g_audioGone = false;
 
 void SDLCALL fillDeviceBuffer(void* mixer, Uint8* stream, int bytes) {
     // The device was opened for exactly our format, so its buffer is interleaved float stereo.
-    static_cast<Mixer*>(mixer)->render(reinterpret_cast<float*>(stream), bytes / (2 * static_cast<int>(sizeof(float))));
+    static_cast<Mixer*>(mixer)->render(reinterpret_cast<float*>(stream),
+                                       bytes / (2 * static_cast<int>(sizeof(float))));
 }
 
 struct AudioState {
@@ -29,7 +30,7 @@ struct AudioState {
     Audio::Backend backend = Audio::Backend::NONE;
     SDL_AudioDeviceID device = 0;
     bool sdlAudioStarted = false;
-    double clockAt = 0;   // the clock reading the CLOCK backend has mixed up to
+    double clockAt = 0;    // the clock reading the CLOCK backend has mixed up to
     double clockCarry = 0; // the part of a frame not yet mixed
     std::unordered_map<std::uint64_t, std::shared_ptr<SoundChannel>> channels; // by voice, while playing
 
@@ -81,7 +82,8 @@ struct AudioState {
     void stopAll() {
         std::unordered_map<std::uint64_t, std::shared_ptr<SoundChannel>> playing;
         playing.swap(channels);
-        for (auto& [voice, channel] : playing) channel->stop();
+        for (auto& [voice, channel] : playing)
+            channel->stop();
         mixer.clear();
     }
 
@@ -159,7 +161,9 @@ void Audio::useClockBackend() {
     s.useClock();
 }
 
-Audio::Backend Audio::backend() { return state().backend; }
+Audio::Backend Audio::backend() {
+    return state().backend;
+}
 
 std::vector<float> Audio::mix(int frames) {
     AudioState& s = state();
@@ -169,7 +173,9 @@ std::vector<float> Audio::mix(int frames) {
     return out;
 }
 
-int Audio::activeVoices() { return state().mixer.activeVoices(); }
+int Audio::activeVoices() {
+    return state().mixer.activeVoices();
+}
 
 void Audio::shutdown() {
     AudioState& s = state();
@@ -179,7 +185,7 @@ void Audio::shutdown() {
 }
 
 std::uint64_t Audio::startVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
-                               const SoundTransform& transform) {
+                                const SoundTransform& transform) {
     if (g_audioGone) return 0;
     AudioState& s = state();
     if (s.backend == Backend::NONE) s.chooseBackend();

@@ -64,8 +64,8 @@ private:
     // they do nothing, so that sounds held in statics may still be stopped then.
 
     /// Starts a voice, choosing a backend first when none is chosen yet; 0 when every voice is busy.
-    static std::uint64_t startVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
-                                    const SoundTransform& transform);
+    static std::uint64_t startVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
+                                    int loops, const SoundTransform& transform);
     /// The frame a voice has reached, if the mixer knows it.
     static std::optional<std::int64_t> voicePosition(std::uint64_t voice);
     /// Ends a voice; the frame it had reached, if the mixer knew it.

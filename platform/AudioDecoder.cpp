@@ -19,8 +19,9 @@ namespace {
 
 constexpr int FRAME_BYTES = 2 * static_cast<int>(sizeof(float));
 
-std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
-
+std::string sdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 // Linear interpolation from another rate to MIX_RATE, fed and read in pieces. Our own files are all at
 // MIX_RATE already; this only keeps a file at another rate from playing at the wrong speed and pitch.
@@ -28,7 +29,9 @@ class Resampler {
 public:
     explicit Resampler(long fromRate) : _step(static_cast<double>(fromRate) / MIX_RATE) {}
 
-    void put(const float* frames, std::size_t count) { _input.insert(_input.end(), frames, frames + count * 2); }
+    void put(const float* frames, std::size_t count) {
+        _input.insert(_input.end(), frames, frames + count * 2);
+    }
     /// The input has ended: its last frame is held, so that everything up to it comes out.
     void flush() {
         if (_flushed) return;
@@ -77,7 +80,8 @@ std::vector<float> resampled(const std::vector<float>& stereo, long rate) {
     Resampler resampler(rate);
     resampler.put(stereo.data(), stereo.size() / 2);
     resampler.flush();
-    std::size_t expected = static_cast<std::size_t>(std::ceil(static_cast<double>(stereo.size() / 2) * MIX_RATE / static_cast<double>(rate)));
+    std::size_t expected = static_cast<std::size_t>(
+        std::ceil(static_cast<double>(stereo.size() / 2) * MIX_RATE / static_cast<double>(rate)));
     std::vector<float> out((expected + 2) * 2);
     int got = resampler.get(out.data(), static_cast<int>(expected + 2));
     out.resize(static_cast<std::size_t>(got) * 2);
@@ -85,13 +89,15 @@ std::vector<float> resampled(const std::vector<float>& stereo, long rate) {
 }
 
 std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("The WAV sound is too large.");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::runtime_error("The WAV sound is too large.");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+        throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
     std::unique_ptr<Uint8, void (*)(Uint8*)> hold(buffer, SDL_FreeWAV);
 
     if (spec.format != AUDIO_S16LSB || spec.channels < 1 || spec.channels > 2) {
@@ -104,7 +110,8 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t side = 0; side < 2; ++side) {
             std::size_t at = (i * channels + side % channels) * 2;
-            auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(buffer[at] | (buffer[at + 1] << 8)));
+            auto sample =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(buffer[at] | (buffer[at + 1] << 8)));
             out[i * 2 + side] = static_cast<float>(sample) / 32768.0f;
         }
     }
@@ -113,7 +120,8 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {
     // The stream only reads the bytes during this call, so it may borrow them.
-    OggStream stream(std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {}));
+    OggStream stream(
+        std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {}));
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stream.frames(), 0)) * 2 + 64);
     constexpr int CHUNK = 8192;
@@ -141,9 +149,12 @@ SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
     switch (sniffSoundFormat(bytes)) {
-    case SoundFormat::OGG: return decodeOgg(bytes);
-    case SoundFormat::WAV: return decodeWav(bytes);
-    case SoundFormat::UNKNOWN: break;
+    case SoundFormat::OGG:
+        return decodeOgg(bytes);
+    case SoundFormat::WAV:
+        return decodeWav(bytes);
+    case SoundFormat::UNKNOWN:
+        break;
     }
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
 }
@@ -179,7 +190,9 @@ struct OggStream::Impl {
     static int seekBytes(void* source, ogg_int64_t offset, int whence) {
         auto* s = static_cast<Impl*>(source);
         auto size = static_cast<ogg_int64_t>(s->bytes->size());
-        ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->readAt) : size;
+        ogg_int64_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->readAt)
+                                                : size;
         if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
         ogg_int64_t to = base + offset;
         if (to < 0 || to > size) return -1;
@@ -211,7 +224,8 @@ struct OggStream::Impl {
     }
 };
 
-OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : _impl(std::make_unique<Impl>()) {
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : _impl(std::make_unique<Impl>()) {
     Impl& s = *_impl;
     s.bytes = std::move(bytes);
     if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
@@ -221,12 +235,15 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : _
     }
     s.open = true;
     vorbis_info* info = ov_info(&s.file, -1);
-    if (!info || info->channels < 1 || info->rate <= 0) throw std::runtime_error("The OGG sound has no valid format.");
+    if (!info || info->channels < 1 || info->rate <= 0)
+        throw std::runtime_error("The OGG sound has no valid format.");
     s.channels = info->channels;
     s.rate = info->rate;
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(s.rate);
     ogg_int64_t total = ov_pcm_total(&s.file, -1);
-    if (total > 0) _frames = static_cast<std::int64_t>(static_cast<double>(total) * MIX_RATE / static_cast<double>(s.rate));
+    if (total > 0)
+        _frames =
+            static_cast<std::int64_t>(static_cast<double>(total) * MIX_RATE / static_cast<double>(s.rate));
 }
 
 OggStream::~OggStream() = default;
@@ -247,8 +264,10 @@ int OggStream::read(float* out, int count) {
     int done = 0;
     while (done < count) {
         if (s.readyAt < s.readyFrames) {
-            int n = static_cast<int>(std::min<std::size_t>(s.readyFrames - s.readyAt, static_cast<std::size_t>(count - done)));
-            std::memcpy(out + done * 2, s.decoded.data() + s.readyAt * 2, static_cast<std::size_t>(n) * FRAME_BYTES);
+            int n = static_cast<int>(
+                std::min<std::size_t>(s.readyFrames - s.readyAt, static_cast<std::size_t>(count - done)));
+            std::memcpy(out + done * 2, s.decoded.data() + s.readyAt * 2,
+                        static_cast<std::size_t>(n) * FRAME_BYTES);
             s.readyAt += static_cast<std::size_t>(n);
             done += n;
             continue;

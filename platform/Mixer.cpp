@@ -87,7 +87,8 @@ std::optional<std::int64_t> Mixer::stop(std::uint64_t id) {
             ended = std::move(*it);
             _voices.erase(it);
         }
-        auto done = std::find_if(_completed.begin(), _completed.end(), [id](const Completion& c) { return c.voice == id; });
+        auto done = std::find_if(_completed.begin(), _completed.end(),
+                                 [id](const Completion& c) { return c.voice == id; });
         if (done != _completed.end()) {
             frame = done->frame;
             _completed.erase(done);
@@ -162,7 +163,8 @@ void Mixer::render(float* out, std::int64_t frames) {
         }
     }
     if (out) {
-        for (std::int64_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        for (std::int64_t i = 0; i < 2 * frames; ++i)
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
 }
 

@@ -45,7 +45,8 @@ public:
     /// Starts source at startFrame (clamped to the sound), playing `loops` more passes from there after
     /// the first; returns the voice, or 0 when every voice is busy. Throws std::runtime_error when a
     /// streamed sound cannot be opened.
-    std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops, Gains gains);
+    std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
+                        Gains gains);
     /// Ends a voice and drops its completion if not yet collected; the frame it had reached, or nullopt
     /// for a voice the mixer does not know.
     std::optional<std::int64_t> stop(std::uint64_t voice);

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-std::shared_ptr<Sound> Sound::fromBytes(const std::vector<std::uint8_t>& bytes, std::string url, bool stream) {
+std::shared_ptr<Sound> Sound::fromBytes(const std::vector<std::uint8_t>& bytes, std::string url,
+                                        bool stream) {
     auto source = std::make_shared<SoundSource>();
     if (stream && sniffSoundFormat(bytes) == SoundFormat::OGG) {
         source->compressed = std::make_shared<const std::vector<std::uint8_t>>(bytes);
@@ -27,11 +28,16 @@ Sound::Sound(Key, std::shared_ptr<const SoundSource> source, std::string url)
 
 Sound::~Sound() = default;
 
-double Sound::get_length() const { return static_cast<double>(_source->frames) * 1000.0 / Audio::SAMPLE_RATE; }
+double Sound::get_length() const {
+    return static_cast<double>(_source->frames) * 1000.0 / Audio::SAMPLE_RATE;
+}
 
-bool Sound::streamed() const { return _source->compressed != nullptr; }
+bool Sound::streamed() const {
+    return _source->compressed != nullptr;
+}
 
-std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops, const SoundTransform& transform) const {
+std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
+                                          const SoundTransform& transform) const {
     double startMs = std::isfinite(startTime) ? std::clamp(startTime, 0.0, get_length()) : 0.0;
     auto startFrame = static_cast<std::int64_t>(std::llround(startMs * Audio::SAMPLE_RATE / 1000.0));
     std::uint64_t voice = Audio::startVoice(_source, startFrame, loops, transform);

@@ -6,7 +6,9 @@ namespace platform {
 
 namespace {
 
-double framesToMs(std::int64_t frames) { return static_cast<double>(frames) * 1000.0 / Audio::SAMPLE_RATE; }
+double framesToMs(std::int64_t frames) {
+    return static_cast<double>(frames) * 1000.0 / Audio::SAMPLE_RATE;
+}
 
 } // namespace
 

@@ -14,10 +14,14 @@ namespace quarrow {
 namespace {
 
 // An own or type volume as stored: negative and NaN are silence, and there is no upper limit.
-double storedVolume(double value) { return std::isnan(value) || value < 0 ? 0 : value; }
+double storedVolume(double value) {
+    return std::isnan(value) || value < 0 ? 0 : value;
+}
 
 // An own or type pan as stored: within −1…1, NaN is the middle.
-double storedPan(double value) { return std::isnan(value) ? 0 : QRW::clamp(value, -1, 1); }
+double storedPan(double value) {
+    return std::isnan(value) ? 0 : QRW::clamp(value, -1, 1);
+}
 
 } // namespace
 
@@ -44,7 +48,9 @@ Sfx::Sfx(std::shared_ptr<platform::Sound> source, CompleteCallback complete) {
     this->complete = std::move(complete);
 }
 
-Sfx::~Sfx() { stop(); }
+Sfx::~Sfx() {
+    stop();
+}
 
 void Sfx::startChannel(double startMs) {
     _channel = _sound->play(startMs, _looping ? -1 : 0, _transform);
@@ -73,7 +79,9 @@ void Sfx::play(double volume, double pan, bool loop) {
     _position = 0;
 }
 
-void Sfx::loop(double volume, double pan) { play(volume, pan, true); }
+void Sfx::loop(double volume, double pan) {
+    play(volume, pan, true);
+}
 
 bool Sfx::stop() {
     if (!_channel) return false;
@@ -102,7 +110,9 @@ void Sfx::onComplete(platform::Event&) {
     if (complete) complete();
 }
 
-void Sfx::addPlaying() { _typePlaying[_type].push_back(this); }
+void Sfx::addPlaying() {
+    _typePlaying[_type].push_back(this);
+}
 
 void Sfx::removePlaying() {
     auto it = _typePlaying.find(_type);
@@ -150,9 +160,13 @@ const std::string& Sfx::set_type(const std::string& value) {
     return _type;
 }
 
-double Sfx::get_position() const { return (_channel ? _channel->get_position() : _position) / 1000.0; }
+double Sfx::get_position() const {
+    return (_channel ? _channel->get_position() : _position) / 1000.0;
+}
 
-double Sfx::get_length() const { return _sound ? _sound->get_length() / 1000.0 : 0; }
+double Sfx::get_length() const {
+    return _sound ? _sound->get_length() / 1000.0 : 0;
+}
 
 double Sfx::getVolume(const std::string& type) {
     auto it = _typeTransforms.find(type);
@@ -168,14 +182,16 @@ void Sfx::setVolume(const std::string& type, double volume) {
     _typeTransforms[type].volume = storedVolume(volume);
     auto it = _typePlaying.find(type);
     if (it == _typePlaying.end()) return;
-    for (Sfx* sfx : std::vector<Sfx*>(it->second)) sfx->set_volume(sfx->get_volume());
+    for (Sfx* sfx : std::vector<Sfx*>(it->second))
+        sfx->set_volume(sfx->get_volume());
 }
 
 void Sfx::setPan(const std::string& type, double pan) {
     _typeTransforms[type].pan = storedPan(pan);
     auto it = _typePlaying.find(type);
     if (it == _typePlaying.end()) return;
-    for (Sfx* sfx : std::vector<Sfx*>(it->second)) sfx->set_pan(sfx->get_pan());
+    for (Sfx* sfx : std::vector<Sfx*>(it->second))
+        sfx->set_pan(sfx->get_pan());
 }
 
 void Sfx::onGlobalUpdated(bool updatePan) {

@@ -1,5 +1,5 @@
-#include "engine/QRW.h"
 #include "engine/utils/Sfx.h"
+#include "engine/QRW.h"
 #include "platform/AssetLibrary.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
@@ -21,9 +21,9 @@
 #include <tuple>
 #include <vector>
 
+using platform::Audio;
 using quarrow::QRW;
 using quarrow::Sfx;
-using platform::Audio;
 
 namespace {
 
@@ -34,13 +34,17 @@ class OpenSfx : public Sfx {
 public:
     using Sfx::Sfx;
     /// What the platform was last given (the channel's transform), while playing.
-    platform::SoundTransform applied() const { return _channel ? _channel->get_soundTransform() : platform::SoundTransform(-1, -1); }
+    platform::SoundTransform applied() const {
+        return _channel ? _channel->get_soundTransform() : platform::SoundTransform(-1, -1);
+    }
     const std::shared_ptr<platform::SoundChannel>& channel() const { return _channel; }
     /// How often this sound is in its type's playing list.
     int listed() const { return listedIn(_type); }
     int listedIn(const std::string& type) const {
         auto it = _typePlaying.find(type);
-        return it == _typePlaying.end() ? 0 : static_cast<int>(std::count(it->second.begin(), it->second.end(), this));
+        return it == _typePlaying.end()
+                   ? 0
+                   : static_cast<int>(std::count(it->second.begin(), it->second.end(), this));
     }
 };
 
@@ -48,7 +52,9 @@ public:
 class ToneLibrary : public platform::AssetLibrary {
 public:
     std::map<std::string, std::vector<std::uint8_t>> files;
-    bool exists(const std::string& id, std::optional<platform::AssetType>) const override { return files.count(id) > 0; }
+    bool exists(const std::string& id, std::optional<platform::AssetType>) const override {
+        return files.count(id) > 0;
+    }
     std::shared_ptr<platform::Sound> getSound(const std::string& id) override {
         auto it = files.find(id);
         return it == files.end() ? nullptr : platform::Sound::fromBytes(it->second, id);
@@ -62,8 +68,8 @@ protected:
         Sfx::resetStatics();
         Audio::useManualBackend();
         auto library = std::make_shared<ToneLibrary>();
-        library->files["audio/tone.wav"] = test::constantWav(1000, 441);     // 10 ms
-        library->files["audio/long.wav"] = test::constantWav(1000, 44100);   // 1 s
+        library->files["audio/tone.wav"] = test::constantWav(1000, 441);   // 10 ms
+        library->files["audio/long.wav"] = test::constantWav(1000, 44100); // 1 s
         library->files["audio/other.wav"] = test::constantWav(-2000, 441);
         platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, library);
     }

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -45,7 +45,9 @@ protected:
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
-std::shared_ptr<Sound> wavSound(const std::vector<std::uint8_t>& wav) { return Sound::fromBytes(wav, "test.wav"); }
+std::shared_ptr<Sound> wavSound(const std::vector<std::uint8_t>& wav) {
+    return Sound::fromBytes(wav, "test.wav");
+}
 
 } // namespace
 
@@ -57,7 +59,8 @@ TEST_F(ManualAudio, WavDecodesMonoToBothSidesAndStereoAsIs) {
     EXPECT_EQ(mono->get_url(), "test.wav");
 
     ASSERT_NE(mono->play(), nullptr);
-    EXPECT_EQ(Audio::mix(3), (std::vector<float>{100 * ONE, 100 * ONE, -200 * ONE, -200 * ONE, 300 * ONE, 300 * ONE}));
+    EXPECT_EQ(Audio::mix(3),
+              (std::vector<float>{100 * ONE, 100 * ONE, -200 * ONE, -200 * ONE, 300 * ONE, 300 * ONE}));
     ASSERT_NE(stereo->play(), nullptr);
     EXPECT_EQ(Audio::mix(2), (std::vector<float>{100 * ONE, -100 * ONE, 32767 * ONE, -1.0f}));
 }
@@ -79,7 +82,7 @@ TEST_F(ManualAudio, BytesThatAreNoSoundAreRefused) {
         eightBit,
         {},
         {'h', 'e', 'l', 'l', 'o'},
-        {'O', 'g', 'g', 'S', 0, 0, 0, 0},                      // an OGG signature and nothing behind it
+        {'O', 'g', 'g', 'S', 0, 0, 0, 0},                     // an OGG signature and nothing behind it
         {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, // a WAV without chunks
     };
     for (const auto& bytes : cases) {
@@ -89,8 +92,9 @@ TEST_F(ManualAudio, BytesThatAreNoSoundAreRefused) {
 }
 
 TEST_F(ManualAudio, TwoSoundsMixWithTheirVolumesAndPans) {
-    auto a = wavSound(test::constantWav(8192, 100));                   // 0.25 on both sides
-    auto b = wavSound(test::makeWav(std::vector<std::int16_t>{4096, -4096, 4096, -4096}, 2)); // 0.125 / -0.125
+    auto a = wavSound(test::constantWav(8192, 100)); // 0.25 on both sides
+    auto b =
+        wavSound(test::makeWav(std::vector<std::int16_t>{4096, -4096, 4096, -4096}, 2)); // 0.125 / -0.125
     ASSERT_NE(a->play(0, 0, SoundTransform(0.5, -0.5)), nullptr); // left 0.125, right 0.0625
     ASSERT_NE(b->play(0, 0, SoundTransform(1.5, 0.5)), nullptr);  // left 0.09375, right -0.1875
     std::vector<float> out = Audio::mix(3);
@@ -125,11 +129,9 @@ TEST_F(ManualAudio, VolumesThatAreNoNumbersPlaySilently) {
         float right;
     };
     std::vector<Case> cases = {
-        {SoundTransform(nan, 0), 0, 0},
-        {SoundTransform(inf, 0), 0, 0},
-        {SoundTransform(-1, 0), 0, 0},
-        {SoundTransform(1, nan), 1000 * ONE, 1000 * ONE}, // no pan
-        {SoundTransform(1, 5), 0, 1000 * ONE},          // pan beyond a side is that side
+        {SoundTransform(nan, 0), 0, 0},         {SoundTransform(inf, 0), 0, 0},
+        {SoundTransform(-1, 0), 0, 0},          {SoundTransform(1, nan), 1000 * ONE, 1000 * ONE}, // no pan
+        {SoundTransform(1, 5), 0, 1000 * ONE}, // pan beyond a side is that side
         {SoundTransform(1, -1), 1000 * ONE, 0},
     };
     for (const Case& c : cases) {
@@ -261,7 +263,8 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
     const int frames = 8000;
     auto level = [](const std::vector<float>& v) {
         double sum = 0;
-        for (float x : v) sum += std::fabs(x);
+        for (float x : v)
+            sum += std::fabs(x);
         return sum;
     };
     for (double start : {0.0, 40.0}) {
@@ -273,7 +276,8 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
         two->stop();
         EXPECT_GT(level(a), 1.0) << "the sound is not silent";
         ASSERT_EQ(a.size(), b.size());
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << "start " << start << " at " << i;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6) << "start " << start << " at " << i;
     }
 }
 
@@ -309,7 +313,8 @@ TEST(AudioOnTheClock, HeadlessFramesMoveSoundsOnAndDeliverCompletionsBeforeEnter
     Headless::step(3); // 50 ms
     EXPECT_NEAR(channel->get_position(), 50, 0.05);
     Headless::step(4); // 116.7 ms: the sound ended during the seventh frame
-    EXPECT_EQ(log, (std::vector<std::string>{"frame", "frame", "frame", "frame", "frame", "frame", "complete", "frame"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"frame", "frame", "frame", "frame", "frame", "frame", "complete",
+                                             "frame"}));
     Headless::shutdown();
     Audio::shutdown();
 }

@@ -19,14 +19,16 @@ inline std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& sample
     std::vector<std::uint8_t> out;
     out.reserve(44 + samples.size() * 2);
     auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     auto u16 = [&](std::uint16_t v) {
         out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
     };
     auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
     };
     auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     tag("RIFF");
@@ -42,7 +44,8 @@ inline std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& sample
     u16(16);
     tag("data");
     u32(dataBytes);
-    for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples)
+        u16(static_cast<std::uint16_t>(s));
     return out;
 }
 
@@ -54,7 +57,8 @@ inline std::vector<std::uint8_t> constantWav(std::int16_t value, int frames) {
 /// A mono WAV whose frame i holds the value i.
 inline std::vector<std::uint8_t> rampWav(int frames) {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
     return makeWav(samples);
 }
 
@@ -62,8 +66,9 @@ inline std::vector<std::uint8_t> rampWav(int frames) {
 /// folder when the environment names it, else from where this header lies.
 inline std::vector<std::uint8_t> sourceFile(const std::string& relative) {
     const char* data = std::getenv("TESSOLIN_TEST_DATA");
-    std::filesystem::path root = data ? std::filesystem::path(data).parent_path().parent_path()
-                                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::filesystem::path root =
+        data ? std::filesystem::path(data).parent_path().parent_path()
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
     std::ifstream in(root / relative, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read " + (root / relative).string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
