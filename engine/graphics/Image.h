@@ -19,6 +19,10 @@ namespace quarrow {
 
 class AtlasRegion;
 
+namespace masks {
+class Polygon;
+}
+
 class Image : public Graphic {
 public:
     /// Tint mode that multiplies the picture by the colour.
@@ -86,7 +90,7 @@ public:
     virtual bool set_flipped(bool value);
     /// Puts the origin at the centre of the picture (truncated).
     virtual void centerOrigin();
-    /// Moves the origin to the centre, moving the offset so that the picture stays where it is.
+    /// Moves the origin to the centre and the offset with it, so that the picture stays where it is.
     virtual void centerOO();
     /// Width of the picture in unscaled pixels.
     virtual int get_width() const;
@@ -108,6 +112,11 @@ public:
     /// A filled circle of color in a square of side 2 × radius; throws "Illegal circle, radius cannot be
     /// 0." for a radius below 1.
     static std::shared_ptr<Image> createCircle(int radius, int color = 0xFFFFFF, double alpha = 1);
+    /// The shape of a polygon mask, filled or outlined with lines thick wide, in color: the picture of its
+    /// unturned corners, placed at the mask's offset plus origin and turned by the mask's angle. The
+    /// polygon itself is left untouched.
+    static std::shared_ptr<Image> createPolygon(const masks::Polygon& polygon, int color = 0xFFFFFF, double alpha = 1,
+                                                bool fill = true, int thick = 1);
 
     std::optional<double> getProperty(std::string_view name) const override;
     bool setProperty(std::string_view name, double value) override;
