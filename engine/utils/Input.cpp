@@ -57,7 +57,7 @@ void buttonUp(bool& down, bool& up, bool& released) {
 
 const std::string& InputType::name() const {
     static const std::string none;
-    return isName() ? std::get<std::string>(_value) : none;
+    return _type.isLeft() ? _type.left() : none;
 }
 
 void Input::enable() {

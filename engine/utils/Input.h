@@ -4,37 +4,46 @@
 // step only. Keys are read by code (Key) or through named controls, as held, pressed or released.
 #pragma once
 
+#include "engine/Either.h"
 #include "platform/Event.h"
 
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace quarrow {
 
-/// What the key queries take: a control name (made by Input::define) or a key code; a negative code
-/// stands for any key.
+/// What the key queries take: a control name (Left, made by Input::define) or a key code (Right); a
+/// negative code stands for any key.
 class InputType {
 public:
+    using Value = Either<std::string, int>;
+
     /// A control name.
-    InputType(const char* name) : _value(name ? std::string(name) : std::string()) {}
+    InputType(const char* name) : _type(Value::Left(name ? std::string(name) : std::string())) {}
     /// A control name.
-    InputType(std::string name) : _value(std::move(name)) {}
+    InputType(std::string name) : _type(Value::Left(std::move(name))) {}
     /// A key code.
-    InputType(int code) : _value(code) {}
+    InputType(int code) : _type(Value::Right(code)) {}
+
+    /// Left(name).
+    static InputType fromLeft(std::string name) { return InputType(std::move(name)); }
+    /// Right(code).
+    static InputType fromRight(int code) { return InputType(code); }
+    /// The underlying two-case value.
+    const Value& get_type() const { return _type; }
 
     /// True for a control name, false for a key code.
-    bool isName() const { return std::holds_alternative<std::string>(_value); }
+    bool isName() const { return _type.isLeft(); }
     /// The control name ("" for a key code).
     const std::string& name() const;
     /// The key code (0 for a control name).
-    int code() const { return isName() ? 0 : std::get<int>(_value); }
+    int code() const { return _type.isRight() ? _type.right() : 0; }
 
 private:
-    std::variant<std::string, int> _value;
+    Value _type;
 };
 
 /// The engine's one source of keyboard and mouse state; static members only.

@@ -145,6 +145,9 @@ TEST_F(InputTest, DefiningAControlAgainReplacesItsKeys) {
     EXPECT_FALSE(Input::check("fire"));
     down(Key::C);
     EXPECT_TRUE(Input::check(std::string("fire")));
+    EXPECT_TRUE(Input::pressed(InputType::fromLeft("fire")));
+    EXPECT_TRUE(Input::pressed(InputType::fromRight(Key::C)));
+    EXPECT_EQ(InputType(Key::C).get_type().index(), 1);
 }
 
 TEST_F(InputTest, LastKeyFollowsEveryDownIncludingRepeats) {
