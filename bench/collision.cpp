@@ -28,8 +28,10 @@ struct Field {
     explicit Field(Shapes shapes) {
         for (int i = 0; i < MEMBERS; ++i) {
             auto e = std::make_shared<Entity>((i % 100) * 10.0, (i / 100) * 10.0);
-            if (shapes == Shapes::Boxes) e->setHitbox(8, 8);
-            else e->set_mask(std::make_shared<masks::Hitbox>(8, 8));
+            if (shapes == Shapes::Boxes)
+                e->setHitbox(8, 8);
+            else
+                e->set_mask(std::make_shared<masks::Hitbox>(8, 8));
             e->set_type("solid");
             scene->add(e);
         }
@@ -41,15 +43,17 @@ struct Field {
 };
 
 void perTest(benchmark::State& state) {
-    state.counters["per_test"] = benchmark::Counter(static_cast<double>(state.iterations()) * MEMBERS,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_test"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * MEMBERS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The mover is tested beyond the grid's far corner, so every box test fails and no mask is asked.
 void BM_CollideBoxesMissing(benchmark::State& state) {
     QRW::reset();
     Field field(Shapes::Boxes);
-    for (auto _ : state) benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
     perTest(state);
 }
 BENCHMARK(BM_CollideBoxesMissing);
@@ -58,7 +62,8 @@ BENCHMARK(BM_CollideBoxesMissing);
 void BM_CollideHitboxesMissing(benchmark::State& state) {
     QRW::reset();
     Field field(Shapes::Hitboxes);
-    for (auto _ : state) benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
     perTest(state);
 }
 BENCHMARK(BM_CollideHitboxesMissing);
@@ -83,7 +88,8 @@ void BM_CollideIntoHitboxesAllHit(benchmark::State& state) {
 }
 BENCHMARK(BM_CollideIntoHitboxesAllHit);
 
-// A polygon mover against hitbox members whose boxes all overlap its own: each test is a separating-axis test.
+// A polygon mover against hitbox members whose boxes all overlap its own: each test is a separating-axis
+// test.
 void BM_CollideIntoPolygonAgainstHitboxes(benchmark::State& state) {
     QRW::reset();
     Field field(Shapes::Hitboxes);
@@ -107,7 +113,8 @@ BENCHMARK(BM_CollideIntoPolygonAgainstHitboxes);
 void BM_SceneCollideRectMissing(benchmark::State& state) {
     QRW::reset();
     Field field(Shapes::Boxes);
-    for (auto _ : state) benchmark::DoNotOptimize(field.scene->collideRect("solid", 1001, 1001, 1, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(field.scene->collideRect("solid", 1001, 1001, 1, 1));
     perTest(state);
 }
 BENCHMARK(BM_SceneCollideRectMissing);

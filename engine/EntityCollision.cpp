@@ -106,13 +106,15 @@ void Entity::collideInto(const std::string& type, double px, double py, std::vec
 void Entity::collideTypesInto(const std::vector<std::string>& types, double px, double py,
                               std::vector<Entity*>& into) {
     if (!_scene) return;
-    for (const std::string& type : types) collideInto(type, px, py, into);
+    for (const std::string& type : types)
+        collideInto(type, px, py, into);
 }
 
 bool Entity::collideRect(double px, double py, double rX, double rY, double rWidth, double rHeight) {
     double left = px - originX;
     double top = py - originY;
-    if (!(left + width >= rX && top + height >= rY && left <= rX + rWidth && top <= rY + rHeight)) return false;
+    if (!(left + width >= rX && top + height >= rY && left <= rX + rWidth && top <= rY + rHeight))
+        return false;
     if (!_mask) return true;
     TrialPlacement trial(*this, px, py);
     Entity& probe = shapeProbe(rX, rY, rWidth, rHeight);
@@ -194,7 +196,8 @@ void Entity::moveTo(double px, double py, const std::optional<SolidType>& solidT
     moveBy(px - get_x(), py - get_y(), solidType, sweep);
 }
 
-void Entity::moveTowards(double px, double py, double amount, const std::optional<SolidType>& solidType, bool sweep) {
+void Entity::moveTowards(double px, double py, double amount, const std::optional<SolidType>& solidType,
+                         bool sweep) {
     _point.x = px - get_x();
     _point.y = py - get_y();
     if (_point.x * _point.x + _point.y * _point.y > amount * amount) _point.normalize(amount);
@@ -209,9 +212,13 @@ void Entity::moveAtAngle(double angle, double amount, const std::optional<SolidT
     moveBy(std::cos(a) * amount, std::sin(a) * amount, solidType, sweep);
 }
 
-bool Entity::moveCollideX(Entity&) { return true; }
+bool Entity::moveCollideX(Entity&) {
+    return true;
+}
 
-bool Entity::moveCollideY(Entity&) { return true; }
+bool Entity::moveCollideY(Entity&) {
+    return true;
+}
 
 // The bounds are compared with the position as read; the stored coordinate of an entity that follows the
 // camera is that position less the camera, so the box as read ends within the bounds.

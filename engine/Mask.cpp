@@ -37,9 +37,13 @@ bool Mask::collide(Mask& other) {
     return false;
 }
 
-bool Mask::collideMask(Mask& other) { return overlaps(parentBox(_parent), parentBox(other._parent)); }
+bool Mask::collideMask(Mask& other) {
+    return overlaps(parentBox(_parent), parentBox(other._parent));
+}
 
-bool Mask::collideMasklist(masks::Masklist& other) { return other.collide(*this); }
+bool Mask::collideMasklist(masks::Masklist& other) {
+    return other.collide(*this);
+}
 
 void Mask::debugDraw(platform::Graphics&, double, double) {}
 

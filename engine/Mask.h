@@ -66,7 +66,8 @@ protected:
     /// A mask whose most derived class is named className; every concrete shape passes its own name.
     explicit Mask(std::string className);
 
-    /// An entity's box in the world: its position (plus the camera when it follows the camera) less its origin.
+    /// An entity's box in the world: its position (plus the camera when it follows the camera) less its
+    /// origin.
     struct Box {
         double left = 0;
         double top = 0;

@@ -24,7 +24,8 @@ const EntityList* Scene::entitiesForType(const std::string& type) const {
     return it == _types.end() ? nullptr : &it->second;
 }
 
-template <typename Hit> void Scene::collideInto(const std::string& type, std::vector<Entity*>& into, Hit hit) const {
+template <typename Hit>
+void Scene::collideInto(const std::string& type, std::vector<Entity*>& into, Hit hit) const {
     const EntityList* list = entitiesForType(type);
     if (!list) return;
     for (Entity& e : *list)
@@ -53,7 +54,8 @@ Entity* Scene::collidePoint(const std::string& type, double x, double y) const {
 
 void Scene::collideRectInto(const std::string& type, double x, double y, double width, double height,
                             std::vector<Entity*>& into) const {
-    collideInto(type, into, [&](Entity& e) { return e.collideRect(e.get_x(), e.get_y(), x, y, width, height); });
+    collideInto(type, into,
+                [&](Entity& e) { return e.collideRect(e.get_x(), e.get_y(), x, y, width, height); });
 }
 
 void Scene::collidePointInto(const std::string& type, double x, double y, std::vector<Entity*>& into) const {
@@ -122,7 +124,8 @@ Entity* Scene::collideLine(const std::string& type, int fromX, int fromY, int to
     }
     if (precision > 1) {
         if (!p) return collidePoint(type, toX, toY);
-        if (collidePoint(type, toX, toY)) return collideLine(type, toInt(x - xStep), toInt(y - yStep), toX, toY, 1, p);
+        if (collidePoint(type, toX, toY))
+            return collideLine(type, toInt(x - xStep), toInt(y - yStep), toX, toY, 1, p);
     }
     if (p) {
         p->x = toX;
@@ -137,7 +140,8 @@ Entity* Scene::nearestToRect(const std::string& type, double x, double y, double
     double best = QRW::NUMBER_MAX_VALUE;
     Entity* result = nullptr;
     for (Entity& n : *list) {
-        double d = squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
+        double d =
+            squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
         if (d < best) {
             best = d;
             result = &n;
@@ -158,8 +162,8 @@ Entity* Scene::nearestFrom(const std::string& type, const Entity& e, bool useHit
         if (accept && !accept(n)) continue;
         double d;
         if (useHitboxes) {
-            d = squareRects(left, top, e.width, e.height, n.get_x() - n.originX, n.get_y() - n.originY, n.width,
-                            n.height);
+            d = squareRects(left, top, e.width, e.height, n.get_x() - n.originX, n.get_y() - n.originY,
+                            n.width, n.height);
         } else {
             double dx = left - n.get_x();
             double dy = top - n.get_y();
@@ -199,7 +203,8 @@ Entity* Scene::nearestToPoint(const std::string& type, double x, double y, bool 
     return result;
 }
 
-double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2, double h2) {
+double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2,
+                          double h2) {
     const bool xOverlap = x1 < x2 + w2 && x2 < x1 + w1;
     const bool yOverlap = y1 < y2 + h2 && y2 < y1 + h1;
     if (xOverlap) return yOverlap ? 0 : squareGap(y1, h1, y2, h2);
@@ -219,7 +224,9 @@ double Scene::squarePointRect(double px, double py, double rx, double ry, double
     return gap(px, rx, rw) + gap(py, ry, rh);
 }
 
-int Scene::get_count() const { return static_cast<int>(_update.length()); }
+int Scene::get_count() const {
+    return static_cast<int>(_update.length());
+}
 
 int Scene::typeCount(const std::string& type) const {
     const EntityList* list = entitiesForType(type);
@@ -236,11 +243,17 @@ int Scene::layerCount(int layer) const {
     return it == _layers.end() ? 0 : static_cast<int>(it->second.length());
 }
 
-int Scene::get_layers() const { return static_cast<int>(_layerList.size()); }
+int Scene::get_layers() const {
+    return static_cast<int>(_layerList.size());
+}
 
-int Scene::get_uniqueTypes() const { return static_cast<int>(_types.size()); }
+int Scene::get_uniqueTypes() const {
+    return static_cast<int>(_types.size());
+}
 
-Entity* Scene::get_first() const { return _update.first(); }
+Entity* Scene::get_first() const {
+    return _update.first();
+}
 
 Entity* Scene::layerFirst(int layer) const {
     auto it = _layers.find(layer);
@@ -252,13 +265,21 @@ Entity* Scene::layerLast(int layer) const {
     return it == _layers.end() ? nullptr : it->second.last();
 }
 
-Entity* Scene::get_farthest() const { return _layerList.empty() ? nullptr : layerLast(_layerList.back()); }
+Entity* Scene::get_farthest() const {
+    return _layerList.empty() ? nullptr : layerLast(_layerList.back());
+}
 
-Entity* Scene::get_nearest() const { return _layerList.empty() ? nullptr : layerFirst(_layerList.front()); }
+Entity* Scene::get_nearest() const {
+    return _layerList.empty() ? nullptr : layerFirst(_layerList.front());
+}
 
-int Scene::get_layerFarthest() const { return _layerList.empty() ? 0 : _layerList.back(); }
+int Scene::get_layerFarthest() const {
+    return _layerList.empty() ? 0 : _layerList.back();
+}
 
-int Scene::get_layerNearest() const { return _layerList.empty() ? 0 : _layerList.front(); }
+int Scene::get_layerNearest() const {
+    return _layerList.empty() ? 0 : _layerList.front();
+}
 
 Entity* Scene::getInstance(const std::string& name) const {
     auto it = _entityNames.find(name);
@@ -267,19 +288,22 @@ Entity* Scene::getInstance(const std::string& name) const {
 
 std::vector<Entity*>& Scene::getType(const std::string& type, std::vector<Entity*>& into) const {
     if (const EntityList* list = entitiesForType(type))
-        for (Entity& e : *list) into.push_back(&e);
+        for (Entity& e : *list)
+            into.push_back(&e);
     return into;
 }
 
 std::vector<Entity*>& Scene::getLayer(int layer, std::vector<Entity*>& into) const {
     auto it = _layers.find(layer);
     if (it != _layers.end())
-        for (Entity& e : it->second) into.push_back(&e);
+        for (Entity& e : it->second)
+            into.push_back(&e);
     return into;
 }
 
 std::vector<Entity*>& Scene::getAll(std::vector<Entity*>& into) const {
-    for (Entity& e : _update) into.push_back(&e);
+    for (Entity& e : _update)
+        into.push_back(&e);
     return into;
 }
 

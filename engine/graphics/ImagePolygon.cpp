@@ -43,7 +43,8 @@ std::shared_ptr<Image> Image::createPolygon(const masks::Polygon& polygon, int c
                     platform::JointStyle::MITER);
     }
     g.moveTo(points.back().x, points.back().y);
-    for (const platform::Point& p : points) g.lineTo(p.x, p.y);
+    for (const platform::Point& p : points)
+        g.lineTo(p.x, p.y);
     g.endFill();
     QRW::matrix.identity();
     QRW::matrix.translate(-minX, -minY);

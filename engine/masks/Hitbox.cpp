@@ -65,8 +65,10 @@ void Hitbox::update() {
 }
 
 void Hitbox::changed() {
-    if (list) list->update();
-    else if (get_parent()) update();
+    if (list)
+        list->update();
+    else if (get_parent())
+        update();
 }
 
 int Hitbox::set_x(int value) {

@@ -9,11 +9,13 @@
 namespace quarrow::masks {
 
 Masklist::Masklist(const std::vector<std::shared_ptr<Hitbox>>& masks) : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
-    for (const auto& mask : masks) add(mask);
+    for (const auto& mask : masks)
+        add(mask);
 }
 
 Masklist::~Masklist() {
-    for (const auto& member : _masks) detach(*member);
+    for (const auto& member : _masks)
+        detach(*member);
 }
 
 bool Masklist::collide(Mask& mask) {
@@ -30,7 +32,8 @@ bool Masklist::collideMasklist(Masklist& other) {
 }
 
 Entity* Masklist::set_parent(Entity* value) {
-    for (const auto& member : _masks) member->set_parent(value);
+    for (const auto& member : _masks)
+        member->set_parent(value);
     return Mask::set_parent(value);
 }
 
@@ -58,7 +61,9 @@ void Masklist::update() {
             maxX = std::max(maxX, right);
             maxY = std::max(maxY, bottom);
         }
-        auto toField = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+        auto toField = [](std::int64_t v) {
+            return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        };
         _x = toField(minX);
         _y = toField(minY);
         _width = toField(maxX - minX);
@@ -68,14 +73,16 @@ void Masklist::update() {
 }
 
 void Masklist::debugDraw(platform::Graphics& graphics, double scaleX, double scaleY) {
-    for (const auto& member : _masks) member->debugDraw(graphics, scaleX, scaleY);
+    for (const auto& member : _masks)
+        member->debugDraw(graphics, scaleX, scaleY);
 }
 
 std::shared_ptr<Hitbox> Masklist::add(std::shared_ptr<Hitbox> mask) {
     if (!mask) throw std::invalid_argument("A mask list needs a mask to add.");
     // Walking up from this list through the lists that hold it finds mask when mask would contain itself.
     for (const Masklist* l = this; l; l = l->list)
-        if (l == mask.get()) throw std::invalid_argument("A mask list cannot be added to itself or to a list inside it.");
+        if (l == mask.get())
+            throw std::invalid_argument("A mask list cannot be added to itself or to a list inside it.");
     // A mask sits in one list at a time, so that its list field always names the list that holds it.
     if (mask->list) mask->list->remove(mask);
     _masks.push_back(mask);
@@ -108,7 +115,8 @@ void Masklist::removeAt(int index) {
 void Masklist::removeAll() {
     std::vector<std::shared_ptr<Hitbox>> removed;
     removed.swap(_masks);
-    for (const auto& member : removed) detach(*member);
+    for (const auto& member : removed)
+        detach(*member);
     update();
 }
 

@@ -20,7 +20,9 @@ const platform::Point vertical(0, 1);
 const platform::Point horizontal(1, 0);
 
 // Rounds halves up, as the bounds are rounded.
-int nearest(double v) { return toInt(std::floor(v + 0.5)); }
+int nearest(double v) {
+    return toInt(std::floor(v + 0.5));
+}
 
 } // namespace
 
@@ -81,7 +83,9 @@ bool Polygon::collideMask(Mask& other) {
     return true;
 }
 
-bool Polygon::collideHitbox(Hitbox& other) { return collideMask(other); }
+bool Polygon::collideHitbox(Hitbox& other) {
+    return collideMask(other);
+}
 
 bool Polygon::collidePolygon(Polygon& other) {
     platform::Point f = frame();
@@ -100,8 +104,10 @@ void Polygon::project(const platform::Point& axis, Projection& projection) const
     double max = min;
     for (std::size_t i = 1; i < _points.size(); ++i) {
         double d = Vector::dot(axis, _points[i]);
-        if (d < min) min = d;
-        else if (d > max) max = d;
+        if (d < min)
+            min = d;
+        else if (d > max)
+            max = d;
     }
     projection.min = min;
     projection.max = max;
@@ -139,7 +145,8 @@ void Polygon::debugDraw(platform::Graphics& graphics, double scaleX, double scal
     graphics.beginFill(0xFF, 0.3);
     const platform::Point& last = _points.back();
     graphics.moveTo((last.x + offX) * scaleX, (last.y + offY) * scaleY);
-    for (const platform::Point& p : _points) graphics.lineTo((p.x + offX) * scaleX, (p.y + offY) * scaleY);
+    for (const platform::Point& p : _points)
+        graphics.lineTo((p.x + offX) * scaleX, (p.y + offY) * scaleY);
     graphics.endFill();
     graphics.drawCircle((origin.x + offX) * scaleX, (origin.y + offY) * scaleY, 2);
 }

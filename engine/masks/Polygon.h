@@ -24,7 +24,8 @@ public:
 
     /// A polygon of the given corners (in order, frame coordinates) turned about origin ((0, 0) when not
     /// given); throws for fewer than 3 corners.
-    explicit Polygon(std::vector<platform::Point> points, std::optional<platform::Point> origin = std::nullopt);
+    explicit Polygon(std::vector<platform::Point> points,
+                     std::optional<platform::Point> origin = std::nullopt);
 
     /// A regular polygon of radius with its first corner at (0, radius), turned about its centre by angle
     /// degrees; throws for fewer than 3 sides.
@@ -43,7 +44,8 @@ public:
     /// Bottom of the bounding box; kept by update.
     int maxY = 0;
 
-    /// The polygon against the box of the other mask's parent: separating axes vertical, horizontal, then its own.
+    /// The polygon against the box of the other mask's parent: separating axes vertical, horizontal, then its
+    /// own.
     bool collideMask(Mask& other) override;
     /// The polygon against a hitbox's rectangle, as collideMask.
     bool collideHitbox(Hitbox& other) override;
@@ -81,9 +83,9 @@ protected:
     /// Whether the polygon is attached to an entity or held by a list.
     bool placed() const { return list || get_parent(); }
 
-    double _angle = 0;                  ///< storage of angle
+    double _angle = 0;                    ///< storage of angle
     std::vector<platform::Point> _points; ///< storage of points
-    std::vector<platform::Point> _axes; ///< unit edge normals after duplicate removal
+    std::vector<platform::Point> _axes;   ///< unit edge normals after duplicate removal
 };
 
 } // namespace quarrow::masks

@@ -16,7 +16,9 @@ public:
     /// True unless the intervals are apart; intervals that only touch overlap.
     bool overlaps(const Projection& other) const { return !(min > other.max || other.min > max); }
     /// max − other.min when this interval reaches further up (strictly), otherwise other.max − min.
-    double getOverlap(const Projection& other) const { return max > other.max ? max - other.min : other.max - min; }
+    double getOverlap(const Projection& other) const {
+        return max > other.max ? max - other.min : other.max - min;
+    }
     /// "[ min, max ]", each number in its shortest form of at most 15 significant digits.
     std::string toString() const;
 };

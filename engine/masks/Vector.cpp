@@ -20,9 +20,13 @@ platform::Point Vector::rotate(const platform::Point& v, double angle) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-double Vector::get_length(const platform::Point& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double Vector::get_length(const platform::Point& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
-double Vector::get_angle(const platform::Point& v) { return std::atan2(v.y, v.x); }
+double Vector::get_angle(const platform::Point& v) {
+    return std::atan2(v.y, v.x);
+}
 
 platform::Point Vector::get_unit(const platform::Point& v) {
     double length = get_length(v);

@@ -23,7 +23,8 @@ public:
     static double set_y(platform::Point& v, double value) { return v.y = value; }
     /// a.x × b.x + a.y × b.y.
     static double dot(const platform::Point& a, const platform::Point& b) { return a.x * b.x + a.y * b.y; }
-    /// The two-dimensional cross product a.x × b.y − a.y × b.x: the signed area of the parallelogram of a and b.
+    /// The two-dimensional cross product a.x × b.y − a.y × b.x: the signed area of the parallelogram of a and
+    /// b.
     static double cross(const platform::Point& a, const platform::Point& b) { return a.x * b.y - a.y * b.x; }
     /// Turns the point around in place.
     static void invert(platform::Point& v) {
@@ -43,9 +44,13 @@ public:
     /// A new point: v divided by its length (not finite for the zero point).
     static platform::Point get_unit(const platform::Point& v);
     /// A new point: a + b.
-    static platform::Point add(const platform::Point& a, const platform::Point& b) { return {a.x + b.x, a.y + b.y}; }
+    static platform::Point add(const platform::Point& a, const platform::Point& b) {
+        return {a.x + b.x, a.y + b.y};
+    }
     /// A new point: a − b.
-    static platform::Point sub(const platform::Point& a, const platform::Point& b) { return {a.x - b.x, a.y - b.y}; }
+    static platform::Point sub(const platform::Point& a, const platform::Point& b) {
+        return {a.x - b.x, a.y - b.y};
+    }
     /// A new point: v × s.
     static platform::Point scalar_mult(const platform::Point& v, double s) { return {v.x * s, v.y * s}; }
     /// A new point: v ÷ s.

@@ -66,8 +66,10 @@ TEST_F(EntityCollisionTest, EntitiesCollideStrictlyRectanglesInclusivelyAndPoint
     struct Point {
         double x, y;
         bool inside;
-    } points[] = {{0, 0, true}, {9.9, 9.9, true}, {10, 5, false}, {5, 10, false}, {-0.1, 5, false}, {5, 0, true}};
-    for (const Point& p : points) EXPECT_EQ(a->collidePoint(0, 0, p.x, p.y), p.inside) << p.x << ", " << p.y;
+    } points[] = {{0, 0, true},   {9.9, 9.9, true}, {10, 5, false},
+                  {5, 10, false}, {-0.1, 5, false}, {5, 0, true}};
+    for (const Point& p : points)
+        EXPECT_EQ(a->collidePoint(0, 0, p.x, p.y), p.inside) << p.x << ", " << p.y;
 }
 
 TEST_F(EntityCollisionTest, TypeListsAreWalkedFromTheMostRecentAndNeverYieldTheAskingEntity) {
@@ -217,8 +219,10 @@ TEST_F(EntityCollisionTest, SubPixelMovesAddUpAcrossCalls) {
             scene.updateLists();
             double x = 0;
             for (const Step& s : c.steps) {
-                if (withSolidType) e->moveBy(s.by, 0, std::string("solid"));
-                else e->moveBy(s.by, 0);
+                if (withSolidType)
+                    e->moveBy(s.by, 0, std::string("solid"));
+                else
+                    e->moveBy(s.by, 0);
                 x += s.moved;
                 EXPECT_EQ(e->x, x);
                 EXPECT_NEAR(e->remainderX(), s.remainder, 1e-12);

@@ -85,7 +85,8 @@ TEST_F(HitboxTest, DrawsItsOutlineOnlyAsOneOfSeveralListMembers) {
     alone.lineStyle(1, 0x0000FF);
     first->debugDraw(alone, 1, 1);
     EXPECT_TRUE(alone.bounds().isEmpty());
-    auto list = std::make_shared<Masklist>(std::vector<std::shared_ptr<Hitbox>>{first, std::make_shared<Hitbox>()});
+    auto list =
+        std::make_shared<Masklist>(std::vector<std::shared_ptr<Hitbox>>{first, std::make_shared<Hitbox>()});
     e.set_mask(list);
     platform::Graphics drawn;
     drawn.lineStyle(1, 0x0000FF);

@@ -18,10 +18,14 @@ enum class Shape { Box, Hitbox, Masklist, Polygon };
 
 std::string shapeName(Shape s) {
     switch (s) {
-    case Shape::Box: return "box";
-    case Shape::Hitbox: return "hitbox";
-    case Shape::Masklist: return "masklist";
-    case Shape::Polygon: return "polygon";
+    case Shape::Box:
+        return "box";
+    case Shape::Hitbox:
+        return "hitbox";
+    case Shape::Masklist:
+        return "masklist";
+    case Shape::Polygon:
+        return "polygon";
     }
     return "?";
 }
@@ -45,7 +49,8 @@ Mask& giveShape(Entity& owner, Shape s, double left, double top) {
             std::make_shared<Hitbox>(10, 5, -3, -4), std::make_shared<Hitbox>(10, 5, -3, 1)}));
         break;
     case Shape::Polygon:
-        owner.set_mask(std::make_shared<Polygon>(std::vector<platform::Point>{{-3, -4}, {7, -4}, {7, 6}, {-3, 6}}));
+        owner.set_mask(
+            std::make_shared<Polygon>(std::vector<platform::Point>{{-3, -4}, {7, -4}, {7, 6}, {-3, 6}}));
         break;
     }
     return *owner.get_mask();
@@ -53,9 +58,9 @@ Mask& giveShape(Entity& owner, Shape s, double left, double top) {
 
 struct PlacementCase {
     const char* name;
-    double dx, dy;      // the second square's corner, the first being at (0, 0)
-    bool boxes;         // answer when neither shape is a polygon
-    bool withPolygon;   // answer when one is: a separating axis must be strict, so touching polygons collide
+    double dx, dy;    // the second square's corner, the first being at (0, 0)
+    bool boxes;       // answer when neither shape is a polygon
+    bool withPolygon; // answer when one is: a separating axis must be strict, so touching polygons collide
 };
 
 const PlacementCase placements[] = {
@@ -78,7 +83,8 @@ std::vector<PairCase> allPairs() {
     std::vector<PairCase> out;
     for (bool follow : {false, true})
         for (Shape a : shapes)
-            for (Shape b : shapes) out.push_back({a, b, follow});
+            for (Shape b : shapes)
+                out.push_back({a, b, follow});
     return out;
 }
 
@@ -100,7 +106,8 @@ TEST_P(EveryShapePair, AgreesFromBothSidesOnTouchingOverlappingAndSeparatedSquar
         double shiftY = pair.followCamera ? QRW::camera->y : 0;
         second.followCamera = pair.followCamera;
         Mask& b = giveShape(second, pair.b, place.dx - shiftX, place.dy - shiftY);
-        bool expected = pair.a == Shape::Polygon || pair.b == Shape::Polygon ? place.withPolygon : place.boxes;
+        bool expected =
+            pair.a == Shape::Polygon || pair.b == Shape::Polygon ? place.withPolygon : place.boxes;
         EXPECT_EQ(a.collide(b), expected) << shapeName(pair.a) << " asking " << shapeName(pair.b);
         EXPECT_EQ(b.collide(a), expected) << shapeName(pair.b) << " asking " << shapeName(pair.a);
     }

@@ -18,11 +18,14 @@ class MasklistTest : public CleanEngineState {
 protected:
     using Members = std::vector<std::shared_ptr<Hitbox>>;
 
-    static std::shared_ptr<Hitbox> box(int w, int h, int x, int y) { return std::make_shared<Hitbox>(w, h, x, y); }
+    static std::shared_ptr<Hitbox> box(int w, int h, int x, int y) {
+        return std::make_shared<Hitbox>(w, h, x, y);
+    }
 
     static std::vector<Hitbox*> members(const Masklist& list) {
         std::vector<Hitbox*> out;
-        for (int i = 0; i < list.get_count(); ++i) out.push_back(list.getMask(i).get());
+        for (int i = 0; i < list.get_count(); ++i)
+            out.push_back(list.getMask(i).get());
         return out;
     }
 };
@@ -141,7 +144,8 @@ TEST_F(MasklistTest, RemovalByIndexWrapsKeepsTheOrderAndIgnoresNegativeRemainder
         e.set_mask(list);
         list->removeAt(c.index);
         std::vector<Hitbox*> expected;
-        for (int i : c.left) expected.push_back(abc[i].get());
+        for (int i : c.left)
+            expected.push_back(abc[i].get());
         EXPECT_EQ(members(*list), expected);
         for (const auto& m : abc) {
             bool stays = std::find(expected.begin(), expected.end(), m.get()) != expected.end();

@@ -27,10 +27,14 @@ using Points = std::vector<platform::Point>;
 const double HALF_ROOT = std::sqrt(0.5);
 
 // The square of side 10√2 turned by 45 degrees, its corners on whole numbers, centred at (10, 10).
-std::shared_ptr<Polygon> diamond() { return std::make_shared<Polygon>(Points{{0, 10}, {10, 0}, {20, 10}, {10, 20}}); }
+std::shared_ptr<Polygon> diamond() {
+    return std::make_shared<Polygon>(Points{{0, 10}, {10, 0}, {20, 10}, {10, 20}});
+}
 
 // A 10 × 10 square at the frame's corner.
-std::shared_ptr<Polygon> square() { return std::make_shared<Polygon>(Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}}); }
+std::shared_ptr<Polygon> square() {
+    return std::make_shared<Polygon>(Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+}
 
 void expectPoint(const platform::Point& p, double x, double y) {
     EXPECT_NEAR(p.x, x, 1e-9);
@@ -97,7 +101,7 @@ TEST_F(PolygonTest, TheBoundsIncludeTheOffsetAndReachTheParent) {
     auto polygon = std::make_shared<Polygon>(Points{{-2.4, 3}, {8, 3}, {8, 12.5}});
     polygon->set_x(5);
     e.set_mask(polygon);
-    EXPECT_EQ(polygon->minX, 3);  // 5 + round(−2.4)
+    EXPECT_EQ(polygon->minX, 3); // 5 + round(−2.4)
     EXPECT_EQ(polygon->minY, 3);
     EXPECT_EQ(polygon->maxX, 13); // width round(10.4)
     EXPECT_EQ(polygon->maxY, 13); // height round(9.5), halves up
@@ -211,7 +215,8 @@ TEST_F(PolygonTest, SeparatingAxesBetweenPolygons) {
 TEST_F(PolygonTest, APolygonInAListContributesItsBounds) {
     Entity e;
     auto polygon = std::make_shared<Polygon>(Points{{-5, -5}, {5, -5}, {0, 5}});
-    auto list = std::make_shared<Masklist>(std::vector<std::shared_ptr<Hitbox>>{polygon, std::make_shared<Hitbox>(2, 2, 10, 0)});
+    auto list = std::make_shared<Masklist>(
+        std::vector<std::shared_ptr<Hitbox>>{polygon, std::make_shared<Hitbox>(2, 2, 10, 0)});
     e.set_mask(list);
     EXPECT_EQ(e.originX, 5);
     EXPECT_EQ(e.originY, 5);

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
+using platform::Point;
 using quarrow::masks::Projection;
 using quarrow::masks::Vector;
-using platform::Point;
 
 TEST(VectorTest, NormalizeScalesToTheSizeAndLeavesTheZeroPoint) {
     struct Case {
@@ -75,13 +75,12 @@ TEST(ProjectionTest, IntervalsThatTouchOverlap) {
         Projection a, b;
         bool overlaps;
     } cases[] = {
-        {interval(0, 1), interval(1, 2), true},
-        {interval(0, 1), interval(1.5, 2), false},
-        {interval(1.5, 2), interval(0, 1), false},
-        {interval(0, 1), interval(0, 1), true},
+        {interval(0, 1), interval(1, 2), true},    {interval(0, 1), interval(1.5, 2), false},
+        {interval(1.5, 2), interval(0, 1), false}, {interval(0, 1), interval(0, 1), true},
         {interval(0, 10), interval(2, 3), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.a.overlaps(c.b), c.overlaps) << c.a.toString() << c.b.toString();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.a.overlaps(c.b), c.overlaps) << c.a.toString() << c.b.toString();
 
     EXPECT_EQ(interval(0, 2).getOverlap(interval(1, 3)), 3);
     EXPECT_EQ(interval(1, 3).getOverlap(interval(0, 2)), 3);
