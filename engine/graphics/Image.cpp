@@ -227,12 +227,14 @@ void Image::centerOrigin() {
     originY = toInt(get_height() * 0.5);
 }
 
+// The picture is drawn at x − originX: moving the origin by some amount and the offset by the same
+// amount leaves it where it was.
 void Image::centerOO() {
-    set_x(get_x() + originX);
-    set_y(get_y() + originY);
-    centerOrigin();
     set_x(get_x() - originX);
     set_y(get_y() - originY);
+    centerOrigin();
+    set_x(get_x() + originX);
+    set_y(get_y() + originY);
 }
 
 int Image::get_width() const {
