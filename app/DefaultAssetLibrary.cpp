@@ -154,11 +154,12 @@ DefaultAssetLibrary::DefaultAssetLibrary(const std::vector<std::string>& args) {
         _className[asset.id] = &asset;
         _type[asset.id] = *type;
     }
-    // The pixel font goes into the font registry at once (the first one registered is the fallback of
-    // texts that name no known font). The text font has no embedded bytes: it is registered when the
-    // manifest lets getFont make it from its file.
+    // Both fonts go into the font registry, where texts find them by id: the pixel font first (the
+    // first one registered is the fallback of texts that name no known font), then the text font,
+    // which has no embedded bytes and so only when the manifest names its file.
     if (_className.count(PIXEL_FONT)) getFont(PIXEL_FONT);
     loadManifest();
+    registerTextFont();
     if (std::find(args.begin(), args.end(), LIVE_RELOAD) != args.end()) {
         std::error_code error;
         std::filesystem::path directory = std::filesystem::current_path(error);
@@ -311,11 +312,24 @@ void DefaultAssetLibrary::loadManifest() {
     }
 }
 
+void DefaultAssetLibrary::registerTextFont() {
+    if (!exists(TEXT_FONT, AssetType::FONT)) return;
+    std::string problem;
+    try {
+        if (!getFont(TEXT_FONT)) problem = "its file cannot be read";
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    if (!problem.empty())
+        PLATFORM_TRACE(std::string("Warning: Could not load font \"") + TEXT_FONT + "\" (" + problem + ")");
+}
+
 void DefaultAssetLibrary::checkManifest() {
     double time = modifiedMs(_manifestPath);
     if (time <= _lastModified) return;
     _lastModified = time;
     loadManifest();
+    registerTextFont();
     if (eventCallback) eventCallback(*this, "change");
 }
 
@@ -337,7 +351,7 @@ void DefaultAssetLibrary::queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*ge
             failure = std::current_exception();
         }
         // Runs on the main thread: a failure surfaces there, where errors are reported.
-        return [data = std::move(data), failure, handler]() {
+        return [self, data = std::move(data), failure, handler]() {
             if (failure) std::rethrow_exception(failure);
             if (handler) handler(data);
         };
@@ -404,6 +418,9 @@ void DefaultAssetLibrary::doWork() {
         Message result;
         result.kind = Message::RESULT;
         result.deliver = message.work();
+        // The job's hold on the catalogue goes now: the delivery holds it too, so the catalogue is
+        // never let go of (and destroyed) on this thread.
+        message.work = nullptr;
         state.results.push(std::move(result));
     }
 }

@@ -111,6 +111,7 @@ private:
     std::optional<Source> find(const std::string& id) const;
     std::shared_ptr<platform::Font> makeFont(const std::string& id);
     std::shared_ptr<platform::Sound> makeSound(const std::string& id, bool forceMusic);
+    void registerTextFont();
     void checkManifest();
     template <typename T>
     void queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*getter)(const std::string&),

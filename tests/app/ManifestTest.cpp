@@ -134,8 +134,15 @@ TEST_F(ManifestTest, TheBuildPutsTheManifestAndTheTextFontBesideTheExecutable) {
     EXPECT_EQ(text, manifestOf({record("font/cozy.ttf", "font/cozy.ttf", "FONT")}));
 
     std::filesystem::current_path(beside);
+    platform::Font::clearRegistry();
     auto library = make();
     EXPECT_EQ(traced, "");
+    // Registered at once, where texts look fonts up by id.
+    std::shared_ptr<platform::Font> registered = platform::Font::fontById("font/cozy.ttf");
+    ASSERT_NE(registered, nullptr);
+    EXPECT_EQ(registered->fontName, "cozy Regular");
+    ASSERT_NE(platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT), nullptr);
+    EXPECT_EQ(platform::Font::fallbackFont(), platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT));
     EXPECT_EQ(library->list(std::nullopt).size(), 146u);
     EXPECT_TRUE(library->exists("font/cozy.ttf", AssetType::FONT));
     EXPECT_EQ(library->getPath("font/cozy.ttf"), "font/cozy.ttf");
@@ -146,6 +153,22 @@ TEST_F(ManifestTest, TheBuildPutsTheManifestAndTheTextFontBesideTheExecutable) {
     // Texts find it by the family name that the font's get registered.
     EXPECT_EQ(platform::Font::fontByName("cozy Regular"), font);
     EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), font);
+}
+
+TEST_F(ManifestTest, ATextFontThatCannotBeReadIsTracedAndLeftOut) {
+    {
+        std::ofstream broken(folder / "broken.ttf");
+        broken << "not a font";
+    }
+    for (const char* path : {"broken.ttf", "missing.ttf"}) {
+        platform::Font::clearRegistry();
+        writeManifest(manifestOf({record("font/cozy.ttf", path, "FONT")}));
+        auto library = make();
+        EXPECT_EQ(occurrences(traced, "Warning: Could not load font \"font/cozy.ttf\" ("), 1u) << traced;
+        EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), nullptr) << path;
+        EXPECT_NE(platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT), nullptr) << path;
+        EXPECT_NE(library->getBitmapData("graphics/1/dot.png"), nullptr) << path;
+    }
 }
 
 // ---- "-livereload" ----
@@ -220,10 +243,17 @@ TEST_F(LiveReloadTest, AManifestThatAppearsLaterIsRead) {
     };
     platform::Headless::step(2, 2000);
     EXPECT_EQ(changes, 0);
-    writeManifest(manifestOf({record("late.txt", "late.txt", "TEXT")}));
+    platform::Font::clearRegistry();
+    writeManifest(
+        manifestOf({record("late.txt", "late.txt", "TEXT"),
+                    record("font/cozy.ttf", (test::executableFolder() / "font/cozy.ttf").string(), "FONT")}));
     platform::Headless::step(1, 2000);
     EXPECT_TRUE(library->exists("late.txt", AssetType::TEXT));
     EXPECT_EQ(changes, 1);
+    // The text font it names is registered as at start-up.
+    std::shared_ptr<platform::Font> font = platform::Font::fontById("font/cozy.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->fontName, "cozy Regular");
 }
 
 TEST_F(LiveReloadTest, WithoutTheSwitchNothingIsWatched) {
