@@ -91,12 +91,18 @@ public:
     static void resetStatics();
 
 protected:
+    // The three maps are never destroyed: players held in statics elsewhere may be destroyed after
+    // them at exit, and still leave their group then.
+
     /// Sounds by source key (asset path or sound url).
-    static inline std::map<std::string, std::shared_ptr<platform::Sound>> _sounds;
+    static inline std::map<std::string, std::shared_ptr<platform::Sound>>& _sounds =
+        *new std::map<std::string, std::shared_ptr<platform::Sound>>();
     /// The playing sounds of each type, in the order they started (not owned).
-    static inline std::map<std::string, std::vector<Sfx*>> _typePlaying;
+    static inline std::map<std::string, std::vector<Sfx*>>& _typePlaying =
+        *new std::map<std::string, std::vector<Sfx*>>();
     /// Each type's volume and pan; a type without an entry has volume 1 and pan 0.
-    static inline std::map<std::string, platform::SoundTransform> _typeTransforms;
+    static inline std::map<std::string, platform::SoundTransform>& _typeTransforms =
+        *new std::map<std::string, platform::SoundTransform>();
 
     std::string _type;
     double _volume = 1;

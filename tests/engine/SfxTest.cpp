@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -24,6 +25,10 @@
 using platform::Audio;
 using quarrow::QRW;
 using quarrow::Sfx;
+
+// Held like the game holds its sounds: a namespace-scope pointer, destroyed after every statically
+// made object at exit.
+std::shared_ptr<Sfx> g_playingAtExit;
 
 namespace {
 
@@ -333,4 +338,17 @@ TEST_F(SfxTest, ADestroyedPlayerLeavesNothingPlaying) {
     Sfx::setVolume("sfx", 0.5); // no dangling entry in the group
     QRW::set_volume(0.25);
     run(2000);
+}
+
+TEST(SfxDeathTest, APlayerHeldInAStaticStopsCleanlyAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Audio::useManualBackend();
+            g_playingAtExit = std::make_shared<Sfx>(platform::Sound::fromBytes(test::constantWav(1000, 441)));
+            g_playingAtExit->set_type("music");
+            g_playingAtExit->loop();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
