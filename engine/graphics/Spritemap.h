@@ -7,6 +7,7 @@
 #include "engine/graphics/Image.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,11 @@ public:
                                    bool loop = true) {
         return add(name, std::make_shared<std::vector<int>>(std::move(frames)), frameRate, loop);
     }
+    /// add over a new frame list.
+    std::shared_ptr<Animation> add(const std::string& name, std::initializer_list<int> frames, double frameRate = 0,
+                                   bool loop = true) {
+        return add(name, std::vector<int>(frames), frameRate, loop);
+    }
     /// Plays the registered animation name (unchanged when it is current and reset is not set); stops
     /// and gives null when there is none of that name.
     virtual std::shared_ptr<Animation> play(const std::string& name = "", bool reset = false, bool reverse = false);
@@ -91,6 +97,11 @@ public:
     std::shared_ptr<Animation> playFrames(std::vector<int> frames, double frameRate = 0, bool loop = true,
                                           bool reset = false, bool reverse = false) {
         return playFrames(std::make_shared<std::vector<int>>(std::move(frames)), frameRate, loop, reset, reverse);
+    }
+    /// playFrames of a new frame list.
+    std::shared_ptr<Animation> playFrames(std::initializer_list<int> frames, double frameRate = 0, bool loop = true,
+                                          bool reset = false, bool reverse = false) {
+        return playFrames(std::vector<int>(frames), frameRate, loop, reset, reverse);
     }
     /// Plays anim (unchanged when it is current and reset is not set); throws "No animation supplied"
     /// for null.
