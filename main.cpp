@@ -1,18 +1,18 @@
-// The program's entry: names the application, opens its 320 × 568 window and shows the first picture.
-// The exit status is Lib::create's: 0 after a normal close, 1 after an unhandled error in the loop, and
-// -1 after a failure before it, which the shell reports as 255 on Linux.
-#include "platform/Lib.h"
-#include "platform/TestCard.h"
+// The program's entry: runs the application with its arguments. The exit status is the application's:
+// 0 after a normal close, 1 after an unhandled error in the frame loop, and -1 after a failure before it,
+// which the shell reports as 255 on Linux.
+#include "app/ApplicationMain.h"
 
-int main() {
-    using platform::Lib;
-    using platform::WindowFlags;
-    Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0");
-    return Lib::create(
-        [] {
-            auto card = std::make_shared<platform::Sprite>();
-            platform::drawTestCard(*card, Lib::stage()->stageWidth(), Lib::stage()->stageHeight());
-            Lib::current()->addChild(card);
-        },
-        320, 568, 60, 0x333333, WindowFlags::ALLOW_SHADERS | WindowFlags::HARDWARE | WindowFlags::VSYNC, "Tessolin");
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    try {
+        return tessolin::ApplicationMain::main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return -1;
+    }
 }

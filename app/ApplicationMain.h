@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessolin {
+
+/// The program's start: names the application, opens its window and, once the stage exists, prepares
+/// the stage, the working directory and the asset catalogue and starts the game's engine.
+class ApplicationMain {
+public:
+    ApplicationMain() = delete;
+
+    /// Company: with FILE, names the folder of the stored files.
+    static constexpr const char* COMPANY = "Quenbrook";
+    /// The main class's name.
+    static constexpr const char* FILE = "Main";
+    /// Package identifier.
+    static constexpr const char* PACKAGE = "com.quenbrook.tessolin";
+    /// Version.
+    static constexpr const char* VERSION = "1.0.0";
+    /// Window width in pixels.
+    static constexpr int WINDOW_WIDTH = 320;
+    /// Window height in pixels.
+    static constexpr int WINDOW_HEIGHT = 568;
+    /// Frames per second.
+    static constexpr double FRAME_RATE = 60.0;
+    /// Window background, 0xRRGGBB.
+    static constexpr std::uint32_t BACKGROUND = 0x333333;
+    /// ALLOW_SHADERS | HARDWARE | VSYNC.
+    static constexpr int FLAGS = 0x98;
+    /// Window title.
+    static constexpr const char* TITLE = "Tessolin";
+
+    /// Runs the program with its arguments (those after its name); returns the exit status: 0 after a
+    /// normal close, 1 after an error escaped the frame loop, -1 (255 to the shell) after an error before
+    /// the loop ran, which is shown in a message box captioned "Error" where a display exists.
+    static int main(const std::vector<std::string>& args = {});
+    /// The window's start callback: stage alignment and scaling, the executable's folder as working
+    /// directory (an error there is ignored), the asset catalogue as library "default", then Main::main.
+    static void onWindowReady();
+
+private:
+    static inline std::vector<std::string> _args;
+};
+
+} // namespace tessolin

@@ -1,0 +1,285 @@
+#include "game/MainScene.h"
+
+#include "app/Main.h"
+#include "engine/QRW.h"
+#include "engine/Screen.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
+#include "engine/tweens/MultiVarTween.h"
+#include "engine/tweens/NumTween.h"
+#include "engine/tweens/VarTween.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Sfx.h"
+#include "game/ParticleManager.h"
+#include "game/Piece.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace tessolin {
+
+using quarrow::Data;
+using quarrow::Ease;
+using quarrow::Input;
+using quarrow::QRW;
+
+namespace {
+double W() { return QRW::width; }
+double H() { return Main::screenHeight; }
+double floorOf(double v) { return std::floor(v); }
+
+// Whether the pointer lies strictly inside an icon's rectangle (its own offset and size).
+bool pressedInside(const quarrow::Image& icon) {
+    int mx = Input::get_mouseX();
+    int my = Input::get_mouseY();
+    return icon.get_x() < mx && mx < icon.get_x() + icon.get_width() && icon.get_y() < my &&
+           my < icon.get_y() + icon.get_height();
+}
+
+std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size, const char* align = nullptr,
+                                        int leading = 0) {
+    quarrow::TextOptions options{{"font", Main::FONT}, {"size", size}};
+    if (align) options.set("align", align);
+    if (leading != 0) options.set("leading", leading);
+    auto made = std::make_shared<quarrow::Text>(text, 0, y, 0, 0, &options);
+    made->smooth = false;
+    return made;
+}
+} // namespace
+
+MainScene::MainScene() = default;
+
+MainScene::~MainScene() = default;
+
+void MainScene::begin() {
+    titleInit();
+    init();
+}
+
+void MainScene::end() {
+    if (!Main::sparkle) return;
+    Main::sparkle->clear();
+    remove(Main::sparkle);
+}
+
+void MainScene::focusLost() {
+    // A chain removed in the last frame is still counted in currentCombo; queue it now so that its points
+    // are scored before the game is stored, as its pieces are already gone from the stored board.
+    if (currentCombo > 0) {
+        comboList.push_back(currentCombo);
+        currentCombo = 0;
+    }
+    updateScore(false, false);
+    saveGame();
+    if (gameIsOver) nullCurrentSave();
+}
+
+double MainScene::cameraPercent() const {
+    if (!cameraTween) return std::numeric_limits<double>::quiet_NaN();
+    return cameraTween->get_percent();
+}
+
+// ---- Building the board screen ----
+
+void MainScene::init() {
+    buildBoard();
+    buildBands();
+    if (auto stored = readNumberList()) numberList = std::move(*stored);
+    else numberList = makeNumberList();
+    buildDots();
+    testHPiece = Piece::create(-3000000, -30000000, false, 1, 1);
+    testVPiece = Piece::create(-30000000, -30000000, true, 1, 1);
+    add(testHPiece);
+    add(testVPiece);
+    buildTexts();
+    Data::load("save");
+    previousHighScore = Data::readInt("normalScore", 0);
+    initBoardButtons();
+    initGameOverPanel();
+    initMascots();
+    if (Main::sparkle) add(Main::sparkle);
+    pieceShineTimer = pieceShineRate;
+    initHands();
+    updateEntityColors();
+    loadScore();
+    populatePiecesFromSave();
+    savedVPiece = readOfferedPiece("currentVPiece");
+    savedHPiece = readOfferedPiece("currentHPiece");
+}
+
+void MainScene::buildBoard() {
+    cellWidth = cellHeight = Main::cellSize();
+    gridOriginX = (W() - gridWidth * cellWidth) * 0.5;
+    gridOriginY = floorOf(0.48 * H()) - 0.5 * gridWidth * cellWidth;
+    gridXMax = gridOriginX + gridWidth * cellWidth;
+    gridYMax = gridOriginY + gridHeight * cellHeight;
+    int side = gridWidth * cellWidth;
+    gridEntity = addGraphic(quarrow::Image::createRect(side, side, 0xFFFFFF, 0), 0, gridOriginX, gridOriginY);
+    gridEntity->width = side;
+    gridEntity->height = gridHeight * cellHeight;
+    gridEntity->originX = 0;
+    gridEntity->originY = 0;
+    gridEntity->set_type("grid");
+}
+
+void MainScene::buildBands() {
+    int w = QRW::width;
+    int shade = static_cast<int>(floorOf(0.016 * H()));
+    // The shades go first; being on layer -1 they are drawn over the bands anyway.
+    topBannerShadow = quarrow::Image::createRect(w, shade);
+    bottomBannerShadow = quarrow::Image::createRect(w, shade);
+    addGraphic(topBannerShadow, -1);
+    addGraphic(bottomBannerShadow, -1);
+    topBanner = quarrow::Image::createRect(w, static_cast<int>(floorOf(0.09 * H())));
+    bottomBanner = quarrow::Image::createRect(w, static_cast<int>(floorOf(0.2 * H())));
+    bottomBanner->set_y(floorOf(0.92 * H()));
+    addGraphic(topBanner, 0);
+    addGraphic(bottomBanner, 0);
+}
+
+void MainScene::buildDots() {
+    gridDotList.clear();
+    for (int column = 0; column < gridWidth; ++column) {
+        for (int row = 0; row < gridHeight; ++row) {
+            auto dot = std::make_shared<quarrow::Image>(Main::graphic("dot.png"));
+            dot->centerOrigin();
+            dot->set_x(gridOriginX + column * cellWidth + cellWidth * 0.5);
+            dot->set_y(gridOriginY + row * cellHeight + cellHeight * 0.5);
+            dot->smooth = false;
+            dot->set_scale(0);
+            gridDotList.push_back(dot);
+            addGraphic(dot, 0);
+        }
+    }
+    gridScaleTween = std::make_shared<quarrow::NumTween>();
+    gridScaleTween->tween(0, 1, 1, Ease::bounceOut);
+    addTween(gridScaleTween, false);
+}
+
+void MainScene::buildTexts() {
+    int scoreSize = Main::byScale(100, 117, 200);
+    int comboSize = Main::byScale(60, 70, 120);
+    scoreTextShadow = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
+    scoreText = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
+    addGraphic(scoreTextShadow, 0);
+    addGraphic(scoreText, 0);
+    comboTextShadow = makeText("", floorOf(0.14 * H()), comboSize, "center", 8);
+    comboText = makeText("", floorOf(0.14 * H()), comboSize, "center", 8);
+    addGraphic(comboTextShadow, 0);
+    addGraphic(comboText, 0);
+    comboList.clear();
+
+    scoreFade = quarrow::Image::createRect(static_cast<int>(floorOf(0.36 * W())),
+                                           static_cast<int>(floorOf(0.09 * H())), 0xFFFFFF, 1);
+    scoreFade->centerOrigin();
+    scoreFade->set_x(W() * 0.5);
+    scoreFade->set_y(floorOf(0.18 * H()));
+    addGraphic(scoreFade, -1000000);
+    scoreFadeTween = std::make_shared<quarrow::VarTween>([this](platform::Event&) { scoreFadeTweenFinish(); });
+    addTween(scoreFadeTween);
+    scoreFadeTween->tween(scoreFade, "alpha", 0, 0.3, Ease::circIn);
+
+    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), Main::byScale(32, 37, 64));
+    addGraphic(tapToPauseText, 0);
+}
+
+// ---- The frame ----
+
+void MainScene::update() {
+    // 1. The music fades in with a camera move.
+    double percent = cameraPercent();
+    if (!std::isnan(percent)) {
+        if (Main::titleTheme) Main::titleTheme->set_volume(percent);
+        if (Main::theme) Main::theme->set_volume(percent);
+    }
+    // 2. Flip icons are tapped before the entities move.
+    if (!isPaused) {
+        for (const auto& icon : {exclamation, exclamation2}) {
+            if (icon && icon->get_visible() && Input::mousePressed && pressedInside(*icon)) flipAllPieces();
+        }
+    }
+    // 3, 4.
+    Scene::update();
+    titleUpdate();
+    // 5. Flip availability.
+    if (!gameIsOver) {
+        if (flipCountdown <= 0) hasFlip = true;
+        if (exclamation) exclamation->set_visible(hasFlip);
+        if (exclamation2) exclamation2->set_visible(hasFlip);
+    }
+    // 6. First arrival at the board. The pair is dealt by step 8, so a frame without it waits for the next.
+    if (percent > 0.5) {
+        if (!hasTweenedArms && vPiece && hPiece) {
+            vPiece->visible = true;
+            hPiece->visible = true;
+            if (rightArm) rightArm->set_visible(true);
+            if (leftArm) leftArm->set_visible(true);
+            // The slide ends at the deal position: where a resting piece stands, and where one that was
+            // dealt only a frame ago is still heading.
+            hPiece->x = -200;
+            vPiece->x = vPiece->startX + 200;
+            hPiece->posTween->tween(hPiece, {{"x", hPiece->startX}, {"y", hPiece->y}}, 0.5, Ease::circOut);
+            vPiece->posTween->tween(vPiece, {{"x", vPiece->startX}, {"y", vPiece->y}}, 0.5, Ease::circOut);
+            hasTweenedArms = true;
+        }
+        if (!hasTweenedDots) {
+            gridScaleTween->start();
+            hasTweenedDots = true;
+        }
+    }
+    // 7, 8.
+    checkButtons();
+    updateButtonPositions();
+    updatePieces();
+    // 9, 10.
+    layOutTexts();
+    topBannerShadow->set_y(topBanner->get_y() + topBanner->get_height() - topBannerShadow->get_height());
+    bottomBannerShadow->set_y(bottomBanner->get_y());
+    // 11. A list emptied by this frame's deal holds 32 again before the next frame.
+    if (numberList.empty()) numberList = makeNumberList();
+    // 12.
+    if (pieceShineTimer > 0) pieceShineTimer -= QRW::elapsed;
+    if (pieceShineTimer <= 0) {
+        piecesPlayShineAnimation();
+        pieceShineTimer = pieceShineRate;
+    }
+    // 13. In the tween's last frame it has finished before this step, so the dots keep the value before.
+    if (gridScaleTween->active)
+        for (const auto& dot : gridDotList) dot->set_scale(gridScaleTween->value);
+    // 14. The chain removed at the end of the previous frame joins the queue.
+    if (currentCombo > 0) {
+        comboList.push_back(currentCombo);
+        currentCombo = 0;
+    }
+    // 15.
+    if (gameIsOver) {
+        gameOverTextFlashTimer -= QRW::elapsed;
+        if (gameOverTextFlashTimer <= 0) {
+            gameOverTextFlash = !gameOverTextFlash;
+            gameOverTextFlashTimer = gameOverTextFlashRate;
+        }
+        updateGameOverTextColors();
+    }
+}
+
+void MainScene::layOutTexts() {
+    scoreText->set_text(std::to_string(score));
+    scoreText->set_x(W() * 0.5 - 0.5 * scoreText->textWidth);
+    scoreTextShadow->set_text(scoreText->get_text());
+    scoreTextShadow->set_x(scoreText->get_x());
+    scoreTextShadow->set_y(scoreText->get_y() + floorOf(0.007 * H() + 0.5));
+    scoreTextShadow->set_alpha(scoreText->get_alpha());
+    tapToPauseText->set_x(W() * 0.5 - 0.5 * tapToPauseText->textWidth);
+    tapToPauseText->set_y(floorOf(0.11 * H()));
+    comboText->set_y(floorOf(0.18 * H()) - 0.5 * comboText->textHeight);
+    comboTextShadow->set_text(comboText->get_text());
+    comboTextShadow->set_x(comboText->get_x());
+    comboTextShadow->set_y(comboText->get_y() + floorOf(0.004 * H()));
+    comboTextShadow->set_alpha(comboText->get_alpha());
+}
+
+} // namespace tessolin

@@ -1,0 +1,273 @@
+// The board side of the game scene: the deal list and dealing, the evaluation of the board after every
+// change, the combo queue and scoring, the fit tests behind the game-over check, and the board screen's
+// palette colours.
+#include "game/MainScene.h"
+
+#include "app/Main.h"
+#include "engine/QRW.h"
+#include "engine/Screen.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
+#include "engine/tweens/VarTween.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Sfx.h"
+#include "game/Chunk.h"
+#include "game/Piece.h"
+
+#include <cmath>
+#include <string>
+
+namespace tessolin {
+
+using quarrow::Data;
+using quarrow::Dynamic;
+using quarrow::QRW;
+
+namespace {
+// A dealt number as stored: an Int, or a Float without fraction, from 1 to 9.
+std::optional<int> storedNumber(const Dynamic& value) {
+    if (!value.isNumber()) return std::nullopt;
+    double number = value.asNumber();
+    if (!(number >= 1 && number <= 9) || number != std::floor(number)) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+constexpr int PIECE_SOUND_COUNT = 14;
+} // namespace
+
+// ---- Deal list and dealing ----
+
+std::vector<int> MainScene::makeNumberList() {
+    std::vector<int> list;
+    list.reserve(32);
+    for (int round = 0; round < 4; ++round)
+        for (int n = 2; n <= 8; ++n) list.push_back(n);
+    for (int n : {1, 9, 1, 9}) list.push_back(n);
+    QRW::shuffle(list);
+    return list;
+}
+
+std::optional<std::vector<int>> MainScene::readNumberList() {
+    Dynamic stored = Data::read("numberList");
+    const Dynamic::Array* array = stored.asArray();
+    if (!array) return std::nullopt;
+    std::vector<int> list;
+    list.reserve(array->size());
+    for (const Dynamic& value : *array) {
+        std::optional<int> number = storedNumber(value);
+        if (!number) return std::nullopt;
+        list.push_back(*number);
+    }
+    return list;
+}
+
+std::optional<OfferedPiece> MainScene::readOfferedPiece(const std::string& key) {
+    Dynamic stored = Data::read(key);
+    if (!stored.isObject()) return std::nullopt;
+    std::optional<int> first = storedNumber(stored["first"]);
+    std::optional<int> second = storedNumber(stored["second"]);
+    if (!first || !second) return std::nullopt;
+    return OfferedPiece{*first, *second};
+}
+
+int MainScene::takeNumber() {
+    int number = numberList.back();
+    numberList.pop_back();
+    return number;
+}
+
+std::shared_ptr<Piece> MainScene::deal(std::shared_ptr<Piece>& piece, std::optional<OfferedPiece>& saved,
+                                       bool vertical, double x, double y) {
+    if (saved) {
+        piece = Piece::create(x, y, vertical, saved->first, saved->second);
+        saved.reset();
+    } else {
+        // A piece always takes a whole pair; a short list (only a damaged store gives one) starts afresh.
+        if (numberList.size() < 2) numberList = makeNumberList();
+        int first = takeNumber();
+        int second = takeNumber();
+        piece = Piece::create(x, y, vertical, first, second);
+    }
+    add(piece);
+    return piece;
+}
+
+void MainScene::updatePieces() {
+    double w = QRW::width;
+    double h = Main::screenHeight;
+    double pieceWidth = testVPiece ? testVPiece->width : cellWidth - 4;
+    double vx = gridEntity->get_right() - std::floor(0.1 * w) - pieceWidth;
+    double vy = std::floor(0.74 * h);
+    double hx = gridEntity->get_left() + std::floor(0.1 * w);
+    double hy = std::floor(0.74 * h) + std::floor(0.04 * h);
+
+    if (!vPiece || vPiece->hasBeenPlayed) {
+        bool hadPiece = vPiece != nullptr;
+        deal(vPiece, savedVPiece, true, vx, vy);
+        updateBoard(hadPiece);
+        rightArmHasPlayedGrabSound = true;
+    }
+    if (!hPiece || hPiece->hasBeenPlayed) {
+        bool hadPiece = hPiece != nullptr;
+        deal(hPiece, savedHPiece, false, hx, hy);
+        updateBoard(hadPiece);
+        leftArmHasPlayedGrabSound = true;
+    }
+    if (makeFirstTwoPiecesInvisible) {
+        vPiece->visible = false;
+        hPiece->visible = false;
+        if (rightArm) rightArm->set_visible(false);
+        if (leftArm) leftArm->set_visible(false);
+        makeFirstTwoPiecesInvisible = false;
+    }
+    if (vPiece->isSelected && hPiece->isSelected) hPiece->isSelected = false;
+    updateHands();
+}
+
+// ---- Evaluation ----
+
+void MainScene::updateBoard(bool playSound) {
+    int chunks = updateChunks();
+    int pieces = checkForClearablePieces();
+    if (playSound) {
+        int index = QRW::rand(PIECE_SOUND_COUNT);
+        if (index < static_cast<int>(Main::pieceSounds.size())) Main::pieceSounds[index]->play(1.5);
+        Main::sfxSetPiece->play();
+        faceReaction(pieces, chunks);
+    }
+    pieceMatchCount = pieces;
+    chunkMatchCount = chunks;
+    // An ended game is not ended again: that would replay its sound and rewrite its records.
+    if (!gameIsOver && pieces == 0 && !canPlayVerticalPiece() && !canPlayHorizontalPiece()) gameOver();
+}
+
+int MainScene::updateChunks() {
+    std::vector<Chunk*> chunks;
+    getClass(chunks);
+    int matched = 0;
+    for (Chunk* chunk : chunks)
+        if (chunk->played && chunk->checkNeighbors()) ++matched;
+    return matched;
+}
+
+int MainScene::checkForClearablePieces() {
+    std::vector<Piece*> pieces;
+    getClass(pieces);
+    int matched = 0;
+    for (Piece* piece : pieces) {
+        piece->pieceMatched = piece->isMatched();
+        if (piece->pieceMatched) ++matched;
+    }
+    return matched;
+}
+
+bool MainScene::canPlayHorizontalPiece() {
+    if (!hPiece) return true;
+    if (hPiece->hasBeenPlayed) return false;
+    for (double x = gridOriginX; x < gridXMax - cellWidth; x += cellWidth)
+        for (double y = gridOriginY; y < gridYMax; y += cellHeight)
+            if (!testHPiece || !testHPiece->collide("piece", x, y)) return true;
+    return false;
+}
+
+bool MainScene::canPlayVerticalPiece() {
+    if (!vPiece) return true;
+    if (vPiece->hasBeenPlayed) return false;
+    for (double x = gridOriginX; x < gridXMax; x += cellWidth)
+        for (double y = gridOriginY; y < gridYMax - cellHeight; y += cellHeight)
+            if (!testVPiece || !testVPiece->collide("piece", x, y)) return true;
+    return false;
+}
+
+void MainScene::faceReaction(int pieces, int chunks) {
+    if (pieces > pieceMatchCount) {
+        playFaces(QRW::rand(2) == 0 ? "happy" : "tongue");
+    } else if (chunks == chunkMatchCount) {
+        playFaces("sleepy");
+    } else {
+        // Idle and blink take turns.
+        int choice = QRW::rand(2);
+        while (choice == lastRandomFace) choice = QRW::rand(2);
+        lastRandomFace = choice;
+        playFaces(choice == 0 ? "idle" : "blink");
+    }
+}
+
+void MainScene::playFaces(const std::string& animation) {
+    if (face) face->play(animation);
+    if (face2) face2->play(animation);
+}
+
+// ---- Scoring ----
+
+void MainScene::updateScore(bool shake, bool sound) {
+    int n = 0;
+    if (!comboList.empty()) {
+        n = comboList.front();
+        comboList.erase(comboList.begin());
+    }
+    if (n > 1) {
+        scoreText->set_alpha(0);
+        comboText->set_alpha(1);
+        comboText->set_text(std::to_string(n) + " combo\n+" + std::to_string(n * n));
+        comboText->set_x(QRW::width * 0.5 - comboText->textWidth * 0.5);
+        scoreFade->set_alpha(0);
+        scoreFadeTween->tween(scoreFade, "alpha", 1, 2.5, quarrow::Ease::circIn);
+        Main::sfxClearPiece->stop();
+        if (sound) Main::sfxClearPieceFinish->play();
+    }
+    score += n * n;
+    if (shake) {
+        std::vector<Piece*> pieces;
+        getClass(pieces);
+        for (Piece* piece : pieces) piece->shake();
+    }
+    if (sound) playFaces(shake ? "shock" : "eyebrow");
+}
+
+void MainScene::scoreFadeTweenFinish() {
+    if (scoreText->get_alpha() != 0) return;
+    scoreText->set_alpha(1);
+    comboText->set_alpha(0);
+    scoreFadeTween->tween(scoreFade, "alpha", 0, 0.2, quarrow::Ease::circIn);
+}
+
+void MainScene::piecesPlayShineAnimation() {
+    std::vector<Piece*> pieces;
+    getClass(pieces);
+    for (Piece* piece : pieces)
+        if (piece->pieceMatched && piece->shineAnimation) piece->shineAnimation->play("anim");
+}
+
+// ---- Colours ----
+
+void MainScene::updateEntityColors() {
+    bool dark = Main::dark;
+    auto tint = [](const auto& graphic, int color) {
+        if (graphic) graphic->set_color(color);
+    };
+    tint(scoreText, Main::numberColor);
+    tint(scoreTextShadow, Main::numberColorShadow);
+    tint(comboText, Main::highlightColor);
+    tint(comboTextShadow, Main::highlightColorShadow);
+    tint(topBanner, Main::numberColor);
+    tint(bottomBanner, Main::numberColor);
+    tint(topBannerShadow, Main::numberColorShadow);
+    tint(bottomBannerShadow, Main::numberColorShadow);
+    tint(face, dark ? Main::bgColor : Main::numberColorShadow);
+    tint(face2, dark ? Main::bgColor : Main::numberColorShadow);
+    tint(head1, dark ? Main::highlightColor : Main::numberColor);
+    tint(head2, dark ? Main::highlightColor : Main::numberColor);
+    tint(rightArm, dark ? Main::highlightColor : Main::numberColor);
+    tint(leftArm, dark ? Main::highlightColor : Main::numberColor);
+    tint(exclamation, Main::highlightColor);
+    tint(exclamation2, Main::highlightColor);
+    tint(tapToPauseText, dark ? Main::highlightColorShadow : Main::highlightColor);
+    tint(scoreFade, Main::bgColor);
+    for (const auto& dot : gridDotList) tint(dot, Main::numberColorShadow);
+    if (QRW::screen) QRW::screen->set_color(Main::bgColor);
+}
+
+} // namespace tessolin

@@ -1,0 +1,78 @@
+// The parts of the game scene that the board calls into but that belong to the screens around it: the
+// title and tutorial, camera moves, pause and the game-over panel, the saved game, the flip, the mascots'
+// faces and hands, and the title's colours. Until those screens exist, each body here is the smallest
+// one that keeps the board playable: the scene opens on the board, nothing is stored, and a game that
+// runs out of moves just stops.
+#include "game/MainScene.h"
+
+namespace tessolin {
+
+// ---- Title and tutorial ----
+
+void MainScene::titleInit() {}
+
+void MainScene::titleUpdate() {}
+
+void MainScene::checkTitleButtons() {}
+
+void MainScene::updateTitleEntityColors() {}
+
+void MainScene::fadeComplete() {}
+
+// ---- Camera moves, pause and the game-over panel ----
+
+void MainScene::initBoardButtons() {}
+
+void MainScene::initGameOverPanel() {}
+
+void MainScene::checkButtons() {}
+
+void MainScene::activateGameOverButtons(bool) {}
+
+void MainScene::updateButtonPositions() {}
+
+void MainScene::moveToGame() {}
+
+void MainScene::moveToTitle(bool, bool) {}
+
+void MainScene::moveToTutorial(bool) {}
+
+void MainScene::cameraTweenFinish(platform::Event&) {}
+
+// ---- Game over ----
+
+void MainScene::gameOver() { gameIsOver = true; }
+
+void MainScene::updateGameOverTextColors() {}
+
+// ---- Saved game ----
+
+void MainScene::reset(bool) {}
+
+void MainScene::saveGame() {}
+
+void MainScene::savePieces() {}
+
+void MainScene::saveScore() {}
+
+void MainScene::loadScore() {}
+
+void MainScene::saveNumberList() {}
+
+void MainScene::populatePiecesFromSave() { hasFlip = false; }
+
+void MainScene::nullCurrentSave() {}
+
+// ---- Flip ----
+
+void MainScene::flipAllPieces() {}
+
+// ---- Mascots ----
+
+void MainScene::initMascots() {}
+
+void MainScene::initHands() {}
+
+void MainScene::updateHands() {}
+
+} // namespace tessolin

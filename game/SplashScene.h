@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/Scene.h"
+#include "platform/EventDispatcher.h"
+
+#include <memory>
+
+namespace quarrow {
+class Image;
+class VarTween;
+} // namespace quarrow
+
+namespace platform {
+class Event;
+}
+
+namespace tessolin {
+
+/// The first scene: applies the saved palette, fades the splash picture in, signs in to the leaderboard
+/// bridge, and after 2.5 seconds hands over to the game scene.
+class SplashScene : public quarrow::Scene {
+public:
+    /// Seconds the splash stays before the game scene is asked for.
+    static constexpr double DURATION = 2.5;
+
+    /// Loads the store, applies its palette and starts the picture's fade-in.
+    SplashScene();
+
+    /// The splash picture.
+    std::shared_ptr<quarrow::Image> splash;
+    /// Fades the picture in.
+    std::shared_ptr<quarrow::VarTween> splashFadeTween;
+    /// Seconds spent in this scene.
+    double timer = 0;
+
+    /// Centres the picture on the board area and signs in.
+    void begin() override;
+    /// Counts the time and asks for the game scene once it exceeds DURATION.
+    void update() override;
+    /// Removes the sign-in listeners.
+    void end() override;
+
+    /// Listens for the sign-in result and asks the bridge to sign in.
+    virtual void connectToGameCenter();
+    /// Sign-in succeeded: nothing to do.
+    virtual void onGC_authSuccess(platform::Event& event);
+    /// Sign-in failed: nothing to do.
+    virtual void onGC_authFailure(platform::Event& event);
+
+private:
+    platform::ListenerId _authSuccess = 0;
+    platform::ListenerId _authFailure = 0;
+    bool _handedOver = false;
+};
+
+} // namespace tessolin
