@@ -1,0 +1,72 @@
+// What the window shows: the splash picture on its palette background, and a board in play with placed,
+// matched and offered pieces and the score. The frames are checked for the palette's colours where the
+// layout puts them; with TESSOLIN_SCREENSHOTS set to a folder, they are also written there as
+// splash.png and play.png (tools/README.md says how the documentation's pictures are made).
+#include "GameTestSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace gametest;
+using tessolin::Main;
+using tessolin::MainScene;
+
+namespace {
+
+class ScreenshotTest : public GameFixture {
+protected:
+    /// The colour 0xRRGGBB of the captured window pixel at a logical position.
+    static std::uint32_t pixelAt(const platform::BitmapData& frame, double logicalX, double logicalY) {
+        return frame.getPixel(static_cast<int>(windowX(logicalX)), static_cast<int>(windowY(logicalY))) & 0xFFFFFF;
+    }
+    static void keep(const std::string& name) {
+        const char* folder = std::getenv("TESSOLIN_SCREENSHOTS");
+        if (!folder || !*folder) return;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(platform::Headless::savePNG((std::filesystem::path(folder) / name).string()));
+    }
+};
+
+TEST_F(ScreenshotTest, TheSplash) {
+    startApplication();
+    wait(1.0);
+    auto frame = platform::Headless::capture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(pixelAt(*frame, 10, 10), static_cast<std::uint32_t>(Main::bgColor)) << "the palette's background";
+    int picture = 0;
+    for (int y = 0; y < frame->height(); y += 4)
+        for (int x = 0; x < frame->width(); x += 4)
+            if ((frame->getPixel(x, y) & 0xFFFFFF) == static_cast<std::uint32_t>(Main::highlightColor)) ++picture;
+    EXPECT_GT(picture, 50) << "the picture is drawn in the highlight colour";
+    keep("splash.png");
+}
+
+TEST_F(ScreenshotTest, ABoardInPlay) {
+    auto scene = startGame<ArrivedScene>();
+    // A game some moves in: a cleared-out corner, a chain waiting to be tapped, half matches.
+    place(*scene, 0, 1, true, 3, 7);
+    place(*scene, 1, 1, true, 4, 8);
+    place(*scene, 0, 3, false, 6, 2);
+    place(*scene, 2, 3, false, 3, 9);
+    place(*scene, 4, 0, true, 5, 1);
+    place(*scene, 5, 2, true, 9, 6);
+    place(*scene, 3, 5, false, 8, 4);
+    place(*scene, 1, 5, false, 7, 2);
+    scene->score = 42;
+    wait(1.0);
+    // The last placement goes through the mouse, like every other.
+    drag(*scene->vPiece, cellX(*scene, 4), cellY(*scene, 2));
+    wait(0.6);
+    auto frame = platform::Headless::capture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(pixelAt(*frame, 621, 60), static_cast<std::uint32_t>(Main::numberColor)) << "the top band";
+    EXPECT_EQ(pixelAt(*frame, 621, 2150), static_cast<std::uint32_t>(Main::numberColor)) << "the bottom band";
+    EXPECT_EQ(pixelAt(*frame, 1200, 1000), static_cast<std::uint32_t>(Main::bgColor)) << "beside the board";
+    // A cell's edge of a matched piece (3|4 and 7|8 side by side) shows the highlight colour.
+    EXPECT_EQ(pixelAt(*frame, cellX(*scene, 1) + 20, cellY(*scene, 1) + 100),
+              static_cast<std::uint32_t>(Main::highlightColor));
+    keep("play.png");
+}
+
+} // namespace

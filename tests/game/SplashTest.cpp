@@ -1,0 +1,89 @@
+// The real start: catalogue, Main, the splash scene with the saved palette and its fade-in, the sign-in
+// listeners, and the hand-over to the game scene after 2.5 seconds.
+#include "GameTestSupport.h"
+
+#include "engine/Screen.h"
+#include "engine/graphics/Image.h"
+#include "game/SplashScene.h"
+#include "platform/Assets.h"
+
+#include <filesystem>
+
+using namespace gametest;
+using quarrow::QRW;
+using tessolin::GameCenter;
+using tessolin::Main;
+using tessolin::MainScene;
+using tessolin::SplashScene;
+
+namespace {
+
+class SplashTest : public GameFixture {};
+
+TEST_F(SplashTest, TheApplicationOpensOnTheSplashAndHandsOverToTheGameAfterTwoAndAHalfSeconds) {
+    startApplication();
+    step();
+    auto splash = std::dynamic_pointer_cast<SplashScene>(QRW::get_scene());
+    ASSERT_NE(splash, nullptr) << "the first scene is the splash";
+    EXPECT_TRUE(GameCenter::hasEventListener("authSuccess"));
+    EXPECT_TRUE(GameCenter::hasEventListener("authFailure"));
+    EXPECT_TRUE(GameCenter::initialized) << "the splash signs in";
+
+    step(35); // 0.6 s: the picture has faded in
+    EXPECT_EQ(splash->splash->get_alpha(), 1);
+
+    step(150 - 36); // 2.5 s in all: the time must be exceeded, not reached
+    EXPECT_EQ(QRW::get_scene(), splash);
+    step(2);
+    auto game = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
+    ASSERT_NE(game, nullptr) << "the game scene follows the splash";
+    EXPECT_FALSE(GameCenter::hasEventListener("authSuccess")) << "the splash removed its listeners";
+    EXPECT_FALSE(GameCenter::hasEventListener("authFailure"));
+    EXPECT_NE(game->vPiece, nullptr) << "the game's first frame dealt";
+    EXPECT_NE(game->hPiece, nullptr);
+
+    step(120);
+    EXPECT_EQ(QRW::get_scene(), game) << "the game scene stays, with no second one requested";
+}
+
+TEST_F(SplashTest, TheSplashShowsTheSavedPaletteBeforeTheFirstFrame) {
+    struct Case {
+        int palette;
+        int screenColor;
+        int pictureColor;
+    };
+    const Case cases[] = {
+        {0, 0x371536, 0xffd4fa}, // dark: background and highlight
+        {5, 0x07273d, 0xf2ffe8},
+        {7, 0x99bdd5, 0xbdcde6}, // light: the number colour behind a picture in the background colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.palette);
+        quarrow::Data::reset();
+        quarrow::Data::write("palette", c.palette);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+        platform::Headless::shutdown();
+        resetEngineState();
+        startApplication();
+        EXPECT_EQ(Main::palette, c.palette) << "applied by the splash when it is made, before any frame";
+        EXPECT_EQ(QRW::screen->get_color(), c.screenColor);
+        step();
+        auto splash = std::dynamic_pointer_cast<SplashScene>(QRW::get_scene());
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(splash->splash->get_color(), c.pictureColor);
+        EXPECT_LT(splash->splash->get_alpha(), 0.01);
+    }
+}
+
+TEST_F(SplashTest, AStartFromAnotherFolderStillFindsTheTextFontBesideTheExecutable) {
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
+    platform::Assets::clearCache();
+    startApplication();
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_TRUE(platform::Assets::exists(Main::FONT));
+    std::filesystem::current_path(before);
+}
+
+} // namespace
