@@ -2,12 +2,10 @@
 
 #include "app/Main.h"
 #include "engine/QRW.h"
+#include "engine/graphics/Emitter.h"
 #include "engine/utils/Ease.h"
 
-#if __has_include("engine/graphics/Emitter.h")
-#include "engine/graphics/Emitter.h"
-#define TESSOLIN_HAS_EMITTER 1
-#endif
+#include <vector>
 
 namespace tessolin {
 
@@ -21,22 +19,20 @@ constexpr int LAYER = -1000;
 ParticleManager::ParticleManager(const std::string& pType) : Entity(0, 0), pType(pType) {
     sparkleWidth = Main::byScale(17, 20, 34);
     sparkleHeight = Main::byScale(16, 19, 32);
-#ifdef TESSOLIN_HAS_EMITTER
     if (pType == "sparkle") {
         sparkle = std::make_shared<quarrow::Emitter>(Main::graphic("sparkle.png"), sparkleWidth, sparkleHeight);
-        sparkle->newType("sparkle", {0});
+        sparkle->newType("sparkle", std::make_shared<std::vector<int>>(std::vector<int>{0}));
         set_graphic(sparkle);
     } else if (pType == "explosion") {
         explosion = std::make_shared<quarrow::Emitter>(Main::graphic("piece_particle.png"), 30, 30);
-        explosion->newType("explosion", {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0});
+        explosion->newType("explosion", std::make_shared<std::vector<int>>(
+                                            std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
         set_graphic(explosion);
     }
-#endif
     set_layer(LAYER);
 }
 
 void ParticleManager::makeSparkles(double x, double y, double width, double height, int count) {
-#ifdef TESSOLIN_HAS_EMITTER
     if (!sparkle) return;
     for (int i = 0; i < count; ++i) {
         int angle = QRW::rand(360);
@@ -46,13 +42,9 @@ void ParticleManager::makeSparkles(double x, double y, double width, double heig
         // The emitter places a particle's top-left corner at its position; half a frame back centres it.
         sparkle->emitInRectangle("sparkle", x - sparkleWidth * 0.5, y - sparkleHeight * 0.5, width, height);
     }
-#else
-    (void)x, (void)y, (void)width, (void)height, (void)count;
-#endif
 }
 
 void ParticleManager::explode(double x, double y) {
-#ifdef TESSOLIN_HAS_EMITTER
     if (!explosion) return;
     for (int i = 0; i < 20; ++i) {
         explosion->setColor("explosion", Main::highlightColor, Main::highlightColor, nullptr);
@@ -61,23 +53,16 @@ void ParticleManager::explode(double x, double y) {
         explosion->setAlpha("explosion", 1, 0, Ease::quadOut);
         explosion->emit("explosion", x, y);
     }
-#else
-    (void)x, (void)y;
-#endif
 }
 
 void ParticleManager::clear() {
-#ifdef TESSOLIN_HAS_EMITTER
     if (pType == "sparkle" && sparkle) sparkle->clear();
     else if (pType == "explosion" && explosion) explosion->clear();
-#endif
 }
 
 int ParticleManager::particleCount() const {
-#ifdef TESSOLIN_HAS_EMITTER
-    if (sparkle) return sparkle->get_particleCount();
-    if (explosion) return explosion->get_particleCount();
-#endif
+    if (sparkle) return sparkle->particleCount;
+    if (explosion) return explosion->particleCount;
     return 0;
 }
 
