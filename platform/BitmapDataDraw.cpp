@@ -49,8 +49,18 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const C
                       BlendMode blendMode, const Rectangle* clipRect, bool smoothing) {
     if (_disposed) return;
     if (const auto* field = dynamic_cast<const TextField*>(&source)) {
-        // A text field is one bitmap already; drawing that directly keeps its coverage exact.
-        if (auto pixels = field->renderedBitmap()) draw(*pixels, matrix, ct, blendMode, clipRect, smoothing);
+        // A text field is one bitmap already; drawing that directly keeps its coverage exact. Placed
+        // at whole pixels and otherwise untouched, it is a plain composited copy.
+        auto pixels = field->renderedBitmap();
+        if (!pixels) return;
+        bool moved = matrix && !(matrix->a == 1 && matrix->b == 0 && matrix->c == 0 && matrix->d == 1 &&
+                                 matrix->tx == std::floor(matrix->tx) && matrix->ty == std::floor(matrix->ty));
+        if (!moved && (!ct || ct->isIdentity()) && blendMode == BlendMode::NORMAL && !clipRect) {
+            Point at = matrix ? Point(matrix->tx, matrix->ty) : Point();
+            copyPixels(*pixels, pixels->rect(), at, nullptr, nullptr, true);
+        } else {
+            draw(*pixels, matrix, ct, blendMode, clipRect, smoothing);
+        }
         return;
     }
     Matrix m = matrix ? *matrix : Matrix();
