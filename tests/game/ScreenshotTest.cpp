@@ -1,7 +1,9 @@
 // What the window shows: the splash picture on its palette background, and a board in play with placed,
 // matched and offered pieces and the score. The frames are checked for the palette's colours where the
 // layout puts them; with TESSOLIN_SCREENSHOTS set to a folder, they are also written there as
-// splash.png and play.png (tools/README.md says how the documentation's pictures are made).
+// splash.png and play.png. The documentation's pictures are made so, from the build folder:
+//   TESSOLIN_SCREENSHOTS=<repository>/docs/screenshots tests/test_game --gtest_filter='ScreenshotTest.*'
+
 #include "GameTestSupport.h"
 
 #include <cstdint>
@@ -53,11 +55,15 @@ TEST_F(ScreenshotTest, ABoardInPlay) {
     place(*scene, 5, 2, true, 9, 6);
     place(*scene, 3, 5, false, 8, 4);
     place(*scene, 1, 5, false, 7, 2);
+    auto cleared = place(*scene, 5, 4, true, 7, 3); // beside 6 and 4: tapped away below
     scene->score = 42;
     wait(1.0);
     // The last placement goes through the mouse, like every other.
     drag(*scene->vPiece, cellX(*scene, 4), cellY(*scene, 2));
     wait(0.6);
+    // A lone matched piece tapped away: its sparkles are in the air.
+    tap(cleared->x + 20, cleared->y + 20);
+    wait(0.25);
     auto frame = platform::Headless::capture();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(pixelAt(*frame, 621, 60), static_cast<std::uint32_t>(Main::numberColor)) << "the top band";
