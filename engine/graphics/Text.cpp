@@ -6,6 +6,7 @@
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "engine/utils/MathUtil.h"
+#include "platform/Assets.h"
 #include "platform/Lib.h"
 #include "platform/Utf8.h"
 
@@ -274,6 +275,13 @@ struct Text::Setup {
 
 std::shared_ptr<platform::Font> Text::findFont(const std::string& path) {
     if (auto font = platform::Font::fontById(path)) return font;
+    // The asset access is asked only for a font it has, so that a missing one is said once, below.
+    if (platform::Assets::exists(path, platform::AssetType::FONT)) {
+        if (auto font = platform::Assets::getFont(path)) {
+            platform::Font::registerFont(path, font); // text fields find fonts by name
+            return font;
+        }
+    }
     std::shared_ptr<platform::Font> fallback;
     if (path != QRW::defaultFont) fallback = platform::Font::fontById(QRW::defaultFont);
     if (!fallback) fallback = platform::Font::fallbackFont();

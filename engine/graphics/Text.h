@@ -117,8 +117,9 @@ public:
     /// The numeric names a text adds to Image's: size, leading, textWidth and textHeight.
     static const PropertyTable<Text>& properties();
 
-    /// The font of an asset path. A path no font is registered under is said once and replaced by the
-    /// engine's default font, else by any registered font; null only when no font is registered.
+    /// The font of an asset path: registered under it, or served by the asset access (and then
+    /// registered). A path with neither is said once and replaced by the engine's default font, else
+    /// by any registered font; null only when no font is registered.
     static std::shared_ptr<platform::Font> findFont(const std::string& path);
 
 protected:

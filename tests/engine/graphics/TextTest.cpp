@@ -5,6 +5,8 @@
 #include "engine/QRW.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
+#include "platform/AssetLibrary.h"
+#include "platform/Assets.h"
 #include "platform/Lib.h"
 #include "platform/Utf8.h"
 #include "support/TestFonts.h"
@@ -500,4 +502,33 @@ TEST_F(TextTest, WordWrapMeasuresAtTheFieldsFirstWidthAndThenAtTheArea) {
     OpenText column(words, 0, 0, static_cast<int>(4 + advance("three")), 0, &narrow);
     EXPECT_EQ(column._field->get_numLines(), 6);
     EXPECT_EQ(column.get_height(), static_cast<int>(std::ceil(6 * lineHeight() + 4)));
+}
+
+TEST_F(TextTest, FontsTheAssetAccessServesAreFoundAndRegisteredByName) {
+    // A library that serves the cozy face under an id of its own.
+    class FontLibrary : public platform::AssetLibrary {
+    public:
+        bool exists(const std::string& id, std::optional<platform::AssetType> type) const override {
+            return id == "font/labels.ttf" && (!type || *type == platform::AssetType::FONT);
+        }
+        std::shared_ptr<platform::Font> getFont(const std::string& id) override {
+            ++asked;
+            return id == "font/labels.ttf"
+                       ? platform::Font::fromFile(test::sourcePath("assets/font/cozy.ttf"))
+                       : nullptr;
+        }
+        int asked = 0;
+    };
+    auto library = std::make_shared<FontLibrary>();
+    platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, library);
+    TextOptions options{{"font", Dynamic("font/labels.ttf")}};
+    OpenText text("labels", 0, 0, 0, 0, &options);
+    EXPECT_EQ(text.get_font(), test::COZY_FONT_NAME);
+    EXPECT_EQ(platform::Font::fontById("font/labels.ttf")->fontName, test::COZY_FONT_NAME);
+    EXPECT_EQ(text._field->getTextFormat().font, test::COZY_FONT_NAME);
+    TextOptions again{{"font", Dynamic("font/labels.ttf")}};
+    OpenText second("labels", 0, 0, 0, 0, &again);
+    EXPECT_EQ(library->asked, 1); // found in the registry the second time
+    EXPECT_EQ(countDifferences(*drawn(text), *drawn(second)), 0);
+    platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
 }
