@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +19,8 @@ namespace platform {
 namespace {
 
 // One FreeType library for every face. Faces hold a reference, so the library outlives the last face
-// whatever order static objects are destroyed in.
+// whatever order static objects are destroyed in. Faces may be read on the asset loader's thread, and
+// FreeType wants the making and freeing of the faces of one library serialised.
 class FreeTypeLibrary {
 public:
     FreeTypeLibrary() {
@@ -28,6 +30,7 @@ public:
     FreeTypeLibrary(const FreeTypeLibrary&) = delete;
     FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
     FT_Library get() const { return _library; }
+    std::mutex& faceLock() { return _faceLock; }
 
     static std::shared_ptr<FreeTypeLibrary> shared() {
         static std::shared_ptr<FreeTypeLibrary> instance = std::make_shared<FreeTypeLibrary>();
@@ -36,6 +39,7 @@ public:
 
 private:
     FT_Library _library = nullptr;
+    std::mutex _faceLock;
 };
 
 constexpr double SMALLEST_SIZE = 1;
@@ -67,6 +71,7 @@ class FontFace {
 public:
     FontFace(std::vector<std::uint8_t> bytes)
         : _bytes(std::move(bytes)), _library(FreeTypeLibrary::shared()) {
+        std::lock_guard<std::mutex> lock(_library->faceLock());
         if (_bytes.empty() || FT_New_Memory_Face(_library->get(), _bytes.data(),
                                                  static_cast<FT_Long>(_bytes.size()), 0, &_face) != 0) {
             _face = nullptr;
@@ -74,6 +79,7 @@ public:
         }
     }
     ~FontFace() {
+        std::lock_guard<std::mutex> lock(_library->faceLock());
         if (_face) FT_Done_Face(_face);
     }
     FontFace(const FontFace&) = delete;
