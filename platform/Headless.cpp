@@ -105,6 +105,17 @@ InputEvent keyInput(InputEvent::Kind kind, int keyCode, int charCode) {
     return input;
 }
 
+// A touch point's or a controller's input; x and y are a position, a hat's direction or a ball's roll.
+InputEvent deviceInput(InputEvent::Kind kind, int device, int id, double x = 0, double y = 0) {
+    InputEvent input;
+    input.kind = kind;
+    input.device = device;
+    input.id = id;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
 } // namespace
 
 void Headless::start(int width, int height, const std::function<void()>& onReady, double frameRate,
@@ -174,6 +185,46 @@ void Headless::resizeWindow(int width, int height) {
     input.width = width;
     input.height = height;
     inject(input);
+}
+
+void Headless::touchScreen(bool present) {
+    if (state().runtime) state().runtime->setTouchScreen(present);
+}
+
+void Headless::touchBegin(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_BEGIN, 0, id, x, y)); }
+
+void Headless::touchMove(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_MOVE, 0, id, x, y)); }
+
+void Headless::touchEnd(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_END, 0, id, x, y)); }
+
+void Headless::joystickAdded(int device, const std::vector<double>& axes) {
+    InputEvent input = deviceInput(InputEvent::JOYSTICK_ADDED, device, 0);
+    input.axes = axes;
+    inject(input);
+}
+
+void Headless::joystickRemoved(int device) { inject(deviceInput(InputEvent::JOYSTICK_REMOVED, device, 0)); }
+
+void Headless::joystickAxis(int device, int axis, double value) {
+    InputEvent input = deviceInput(InputEvent::JOYSTICK_AXIS, device, axis);
+    input.value = value;
+    inject(input);
+}
+
+void Headless::joystickButtonDown(int device, int button) {
+    inject(deviceInput(InputEvent::JOYSTICK_BUTTON_DOWN, device, button));
+}
+
+void Headless::joystickButtonUp(int device, int button) {
+    inject(deviceInput(InputEvent::JOYSTICK_BUTTON_UP, device, button));
+}
+
+void Headless::joystickHat(int device, int hat, double x, double y) {
+    inject(deviceInput(InputEvent::JOYSTICK_HAT, device, hat, x, y));
+}
+
+void Headless::joystickBall(int device, int ball, double dx, double dy) {
+    inject(deviceInput(InputEvent::JOYSTICK_BALL, device, ball, dx, dy));
 }
 
 std::shared_ptr<BitmapData> Headless::capture() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +36,31 @@ public:
     static void focus(bool gained);
     /// Asks the window to take a new size; "resize" follows.
     static void resizeWindow(int width, int height);
+
+    /// Gives the stage a touch screen or takes it away (Multitouch::supportsTouchEvents); a stage starts
+    /// without one, as the desktop does. Input reads it when it is enabled.
+    static void touchScreen(bool present);
+    /// A finger touching down at (x, y) in window pixels; id is its touch-point id until it lifts.
+    static void touchBegin(int id, double x, double y);
+    /// The finger id moving to (x, y).
+    static void touchMove(int id, double x, double y);
+    /// The finger id lifting at (x, y).
+    static void touchEnd(int id, double x, double y);
+
+    /// Controller device plugged in, its axes resting at these values (-1 to 1).
+    static void joystickAdded(int device, const std::vector<double>& axes = {});
+    /// Controller device pulled out: what it held is let go first.
+    static void joystickRemoved(int device);
+    /// Axis axis of controller device moving to value (-1 to 1).
+    static void joystickAxis(int device, int axis, double value);
+    /// Button button of controller device going down.
+    static void joystickButtonDown(int device, int button);
+    /// Button button of controller device coming up.
+    static void joystickButtonUp(int device, int button);
+    /// Hat hat of controller device pushed to (x, y), each -1, 0 or 1 (y -1 is up).
+    static void joystickHat(int device, int hat, double x, double y);
+    /// Ball ball of controller device rolling by (dx, dy).
+    static void joystickBall(int device, int ball, double dx, double dy);
 
     /// The last rendered frame (renders one now when none was rendered yet).
     static std::shared_ptr<BitmapData> capture();

@@ -3,6 +3,7 @@
 #include "platform/Lib.h"
 
 #include "platform/Audio.h"
+#include "platform/DeviceEvents.h"
 #include "platform/KeyMap.h"
 #include "platform/Renderer.h"
 #include "platform/Runtime.h"
@@ -147,7 +148,7 @@ SDL_Renderer* createRenderer(SDL_Window* window, int flags) {
     return renderer;
 }
 
-int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl) {
+int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl, DeviceEvents& devices) {
     Stage& stage = runtime.stage();
     double next = Clock::now();
     while (!runtime.exitRequested()) {
@@ -162,7 +163,7 @@ int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl) {
                 break;
             }
             InputEvent input;
-            if (translate(e, stage, input)) runtime.deliver(input);
+            if (devices.translate(e, stage, input) || translate(e, stage, input)) runtime.deliver(input);
         }
         if (runtime.exitRequested()) break;
         runtime.serviceTimers();
@@ -236,6 +237,8 @@ int Lib::create(const std::function<void()>& onReady, int width, int height, dou
     }
 
     Runtime runtime(width, height, frameRate, background);
+    DeviceEvents devices;
+    runtime.setTouchScreen(DeviceEvents::hasTouchScreen());
     Renderer renderer(sdl.renderer);
     SDL_Window* window = sdl.window;
     Stage::windowSizeRequest = [window](int w, int h) { SDL_SetWindowSize(window, w, h); };
@@ -252,7 +255,7 @@ int Lib::create(const std::function<void()>& onReady, int width, int height, dou
         reportStartFailure("unknown error");
         return -1;
     }
-    return runLoop(runtime, renderer, sdl.renderer);
+    return runLoop(runtime, renderer, sdl.renderer, devices);
 }
 
 } // namespace platform

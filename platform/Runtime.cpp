@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 #include "platform/Lib.h"
 #include "platform/Timer.h"
+#include "platform/TouchEvent.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -100,6 +101,9 @@ void Runtime::releaseHeld() {
     auto buttons = std::move(_heldButtons);
     _heldButtons.clear();
     for (int button : buttons) dispatchMouse(upType(button), none, false);
+    auto touches = std::move(_touchPoints);
+    _touchPoints.clear();
+    for (const auto& [id, at] : touches) dispatchTouch(TouchEvent::TOUCH_END, id, at);
 }
 
 void Runtime::deliver(const InputEvent& input) {
@@ -152,6 +156,16 @@ void Runtime::deliver(const InputEvent& input) {
             Lib::guard([&] { _stage->onWindowResized(input.width, input.height); });
         }
         break;
+    case InputEvent::TOUCH_BEGIN:
+    case InputEvent::TOUCH_MOVE:
+    case InputEvent::TOUCH_END: deliverTouch(input); break;
+    case InputEvent::JOYSTICK_ADDED:
+    case InputEvent::JOYSTICK_REMOVED:
+    case InputEvent::JOYSTICK_AXIS:
+    case InputEvent::JOYSTICK_BALL:
+    case InputEvent::JOYSTICK_HAT:
+    case InputEvent::JOYSTICK_BUTTON_DOWN:
+    case InputEvent::JOYSTICK_BUTTON_UP: deliverJoystick(input); break;
     }
 }
 

@@ -1,10 +1,13 @@
 // The running stage shared by the window loop and the headless harness: the stage and root sprite,
-// input turned into stage events (with the held keys and buttons that a focus loss releases), the
-// frame's timers and "enterFrame", and the exit status the loop ends with. Private to the platform.
+// input turned into stage events (with the held keys, buttons and touch points that a focus loss
+// releases, and what an unplugged controller held), the frame's timers and "enterFrame", and the exit
+// status the loop ends with. Private to the platform.
 #pragma once
 
+#include "platform/Geom.h"
 #include "platform/Stage.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,7 +17,12 @@ namespace platform {
 
 /// One input happening, already in stage terms; SDL events and injected test input both become these.
 struct InputEvent {
-    enum Kind { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_WHEEL, KEY_DOWN, KEY_UP, FOCUS_GAINED, FOCUS_LOST, RESIZED };
+    enum Kind {
+        MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_WHEEL, KEY_DOWN, KEY_UP, FOCUS_GAINED, FOCUS_LOST, RESIZED,
+        TOUCH_BEGIN, TOUCH_MOVE, TOUCH_END,
+        JOYSTICK_ADDED, JOYSTICK_REMOVED, JOYSTICK_AXIS, JOYSTICK_BALL, JOYSTICK_HAT, JOYSTICK_BUTTON_DOWN,
+        JOYSTICK_BUTTON_UP
+    };
     Kind kind = MOUSE_MOVE;
     double x = 0;
     double y = 0;
@@ -27,6 +35,10 @@ struct InputEvent {
     bool shiftKey = false;
     int width = 0;
     int height = 0;
+    int device = 0;           ///< controller number
+    int id = 0;               ///< touch point, or the controller's axis, ball, hat or button
+    double value = 0;         ///< an axis's value, -1 to 1
+    std::vector<double> axes; ///< every axis of a controller just plugged in
 };
 
 class Runtime {
@@ -55,16 +67,36 @@ public:
     bool exitRequested() const { return _exitStatus.has_value(); }
     int exitStatus() const { return _exitStatus.value_or(0); }
 
+    /// True when the stage has a touch screen and so dispatches touch-point events.
+    bool touchScreen() const { return _touchScreen; }
+    void setTouchScreen(bool present) { _touchScreen = present; }
+
 private:
     void dispatchMouse(const char* type, const InputEvent& input, bool buttonDown);
     void dispatchKey(const char* type, int keyCode, int charCode, const InputEvent& input);
     void releaseHeld();
+    void deliverTouch(const InputEvent& input);
+    void dispatchTouch(const char* type, int id, const Point& at);
+    void deliverJoystick(const InputEvent& input);
+    void dispatchJoystick(const char* type, int device, int id, const Point& xy);
+    void dispatchAxes(int device, int id);
+    void unplug(int device);
+
+    // What a controller holds, so that one unplugged lets go of it.
+    struct Controller {
+        std::vector<double> axes;
+        std::set<int> heldButtons;
+        std::map<int, Point> hats; // off-centre hats
+    };
 
     std::shared_ptr<Stage> _stage;
     std::shared_ptr<Sprite> _root;
     std::vector<std::pair<int, int>> _heldKeys; // key code, char code; in pressing order
     std::set<int> _heldButtons;
     std::optional<int> _exitStatus;
+    bool _touchScreen = false;
+    std::map<int, Point> _touchPoints; // fingers down: id → last position
+    std::map<int, Controller> _controllers;
 };
 
 } // namespace platform

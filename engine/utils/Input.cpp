@@ -2,6 +2,7 @@
 
 #include "engine/QRW.h"
 #include "engine/Screen.h"
+#include "engine/utils/Gesture.h"
 #include "engine/utils/Key.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Multitouch.h"
@@ -16,13 +17,22 @@ namespace {
 
 // Registers fn for type on the stage; an event of that type that is not of the listener's class (a plain
 // Event dispatched by hand) is passed over rather than misread.
-template <typename E> void listen(platform::Stage& stage, const char* type, void (*fn)(const E&)) {
+template <typename E>
+void listen(platform::Stage& stage, const char* type, void (*fn)(const E&), int priority = 2) {
     stage.addEventListener(
         type,
         [fn](platform::Event& event) {
             if (auto* typed = dynamic_cast<E*>(&event)) fn(*typed);
         },
-        false, 2);
+        false, priority);
+}
+
+// The window position of a touch event in the screen's coordinates: divided by the screen's full scale;
+// the screen's offset is not taken off. A scale of 0 shows nothing, and places the touch at 0.
+platform::Point touchPosition(const platform::TouchEvent& event) {
+    double scaleX = QRW::screen ? QRW::screen->get_fullScaleX() : 1;
+    double scaleY = QRW::screen ? QRW::screen->get_fullScaleY() : 1;
+    return {scaleX != 0 ? event.stageX / scaleX : 0, scaleY != 0 ? event.stageY / scaleY : 0};
 }
 
 // Stores code at index count of list, growing the list only when every slot is in use.
@@ -73,10 +83,19 @@ void Input::enable() {
     listen<platform::MouseEvent>(stage, platform::MouseEvent::RIGHT_MOUSE_DOWN, &Input::onRightMouseDown);
     listen<platform::MouseEvent>(stage, platform::MouseEvent::RIGHT_MOUSE_UP, &Input::onRightMouseUp);
 
-    // Touch points and joysticks are not kept yet: their listeners ("touchBegin", "touchMove", "touchEnd"
-    // when touch is supported; "axisMove", "ballMove", "buttonDown", "buttonUp", "hatMove" always) join
-    // here, and their per-step updates at the end of update(). The desktop has no touch events of its own.
+    // Touch points and controllers are heard at the default priority, after the keys and the mouse.
     multiTouchSupported = platform::Multitouch::supportsTouchEvents();
+    if (multiTouchSupported) {
+        platform::Multitouch::inputMode = platform::MultitouchInputMode::TOUCH_POINT;
+        listen<platform::TouchEvent>(stage, platform::TouchEvent::TOUCH_BEGIN, &Input::onTouchBegin, 0);
+        listen<platform::TouchEvent>(stage, platform::TouchEvent::TOUCH_MOVE, &Input::onTouchMove, 0);
+        listen<platform::TouchEvent>(stage, platform::TouchEvent::TOUCH_END, &Input::onTouchEnd, 0);
+    }
+    listen<platform::JoystickEvent>(stage, platform::JoystickEvent::AXIS_MOVE, &Input::onJoyAxisMove, 0);
+    listen<platform::JoystickEvent>(stage, platform::JoystickEvent::BALL_MOVE, &Input::onJoyBallMove, 0);
+    listen<platform::JoystickEvent>(stage, platform::JoystickEvent::BUTTON_DOWN, &Input::onJoyButtonDown, 0);
+    listen<platform::JoystickEvent>(stage, platform::JoystickEvent::BUTTON_UP, &Input::onJoyButtonUp, 0);
+    listen<platform::JoystickEvent>(stage, platform::JoystickEvent::HAT_MOVE, &Input::onJoyHatMove, 0);
 
     // Codes that other keyboards and backends report for navigation, function, bracket, tilde and keypad
     // keys and for the digit row, keyed by (charCode, keyCode). Our own platform sends the final codes
@@ -127,6 +146,23 @@ void Input::update() {
     mousePressed = mouseReleased = false;
     middleMousePressed = middleMouseReleased = false;
     rightMousePressed = rightMouseReleased = false;
+    for (auto& entry : _joysticks)
+        entry.second->update();
+    if (!multiTouchSupported) return;
+    for (auto& entry : _touches)
+        entry.second->update();
+    if (Gesture::enabled) Gesture::update();
+    // A lifted touch stays for the step after its lift, so that what runs in that step still sees it;
+    // one whose time is still 0 stays one step more.
+    for (auto touch = _touches.begin(); touch != _touches.end();) {
+        if (!touch->second->released || touch->second->time == 0) {
+            ++touch;
+            continue;
+        }
+        auto id = std::find(_touchOrder.begin(), _touchOrder.end(), touch->first);
+        if (id != _touchOrder.end()) _touchOrder.erase(id);
+        touch = _touches.erase(touch);
+    }
 }
 
 bool Input::check(const InputType& input) {
@@ -238,6 +274,89 @@ void Input::onRightMouseUp(const platform::MouseEvent&) {
     buttonUp(rightMouseDown, rightMouseUp, rightMouseReleased);
 }
 
+void Input::onTouchBegin(const platform::TouchEvent& event) {
+    platform::Point at = touchPosition(event);
+    int id = event.touchPointID;
+    _touches[id] = std::make_shared<Touch>(at.x, at.y, id);
+    // A touch that begins again under an id still present replaces it, and is the newest touch: the id
+    // stands once in the order, so that one finger is never counted as two.
+    std::erase(_touchOrder, id);
+    _touchOrder.push_back(id);
+}
+
+void Input::onTouchMove(const platform::TouchEvent& event) {
+    auto touch = _touches.find(event.touchPointID);
+    if (touch == _touches.end()) return;
+    platform::Point at = touchPosition(event);
+    touch->second->x = at.x;
+    touch->second->y = at.y;
+}
+
+void Input::onTouchEnd(const platform::TouchEvent& event) {
+    auto touch = _touches.find(event.touchPointID);
+    if (touch != _touches.end()) touch->second->released = true;
+}
+
+void Input::onJoyAxisMove(const platform::JoystickEvent& event) {
+    auto pad = joystick(event.device);
+    pad->set_connected(true);
+    pad->axis = event.axis;
+}
+
+void Input::onJoyBallMove(const platform::JoystickEvent& event) {
+    auto pad = joystick(event.device);
+    pad->set_connected(true);
+    pad->ball.x = Joystick::applyDeadZone(event.x);
+    pad->ball.y = Joystick::applyDeadZone(event.y);
+}
+
+void Input::onJoyButtonDown(const platform::JoystickEvent& event) {
+    auto pad = joystick(event.device);
+    pad->set_connected(true);
+    pad->buttons[event.id] = JoyButtonState::BUTTON_PRESSED;
+}
+
+void Input::onJoyButtonUp(const platform::JoystickEvent& event) {
+    auto pad = joystick(event.device);
+    pad->set_connected(true);
+    pad->buttons[event.id] = JoyButtonState::BUTTON_RELEASED;
+}
+
+void Input::onJoyHatMove(const platform::JoystickEvent& event) {
+    auto pad = joystick(event.device);
+    pad->set_connected(true);
+    pad->hat.x = Joystick::applyDeadZone(event.x);
+    pad->hat.y = Joystick::applyDeadZone(event.y);
+}
+
+void Input::touchPoints(const std::function<void(Touch&)>& callback) {
+    // A snapshot, so that a callback that ends up changing the touches cannot upset the walk.
+    std::vector<std::shared_ptr<Touch>> touches;
+    for (const auto& entry : _touches)
+        touches.push_back(entry.second);
+    for (const auto& touch : touches)
+        callback(*touch);
+}
+
+std::map<int, std::shared_ptr<Touch>>& Input::get_touches() {
+    return _touches;
+}
+
+std::vector<int>& Input::get_touchOrder() {
+    return _touchOrder;
+}
+
+std::shared_ptr<Joystick> Input::joystick(int id) {
+    std::shared_ptr<Joystick>& pad = _joysticks[id];
+    if (!pad) pad = std::make_shared<Joystick>();
+    return pad;
+}
+
+int Input::get_joysticks() {
+    return static_cast<int>(std::count_if(_joysticks.begin(), _joysticks.end(),
+                                          [](const auto& entry) { return entry.second->get_connected(); }));
+}
+
 int Input::get_mouseWheelDelta() {
     if (!mouseWheel) return 0;
     mouseWheel = false;
@@ -280,6 +399,10 @@ void Input::reset() {
     _mouseWheelDelta = 0;
     _control.clear();
     _nativeCorrection.clear();
+    _touches.clear();
+    _touchOrder.clear();
+    _joysticks.clear();
+    Gesture::reset();
 }
 
 } // namespace quarrow

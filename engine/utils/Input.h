@@ -1,13 +1,20 @@
-// Input state: keyboard and mouse, fed by the stage's events. Once the engine is on the stage it calls
-// enable(), which registers the listeners; between two frames they record what happened, during the frame
-// the game reads it, and after every update step the engine calls update(), which clears what lasts one
-// step only. Keys are read by code (Key) or through named controls, as held, pressed or released.
+// Input state: keyboard, mouse, touch points and game controllers, fed by the stage's events. Once the
+// engine is on the stage it calls enable(), which registers the listeners; between two frames they record
+// what happened, during the frame the game reads it, and after every update step the engine calls
+// update(), which clears what lasts one step only and advances touches, controllers and gestures. Keys
+// are read by code (Key) or through named controls, as held, pressed or released.
 #pragma once
 
 #include "engine/Either.h"
+#include "engine/utils/Joystick.h"
+#include "engine/utils/Touch.h"
 #include "platform/Event.h"
+#include "platform/JoystickEvent.h"
+#include "platform/TouchEvent.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,7 +53,7 @@ private:
     Value _type;
 };
 
-/// The engine's one source of keyboard and mouse state; static members only.
+/// The engine's one source of keyboard, mouse, touch and controller state; static members only.
 class Input {
 public:
     Input() = delete;
@@ -87,7 +94,9 @@ public:
     /// Registers the listeners on the stage (QRW::stage) and fills the key-code correction table; does
     /// nothing without a stage or when already enabled.
     static void enable();
-    /// The per-step reset: clears the pressed and released keys and button flags; held state stays.
+    /// The per-step reset: clears the pressed and released keys and button flags (held state stays), then
+    /// advances every controller and, with touch support, every touch and the gestures, and drops the
+    /// touches that lifted.
     static void update();
 
     /// True while the key (or, for a negative code, any key; for a name, a key of the control) is held.
@@ -119,6 +128,33 @@ public:
     static void onRightMouseDown(const platform::MouseEvent& event);
     /// Listener of "rightMouseUp".
     static void onRightMouseUp(const platform::MouseEvent& event);
+    /// Listener of "touchBegin": a new touch at the event's screen position, the newest in touchOrder.
+    static void onTouchBegin(const platform::TouchEvent& event);
+    /// Listener of "touchMove": the touch follows to the event's screen position.
+    static void onTouchMove(const platform::TouchEvent& event);
+    /// Listener of "touchEnd": the touch is marked released where it last was.
+    static void onTouchEnd(const platform::TouchEvent& event);
+    /// Listener of "axisMove": the controller's axes become the event's.
+    static void onJoyAxisMove(const platform::JoystickEvent& event);
+    /// Listener of "ballMove".
+    static void onJoyBallMove(const platform::JoystickEvent& event);
+    /// Listener of "buttonDown".
+    static void onJoyButtonDown(const platform::JoystickEvent& event);
+    /// Listener of "buttonUp".
+    static void onJoyButtonUp(const platform::JoystickEvent& event);
+    /// Listener of "hatMove".
+    static void onJoyHatMove(const platform::JoystickEvent& event);
+
+    /// Calls callback with each live touch, in the order of their ids.
+    static void touchPoints(const std::function<void(Touch&)>& callback);
+    /// The live touches by touch-point id (the container itself).
+    static std::map<int, std::shared_ptr<Touch>>& get_touches();
+    /// The ids of the live touches in the order they began, the oldest first (the container itself).
+    static std::vector<int>& get_touchOrder();
+    /// The record of controller id, made and kept when there is none yet.
+    static std::shared_ptr<Joystick> joystick(int id);
+    /// The number of controllers counted as connected.
+    static int get_joysticks();
 
     /// The delta of the last wheel movement, once: reading it clears mouseWheel; 0 when none is unread.
     static int get_mouseWheelDelta();
@@ -131,8 +167,9 @@ public:
     /// The stage's mouse y minus the screen's offset, in window pixels, truncated toward zero.
     static int get_mouseFlashY();
 
-    /// Back to the start-up state: not enabled, nothing held, no controls, an empty correction table.
-    /// The running program never calls it; tests do, as each starts a stage of its own.
+    /// Back to the start-up state: not enabled, nothing held, no controls, an empty correction table, no
+    /// touches, controllers or gestures. The running program never calls it; tests do, as each starts a
+    /// stage of its own.
     static void reset();
 
 private:
@@ -152,6 +189,9 @@ private:
     static inline std::unordered_map<std::string, std::vector<int>> _control;
     // (charCode, keyCode) of the event → code; see enable().
     static inline std::map<std::pair<int, int>, int> _nativeCorrection;
+    static inline std::map<int, std::shared_ptr<Touch>> _touches;
+    static inline std::vector<int> _touchOrder; // oldest first
+    static inline std::map<int, std::shared_ptr<Joystick>> _joysticks;
 };
 
 } // namespace quarrow
