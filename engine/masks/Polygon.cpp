@@ -2,6 +2,8 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/masks/Circle.h"
+#include "engine/masks/Grid.h"
 #include "engine/masks/Masklist.h"
 #include "engine/masks/Projection.h"
 #include "engine/masks/Vector.h"
@@ -30,6 +32,16 @@ Polygon::Polygon(std::vector<platform::Point> points, std::optional<platform::Po
     : Hitbox(CLASS_NAME, 1, 1, 0, 0), origin(origin.value_or(platform::Point())) {
     if (points.size() < 3) throw std::runtime_error(TOO_FEW_SIDES);
     _points = std::move(points);
+    _fakeEntity = std::make_shared<Entity>();
+    _fakeTileHitbox = std::make_shared<Hitbox>();
+    _check.emplace(Grid::CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Grid*>(&other));
+        return collideGrid(static_cast<Grid&>(other));
+    });
+    _check.emplace(Circle::CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Circle*>(&other));
+        return collideCircle(static_cast<Circle&>(other));
+    });
     _check.emplace(CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Polygon*>(&other));
         return collidePolygon(static_cast<Polygon&>(other));
@@ -85,6 +97,58 @@ bool Polygon::collideMask(Mask& other) {
 
 bool Polygon::collideHitbox(Hitbox& other) {
     return collideMask(other);
+}
+
+bool Polygon::collideGrid(Grid& grid) {
+    const int tw = grid.get_tileWidth(), th = grid.get_tileHeight();
+    _fakeEntity->width = tw;
+    _fakeEntity->height = th;
+    _fakeTileHitbox->set_x(0);
+    _fakeTileHitbox->set_y(0);
+    _fakeTileHitbox->set_width(tw);
+    _fakeTileHitbox->set_height(th);
+    _fakeTileHitbox->set_parent(_fakeEntity.get());
+    const platform::Point p = parentPosition(grid.get_parent());
+    const double gridX = p.x + grid.get_x(), gridY = p.y + grid.get_y();
+    for (int row = 0; row < grid.rows; ++row)
+        for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.getTileXY(column, row)) continue;
+            _fakeEntity->x = gridX + double(column) * tw;
+            _fakeEntity->y = gridY + double(row) * th;
+            if (collideHitbox(*_fakeTileHitbox)) return true;
+        }
+    return false;
+}
+
+bool Polygon::collideCircle(Circle& circle) {
+    const platform::Point P = frame();
+    const platform::Point M = circle.center();
+    const std::size_t n = _points.size();
+    // Crossing count of a ray from the centre towards +x: odd means the centre is inside.
+    bool inside = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const platform::Point& pi = _points[i];
+        const platform::Point& pj = _points[i == 0 ? n - 1 : i - 1];
+        if ((P.y + pi.y > M.y) != (P.y + pj.y > M.y)) {
+            double crossing = P.x + pi.x + (pj.x - pi.x) * (M.y - P.y - pi.y) / (pj.y - pi.y);
+            if (crossing > M.x) inside = !inside;
+        }
+    }
+    if (inside) return true;
+    const double radius = circle.get_radius();
+    const double squaredRadius = radius * radius;
+    for (std::size_t i = 0; i < n; ++i) {
+        const platform::Point& pi = _points[i];
+        const platform::Point& pj = _points[i == 0 ? n - 1 : i - 1];
+        const platform::Point edge = Vector::sub(pj, pi);
+        const double length = Vector::get_squareLength(edge);
+        // A corner repeated makes an edge of no length, whose closest point is the corner itself.
+        const double t = length > 0 ? Vector::dot(Vector::sub(Vector::sub(M, P), pi), edge) / length : 0;
+        platform::Point q = t < 0 ? pi : t > 1 ? pj : Vector::add(pi, Vector::scalar_mult(edge, t));
+        const double dx = M.x - (P.x + q.x), dy = M.y - (P.y + q.y);
+        if (squaredRadius >= dx * dx + dy * dy) return true;
+    }
+    return false;
 }
 
 bool Polygon::collidePolygon(Polygon& other) {

@@ -1,7 +1,7 @@
 // A convex polygon mask: corner points relative to the mask's frame, the unit normals of its edges
 // (its axes), an integer bounding box, and a rotation about an origin point. Against boxes and other
-// polygons it runs the separating-axis test; the tests against tile grids and circles belong with those
-// masks, which add their entries for this class when they are built.
+// polygons it runs the separating-axis test, against a tile grid the same test for each solid tile, and
+// against a circle a point-in-polygon test followed by the closest point of each edge.
 #pragma once
 
 #include "engine/masks/Hitbox.h"
@@ -11,7 +11,14 @@
 #include <optional>
 #include <vector>
 
+namespace quarrow {
+class Entity;
+}
+
 namespace quarrow::masks {
+
+class Circle;
+class Grid;
 
 class Polygon : public Hitbox {
 public:
@@ -49,6 +56,10 @@ public:
     bool collideMask(Mask& other) override;
     /// The polygon against a hitbox's rectangle, as collideMask.
     bool collideHitbox(Hitbox& other) override;
+    /// Each solid tile of grid as a box against the polygon; touching counts.
+    virtual bool collideGrid(Grid& grid);
+    /// Whether the circle's centre lies inside the polygon or the circle reaches an edge; touching counts.
+    virtual bool collideCircle(Circle& circle);
     /// Both polygons' axes as separating-axis candidates; touching polygons collide.
     virtual bool collidePolygon(Polygon& other);
     /// The interval of the corners along axis, in frame coordinates.
@@ -86,6 +97,10 @@ protected:
     double _angle = 0;                    ///< storage of angle
     std::vector<platform::Point> _points; ///< storage of points
     std::vector<platform::Point> _axes;   ///< unit edge normals after duplicate removal
+    /// The entity that stands for a grid tile's place in collideGrid.
+    std::shared_ptr<Entity> _fakeEntity;
+    /// The box of a grid tile in collideGrid, parented to _fakeEntity.
+    std::shared_ptr<Hitbox> _fakeTileHitbox;
 };
 
 } // namespace quarrow::masks

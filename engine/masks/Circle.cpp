@@ -1,0 +1,181 @@
+#include "engine/masks/Circle.h"
+
+#include "engine/Entity.h"
+#include "engine/QRW.h"
+#include "engine/masks/Grid.h"
+#include "engine/masks/Masklist.h"
+#include "engine/masks/Projection.h"
+#include "engine/masks/SlopedGrid.h"
+#include "engine/utils/MathUtil.h"
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace quarrow::masks {
+
+namespace {
+
+// The tiles a circle's bounding span [center − radius, center + radius] meets, cut to the grid: a tile
+// that the span only touches is included, since a circle touching a rectangle collides with it.
+void tileRange(double center, double radius, int size, int count, int& first, int& end) {
+    first = std::max(0, toInt(std::floor((center - radius) / size)));
+    end = std::min(count, toInt(std::floor((center + radius) / size)) + 1);
+}
+
+} // namespace
+
+Circle::Circle(int radius, int x, int y) : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
+    set_radius(radius);
+    _x = x + radius;
+    _y = y + radius;
+    _check.insert_or_assign(Mask::CLASS_NAME, [this](Mask& other) { return collideMask(other); });
+    _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Circle*>(&other));
+        return collideCircle(static_cast<Circle&>(other));
+    });
+    _check.insert_or_assign(Hitbox::CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Hitbox*>(&other));
+        return collideHitbox(static_cast<Hitbox&>(other));
+    });
+    _check.insert_or_assign(Grid::CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<Grid*>(&other));
+        return collideGrid(static_cast<Grid&>(other));
+    });
+    _check.insert_or_assign(SlopedGrid::CLASS_NAME, [this](Mask& other) {
+        assert(dynamic_cast<SlopedGrid*>(&other));
+        return collideSlopedGrid(static_cast<SlopedGrid&>(other));
+    });
+}
+
+platform::Point Circle::center() const {
+    return frame();
+}
+
+int Circle::set_radius(int value) {
+    if (value == _radius) return _radius;
+    _radius = value;
+    _squaredRadius = static_cast<std::int64_t>(value) * value;
+    // The bounding square; the setters on their own would also update, so the list or parent follows
+    // once more below with the final values.
+    const int side = toInt(2.0 * value);
+    set_width(side);
+    set_height(side);
+    changed();
+    return _radius;
+}
+
+void Circle::update() {
+    if (Entity* parent = get_parent()) {
+        parent->originX = toInt(double(_radius) - _x);
+        parent->originY = toInt(double(_radius) - _y);
+        parent->width = parent->height = toInt(2.0 * _radius);
+    }
+    if (list) list->update();
+}
+
+void Circle::project(const platform::Point&, Projection& projection) const {
+    projection.min = -_radius;
+    projection.max = _radius;
+}
+
+bool Circle::collideGridTile(double tileCenterX, double tileCenterY, double halfTileWidth,
+                             double halfTileHeight, double centerX, double centerY) const {
+    const double r = _radius;
+    const double dx = std::abs(centerX - tileCenterX);
+    if (dx > halfTileWidth + r) return false;
+    const double dy = std::abs(centerY - tileCenterY);
+    if (dy > halfTileHeight + r) return false;
+    if (dx <= halfTileWidth || dy <= halfTileHeight) return true;
+    const double cx = dx - halfTileWidth, cy = dy - halfTileHeight;
+    return cx * cx + cy * cy <= double(_squaredRadius);
+}
+
+bool Circle::collideMask(Mask& other) {
+    const Box box = parentBox(other.get_parent());
+    const platform::Point c = center();
+    return collideGridTile(box.left + box.width * 0.5, box.top + box.height * 0.5, box.width * 0.5,
+                           box.height * 0.5, c.x, c.y);
+}
+
+bool Circle::collideHitbox(Hitbox& other) {
+    const platform::Point p = parentPosition(other.get_parent());
+    const double left = p.x + other.get_x(), top = p.y + other.get_y();
+    const double w = other.get_width(), h = other.get_height();
+    const platform::Point c = center();
+    return collideGridTile(left + w * 0.5, top + h * 0.5, w * 0.5, h * 0.5, c.x, c.y);
+}
+
+bool Circle::collideCircle(Circle& other) {
+    const platform::Point a = center();
+    const platform::Point b = other.center();
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    const double reach = double(_radius) + other._radius;
+    return dx * dx + dy * dy < reach * reach;
+}
+
+bool Circle::collideGrid(Grid& grid) {
+    const platform::Point p = parentPosition(grid.get_parent());
+    const double originX = p.x + grid.get_x(), originY = p.y + grid.get_y();
+    const int tw = grid.get_tileWidth(), th = grid.get_tileHeight();
+    const platform::Point c = center();
+    const double dx = c.x - originX, dy = c.y - originY;
+    int firstColumn, endColumn, firstRow, endRow;
+    tileRange(dx, _radius, tw, grid.columns, firstColumn, endColumn);
+    tileRange(dy, _radius, th, grid.rows, firstRow, endRow);
+    for (int row = firstRow; row < endRow; ++row)
+        for (int column = firstColumn; column < endColumn; ++column) {
+            if (!grid.getTileXY(column, row)) continue;
+            const double left = originX + double(column) * tw, top = originY + double(row) * th;
+            if (collideGridTile(left + tw * 0.5, top + th * 0.5, tw * 0.5, th * 0.5, c.x, c.y)) return true;
+        }
+    return false;
+}
+
+bool Circle::collideSlopedGrid(SlopedGrid& grid) {
+    const platform::Point p = parentPosition(grid.get_parent());
+    const double originX = p.x + grid.get_x(), originY = p.y + grid.get_y();
+    const int tw = grid.get_tileWidth(), th = grid.get_tileHeight();
+    const platform::Point c = center();
+    const double dx = c.x - originX, dy = c.y - originY;
+    int firstColumn, endColumn, firstRow, endRow;
+    tileRange(dx, _radius, tw, grid.columns, firstColumn, endColumn);
+    tileRange(dy, _radius, th, grid.rows, firstRow, endRow);
+    for (int row = firstRow; row < endRow; ++row)
+        for (int column = firstColumn; column < endColumn; ++column) {
+            const SlopedGrid::Tile& tile = grid.getTileXY(column, row);
+            const double mx = originX + double(column) * tw, my = originY + double(row) * th;
+            if (tile.type == TileType::Solid) {
+                if (collideGridTile(mx + tw * 0.5, my + th * 0.5, tw * 0.5, th * 0.5, c.x, c.y)) return true;
+                continue;
+            }
+            if (tile.type != TileType::AboveSlope && tile.type != TileType::BelowSlope) continue;
+            // The slope line across the tile. Its run is the tile's width, whatever the slope, so a slope
+            // of 0 is a flat line at the tile's yOffset rather than a line that no comparison can place.
+            const double x1 = mx, y1 = my + tile.yOffset;
+            const double rise = tile.slope * tw;
+            const double run = tw;
+            const bool below = run * (c.y - y1) > rise * (c.x - x1);
+            if (tile.type == TileType::AboveSlope && !below) return true;
+            if (tile.type == TileType::BelowSlope && below) return true;
+            // The centre is on the open side: the circle collides when it reaches the line segment.
+            const double ex = x1 - c.x, ey = y1 - c.y;
+            const double a = run * run + rise * rise;
+            const double b = 2 * (rise * ey + run * ex);
+            const double cc = ex * ex + ey * ey - double(_squaredRadius);
+            const double discriminant = b * b - 4 * a * cc;
+            if (discriminant < 0) continue;
+            const double root = std::sqrt(discriminant);
+            const double t1 = (-b - root) / (2 * a), t2 = (-b + root) / (2 * a);
+            if ((t1 >= 0 && t1 <= 1) || (t2 >= 0 && t2 <= 1) || (t1 < 0 && t2 > 1)) return true;
+        }
+    return false;
+}
+
+void Circle::debugDraw(platform::Graphics& graphics, double scaleX, double scaleY) {
+    const platform::Point c = center();
+    graphics.drawCircle((c.x - QRW::camera->x) * scaleX, (c.y - QRW::camera->y) * scaleY, scaleX * _radius);
+}
+
+} // namespace quarrow::masks
