@@ -20,7 +20,7 @@ namespace {
 // The tiles a circle's bounding span [center − radius, center + radius] meets, cut to the grid: a tile
 // that the span only touches is included, since a circle touching a rectangle collides with it.
 void tileRange(double center, double radius, int size, int count, int& first, int& end) {
-    first = std::max(0, toInt(std::floor((center - radius) / size)));
+    first = std::max(0, toInt(std::ceil((center - radius) / size)) - 1);
     end = std::min(count, toInt(std::floor((center + radius) / size)) + 1);
 }
 

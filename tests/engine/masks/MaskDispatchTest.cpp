@@ -1,9 +1,10 @@
-// The mask base: every built shape against every other from both sides, the order in which the two
-// dispatch tables are asked, the plain box test, parents and projections.
+// The mask base: every shape against every other from both sides, the order in which the two dispatch
+// tables are asked, the plain box test, parents and projections.
 #include "engine/EngineTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
+#include "platform/BitmapData.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ using namespace enginetest;
 
 namespace {
 
-enum class Shape { Box, Hitbox, Masklist, Polygon };
+enum class Shape { Box, Hitbox, Masklist, Polygon, Grid, Circle, SlopedGrid, Pixelmask };
 
 std::string shapeName(Shape s) {
     switch (s) {
@@ -26,13 +27,22 @@ std::string shapeName(Shape s) {
         return "masklist";
     case Shape::Polygon:
         return "polygon";
+    case Shape::Grid:
+        return "grid";
+    case Shape::Circle:
+        return "circle";
+    case Shape::SlopedGrid:
+        return "slopedgrid";
+    case Shape::Pixelmask:
+        return "pixelmask";
     }
     return "?";
 }
 
-// Gives owner a shape covering the 10 × 10 square whose top-left corner is the owner's position, built
-// with an offset (−3, −4) from a position placed (3, 4) further on, so that every test has to place the
-// shape through its offset. Returns the mask that stands for the owner in collisions.
+// Gives owner a shape covering the 10 × 10 square whose top-left corner is the owner's position (a circle
+// is the one inscribed in it), built with an offset (−3, −4) from a position placed (3, 4) further on, so
+// that every test has to place the shape through its offset. Grids are of 5 × 5 tiles, all solid, so that
+// their tests step through tiles. Returns the mask that stands for the owner in collisions.
 Mask& giveShape(Entity& owner, Shape s, double left, double top) {
     owner.x = left + 3;
     owner.y = top + 4;
@@ -52,26 +62,91 @@ Mask& giveShape(Entity& owner, Shape s, double left, double top) {
         owner.set_mask(
             std::make_shared<Polygon>(std::vector<platform::Point>{{-3, -4}, {7, -4}, {7, 6}, {-3, 6}}));
         break;
+    case Shape::Grid: {
+        auto grid = std::make_shared<Grid>(10, 10, 5, 5, -3, -4);
+        grid->setRect(0, 0, 2, 2);
+        owner.set_mask(grid);
+        break;
+    }
+    case Shape::Circle:
+        owner.set_mask(std::make_shared<Circle>(5, -3, -4));
+        break;
+    case Shape::SlopedGrid: {
+        auto grid = std::make_shared<SlopedGrid>(10, 10, 5, 5, -3, -4);
+        grid->setRect(0, 0, 2, 2, TileType::Solid);
+        owner.set_mask(grid);
+        break;
+    }
+    case Shape::Pixelmask:
+        owner.set_mask(std::make_shared<Pixelmask>(
+            std::make_shared<platform::BitmapData>(10, 10, true, 0xFF000000), -3, -4));
+        break;
     }
     return *owner.get_mask();
 }
 
+// How a pair of shapes decides: by a strict overlap of rectangles (or of opaque pixels), by an overlap in
+// which touching counts, by a circle against a square (touching counts), by two circles (touching does
+// not), or not at all.
+enum class Rule { Strict, Touching, CircleSquare, CircleCircle, Never };
+
+Rule ruleFor(Shape a, Shape b) {
+    auto either = [&](Shape s) { return a == s || b == s; };
+    auto other = [&](Shape s) { return a == s ? b : a; };
+    if (either(Shape::Pixelmask)) return a == b ? Rule::Strict : Rule::Never;
+    if (either(Shape::SlopedGrid)) {
+        switch (other(Shape::SlopedGrid)) {
+        case Shape::Box:
+        case Shape::Hitbox:
+        case Shape::Masklist:
+            return Rule::Strict;
+        case Shape::Circle:
+            return Rule::CircleSquare;
+        default:
+            return Rule::Never; // grids, sloped grids and polygons have no test for each other
+        }
+    }
+    if (either(Shape::Circle)) return a == b ? Rule::CircleCircle : Rule::CircleSquare;
+    if (either(Shape::Polygon)) return Rule::Touching;
+    return Rule::Strict;
+}
+
 struct PlacementCase {
     const char* name;
-    double dx, dy;    // the second square's corner, the first being at (0, 0)
-    bool boxes;       // answer when neither shape is a polygon
-    bool withPolygon; // answer when one is: a separating axis must be strict, so touching polygons collide
+    double dx, dy;     // the second square's corner, the first being at (0, 0)
+    bool strict;       // rectangles overlapping strictly
+    bool touching;     // rectangles overlapping or touching: a polygon's separating axis must be strict
+    bool circleSquare; // a circle inscribed in one square against the other square
+    bool circleCircle; // the two inscribed circles
 };
 
 const PlacementCase placements[] = {
-    {"overlapping", 5, 6, true, true},
-    {"one inside the other's corner", 9, 9, true, true},
-    {"touching along the right edge", 10, 0, false, true},
-    {"touching along the bottom edge", 0, 10, false, true},
-    {"touching at a corner", -10, -10, false, true},
-    {"apart by one pixel", 11, 0, false, false},
-    {"apart diagonally", 12, 12, false, false},
+    {"overlapping", 5, 6, true, true, true, true},
+    {"overlapping by one column", 9, 0, true, true, true, true},
+    {"the corner reaching into the circle", 8, 8, true, true, true, false},
+    {"one inside the other's corner", 9, 9, true, true, false, false},
+    {"touching along the right edge", 10, 0, false, true, true, false},
+    {"touching along the bottom edge", 0, 10, false, true, true, false},
+    {"touching at a corner", -10, -10, false, true, false, false},
+    {"apart by one pixel", 11, 0, false, false, false, false},
+    {"apart diagonally", 12, 12, false, false, false, false},
 };
+
+bool expectedFor(Rule rule, const PlacementCase& place) {
+    switch (rule) {
+    case Rule::Strict:
+        return place.strict;
+    case Rule::Touching:
+        return place.touching;
+    case Rule::CircleSquare:
+        return place.circleSquare;
+    case Rule::CircleCircle:
+        return place.circleCircle;
+    case Rule::Never:
+        return false;
+    }
+    return false;
+}
 
 struct PairCase {
     Shape a, b;
@@ -79,7 +154,8 @@ struct PairCase {
 };
 
 std::vector<PairCase> allPairs() {
-    const Shape shapes[] = {Shape::Box, Shape::Hitbox, Shape::Masklist, Shape::Polygon};
+    const Shape shapes[] = {Shape::Box,  Shape::Hitbox, Shape::Masklist,   Shape::Polygon,
+                            Shape::Grid, Shape::Circle, Shape::SlopedGrid, Shape::Pixelmask};
     std::vector<PairCase> out;
     for (bool follow : {false, true})
         for (Shape a : shapes)
@@ -106,8 +182,7 @@ TEST_P(EveryShapePair, AgreesFromBothSidesOnTouchingOverlappingAndSeparatedSquar
         double shiftY = pair.followCamera ? QRW::camera->y : 0;
         second.followCamera = pair.followCamera;
         Mask& b = giveShape(second, pair.b, place.dx - shiftX, place.dy - shiftY);
-        bool expected =
-            pair.a == Shape::Polygon || pair.b == Shape::Polygon ? place.withPolygon : place.boxes;
+        bool expected = expectedFor(ruleFor(pair.a, pair.b), place);
         EXPECT_EQ(a.collide(b), expected) << shapeName(pair.a) << " asking " << shapeName(pair.b);
         EXPECT_EQ(b.collide(a), expected) << shapeName(pair.b) << " asking " << shapeName(pair.a);
     }
@@ -155,6 +230,11 @@ TEST_F(MaskBaseTest, EachConcreteMaskCarriesItsExactClassName) {
     EXPECT_EQ(Hitbox().get_class(), "com.quarrow.masks.Hitbox");
     EXPECT_EQ(Masklist().get_class(), "com.quarrow.masks.Masklist");
     EXPECT_EQ(Polygon::createPolygon()->get_class(), "com.quarrow.masks.Polygon");
+    EXPECT_EQ(Grid(10, 10, 5, 5).get_class(), "com.quarrow.masks.Grid");
+    EXPECT_EQ(Circle().get_class(), "com.quarrow.masks.Circle");
+    EXPECT_EQ(SlopedGrid(10, 10, 5, 5).get_class(), "com.quarrow.masks.SlopedGrid");
+    EXPECT_EQ(Pixelmask(std::make_shared<platform::BitmapData>(1, 1)).get_class(),
+              "com.quarrow.masks.Pixelmask");
 }
 
 TEST_F(MaskBaseTest, APlainMaskAskingADerivedShapeUsesTheShapesEntryCalledOnTheShape) {
