@@ -37,9 +37,12 @@ public:
     /// Starts from a copy of a base class's table.
     template <typename Base>
     explicit PropertyTable(const PropertyTable<Base>& base) {
-        for (const auto& [name, entry] : base.entries())
-            _entries.emplace(name, Entry{[g = entry.get](const T& o) { return g(o); },
-                                         [s = entry.set](T& o, double v) { s(o, v); }});
+        // A read-only entry stays read-only: wrapping an empty setter would make it look writable.
+        for (const auto& [name, entry] : base.entries()) {
+            Setter set;
+            if (entry.set) set = [s = entry.set](T& o, double v) { s(o, v); };
+            _entries.emplace(name, Entry{[g = entry.get](const T& o) { return g(o); }, std::move(set)});
+        }
     }
 
     PropertyTable& add(const std::string& name, Getter get, Setter set) {
