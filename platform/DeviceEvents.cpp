@@ -26,11 +26,12 @@ DeviceEvents::~DeviceEvents() {
     if (_devices->started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
-bool DeviceEvents::hasTouchScreen() {
-    return SDL_GetNumTouchDevices() > 0;
-}
-
 namespace {
+
+// Only a screen's touches are at a place in the window; a touchpad's are relative to the pad.
+bool isTouchScreen(SDL_TouchID device) {
+    return SDL_GetTouchDeviceType(device) == SDL_TOUCH_DEVICE_DIRECT;
+}
 
 InputEvent deviceInput(InputEvent::Kind kind, int device, int id) {
     InputEvent input;
@@ -45,6 +46,12 @@ IdNumbering::Key controllerKey(SDL_JoystickID instance) {
 }
 
 } // namespace
+
+bool DeviceEvents::hasTouchScreen() {
+    for (int i = 0; i < SDL_GetNumTouchDevices(); ++i)
+        if (isTouchScreen(SDL_GetTouchDevice(i))) return true;
+    return false;
+}
 
 bool DeviceEvents::translate(const SDL_Event& e, const Stage& stage, InputEvent& out) {
     Devices& d = *_devices;
@@ -111,6 +118,7 @@ bool DeviceEvents::translate(const SDL_Event& e, const Stage& stage, InputEvent&
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+        if (!isTouchScreen(e.tfinger.touchId)) return false;
         IdNumbering::Key finger{e.tfinger.touchId, e.tfinger.fingerId};
         int id = e.type == SDL_FINGERDOWN ? d.fingers.acquire(finger)
                  : e.type == SDL_FINGERUP ? d.fingers.release(finger)

@@ -20,7 +20,7 @@ public:
     DeviceEvents(const DeviceEvents&) = delete;
     DeviceEvents& operator=(const DeviceEvents&) = delete;
 
-    /// True when the machine has a touch screen (the video system must be running).
+    /// True when the machine has a touch screen, not only touchpads (the video system must be running).
     static bool hasTouchScreen();
     /// Turns a finger or joystick event into input for the stage; false for other events and for those
     /// of fingers and controllers the stage does not know.
