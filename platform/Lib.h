@@ -79,8 +79,14 @@ double random();
 /// Seeds the platform's random numbers (tests only).
 void seedRandom(std::uint64_t seed);
 
-/// Writes "file:line: message\n" to standard output.
+/// Writes "file:line: message\n" to standard output, or hands the trace to the trace sink when one is set.
 void trace(const char* file, int line, const std::string& message);
+
+/// Receives every trace in place of standard output (the debug console captures traces this way).
+using TraceSink = std::function<void(const char* file, int line, const std::string& message)>;
+/// Installs sink (null restores standard output) and returns the previous one. A trace made while the
+/// sink runs goes to standard output, so that a sink that traces cannot recurse.
+TraceSink setTraceSink(TraceSink sink);
 
 } // namespace platform
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 namespace platform {
 
@@ -137,9 +138,39 @@ void seedRandom(std::uint64_t seed) {
     generator().seed(seed);
 }
 
+namespace {
+
+TraceSink& traceSink() {
+    static TraceSink sink;
+    return sink;
+}
+
+bool g_inTraceSink = false;
+
+} // namespace
+
 void trace(const char* file, int line, const std::string& message) {
+    if (traceSink() && !g_inTraceSink) {
+        // The sink is copied so that it may replace itself while it runs.
+        TraceSink sink = traceSink();
+        g_inTraceSink = true;
+        try {
+            sink(file ? file : "?", line, message);
+        } catch (...) {
+            g_inTraceSink = false;
+            throw;
+        }
+        g_inTraceSink = false;
+        return;
+    }
     std::printf("%s:%d: %s\n", file ? file : "?", line, message.c_str());
     std::fflush(stdout);
+}
+
+TraceSink setTraceSink(TraceSink sink) {
+    TraceSink previous = std::move(traceSink());
+    traceSink() = std::move(sink);
+    return previous;
 }
 
 } // namespace platform
