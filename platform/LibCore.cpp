@@ -141,8 +141,9 @@ void seedRandom(std::uint64_t seed) {
 namespace {
 
 TraceSink& traceSink() {
-    static TraceSink sink;
-    return sink;
+    // Never destroyed: objects destroyed at exit (a console held in a static) still let go of it.
+    static TraceSink* sink = new TraceSink;
+    return *sink;
 }
 
 bool g_inTraceSink = false;
