@@ -20,9 +20,15 @@ void GameCenter::initialize() {
 
 void GameCenter::authenticate() { initialize(); }
 
-void GameCenter::reportScore(const std::string&, int) { initialize(); }
+void GameCenter::reportScore(const std::string& leaderboardId, int score) {
+    initialize();
+    leaderboardCalls.push_back("reportScore " + leaderboardId + " " + std::to_string(score));
+}
 
-void GameCenter::showLeaderboard(const std::string&) { initialize(); }
+void GameCenter::showLeaderboard(const std::string& leaderboardId) {
+    initialize();
+    leaderboardCalls.push_back("showLeaderboard " + leaderboardId);
+}
 
 void GameCenter::reportAchievement(const std::string&, double, bool) { initialize(); }
 
@@ -57,6 +63,7 @@ bool GameCenter::hasEventListener(const std::string& type) { return dispatcher()
 
 void GameCenter::reset() {
     initialized = false;
+    leaderboardCalls.clear();
     storage() = std::make_unique<platform::EventDispatcher>();
 }
 

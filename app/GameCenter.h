@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessolin {
 
@@ -77,7 +78,11 @@ public:
     /// Whether a listener of type is registered.
     static bool hasEventListener(const std::string& type);
 
-    /// Back to the start-up state: not initialised, no listeners (tests only).
+    /// The leaderboard calls made since start-up, oldest first, as "reportScore Points 11" or
+    /// "showLeaderboard Points": the one trace the stubs leave, for tests.
+    static inline std::vector<std::string> leaderboardCalls;
+
+    /// Back to the start-up state: not initialised, no listeners, no recorded calls (tests only).
     static void reset();
 };
 

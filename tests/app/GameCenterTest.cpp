@@ -47,6 +47,15 @@ TEST_F(GameCenterTest, EveryServiceCallMarksTheBridgeInitialisedAndListenerCalls
     }
 }
 
+TEST_F(GameCenterTest, LeaderboardCallsAreRecordedInOrderAndForgottenByReset) {
+    GameCenter::showLeaderboard("Points");
+    GameCenter::reportScore("Points", 11);
+    GameCenter::reportAchievement("first", 50.0, true);
+    EXPECT_EQ(GameCenter::leaderboardCalls, (std::vector<std::string>{"showLeaderboard Points", "reportScore Points 11"}));
+    GameCenter::reset();
+    EXPECT_TRUE(GameCenter::leaderboardCalls.empty());
+}
+
 TEST_F(GameCenterTest, SignInSendsNoEventAndListenersCanBeRemoved) {
     int heard = 0;
     auto success = GameCenter::addEventListener(GameCenterEvent::AUTH_SUCCESS, [&](platform::Event&) { ++heard; });
