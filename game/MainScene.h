@@ -212,6 +212,55 @@ public:
     /// The tutorial was finished once.
     bool hasSeenTutorial = false;
 
+    // ---- Title and tutorial ----
+
+    /// Title "new game".
+    std::shared_ptr<Button> titleNewGameButton;
+    /// Title "resume"; shown only while a game is stored.
+    std::shared_ptr<Button> titleResumeGameButton;
+    /// Title sound switch (on while sounds play).
+    std::shared_ptr<Button> titleSfxMuteButton;
+    /// Title music switch (on while music plays).
+    std::shared_ptr<Button> titleMusicMuteButton;
+    /// Title button that moves to the next palette.
+    std::shared_ptr<Button> titlePaletteButton;
+    /// Title button that opens the tutorial.
+    std::shared_ptr<Button> titleTutorialButton;
+    /// Best score shown on the title.
+    int titleHighScore = 0;
+    /// "high score: N" on the title.
+    std::shared_ptr<quarrow::Text> titleHighScoreText;
+    /// Its shadow.
+    std::shared_ptr<quarrow::Text> titleHighScoreTextShadow;
+    /// The game's name on the title.
+    std::shared_ptr<quarrow::Text> titleText;
+    /// Its shadow.
+    std::shared_ptr<quarrow::Text> titleTextShadow;
+    /// Cover over the title that fades out when the scene opens.
+    std::shared_ptr<quarrow::Image> fadeRect;
+    /// Fades fadeRect; its end calls fadeComplete.
+    std::shared_ptr<quarrow::VarTween> fadeTween;
+    /// Title bear: the record.
+    std::shared_ptr<quarrow::Spritemap> bearRecord;
+    /// Title bear: the body.
+    std::shared_ptr<quarrow::Spritemap> bearBody;
+    /// Title bear: the head.
+    std::shared_ptr<quarrow::Spritemap> bearHead;
+    /// Title bear: the face.
+    std::shared_ptr<quarrow::Image> bearFace;
+    /// Title bear: the headphones' inner part.
+    std::shared_ptr<quarrow::Image> bearHeadphoneInner;
+    /// Title bear: the headphones' outer part.
+    std::shared_ptr<quarrow::Image> bearHeadphoneOuter;
+    /// Tutorial picture, back layer; shows the page.
+    std::shared_ptr<quarrow::Spritemap> tutorialBackground;
+    /// Tutorial picture, front layer; shows the page.
+    std::shared_ptr<quarrow::Spritemap> tutorialForeground;
+    /// Current tutorial page, 0 to 2.
+    int tutorialFrame = 0;
+    /// Tutorial caption.
+    std::shared_ptr<quarrow::Text> tutorialText;
+
     // ---- Lifecycle ----
 
     /// Builds the title, then the board screen.
@@ -321,6 +370,16 @@ protected:
     virtual void initHands();
 
 private:
+    void buildTitleButtons();
+    void buildBear();
+    void buildTitleTexts();
+    void buildTutorial();
+    void readSettings();
+    void turnTutorialPage();
+    void showResumeButton(bool stored);
+    void keepSwitchesInStep();
+    void applyGroupVolumes();
+    void moveCamera(double x, double y);
     void buildBoard();
     void buildBands();
     void buildDots();

@@ -67,12 +67,4 @@ void MainScene::nullCurrentSave() {}
 
 void MainScene::flipAllPieces() {}
 
-// ---- Mascots ----
-
-void MainScene::initMascots() {}
-
-void MainScene::initHands() {}
-
-void MainScene::updateHands() {}
-
 } // namespace tessolin
