@@ -57,8 +57,8 @@ int Circle::set_radius(int value) {
     if (value == _radius) return _radius;
     _radius = value;
     _squaredRadius = static_cast<std::int64_t>(value) * value;
-    // The bounding square; the setters on their own would also update, so the list or parent follows
-    // once more below with the final values.
+    // The bounding square goes through the hitbox setters like any size change; the update after them
+    // sees the width and the height both new.
     const int side = toInt(2.0 * value);
     set_width(side);
     set_height(side);
