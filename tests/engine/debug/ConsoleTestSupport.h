@@ -164,11 +164,12 @@ protected:
         scene->add(e);
         return e;
     }
-    /// Taps a key during one frame.
+    /// Taps a key during one frame (letters with their character, as the keyboard sends them).
     static void tap(int key) {
-        platform::Headless::keyDown(key);
+        int charCode = key >= Key::A && key <= Key::Z ? key + 32 : 0;
+        platform::Headless::keyDown(key, charCode);
         platform::Headless::step();
-        platform::Headless::keyUp(key);
+        platform::Headless::keyUp(key, charCode);
         platform::Headless::step();
     }
     /// Presses at (x, y) for one frame and releases at (toX, toY) in the next; a third frame follows.
