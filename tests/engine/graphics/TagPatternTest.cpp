@@ -115,5 +115,7 @@ TEST(TagPattern, LongTextsNeedNoDeepStack) {
     }
     EXPECT_TRUE(TagPattern::replaceAll(many) == expected); // not printed: far too long
     // Unclosed tags everywhere: still one pass.
-    EXPECT_FALSE(TagPattern::search(std::string(1'000'000, '<') + ">"));
+    std::string unclosed(1'000'000, '<');
+    unclosed.push_back('>');
+    EXPECT_FALSE(TagPattern::search(unclosed));
 }
