@@ -44,7 +44,9 @@ bool Scene::layerVisible(int layer) const {
 
 // The pass draws from a snapshot taken when it starts: a render hook that moves an entity to another
 // layer or reorders a layer changes the next frame, and no entity is skipped or drawn twice in this one.
-// The snapshot's storage is kept, so a pass allocates nothing once it has grown to the scene's size.
+// The snapshot's storage is kept, so a pass allocates nothing once it has grown to the scene's size. It
+// holds plain pointers: every entity in it is a member, kept alive by the scene, and membership changes
+// only when the queues are applied (updateLists), which never happens during a pass.
 void Scene::render() {
     bool hardware = QRW::renderMode == RenderMode::HARDWARE;
     if (hardware) AtlasData::startScene(*this);
@@ -54,11 +56,28 @@ void Scene::render() {
         if (!layerVisible(layer)) continue;
         auto it = _layers.find(layer);
         if (it == _layers.end()) continue;
-        for (Entity& e : it->second) _renderSnapshot.push_back(e.shared_from_this());
+        for (Entity& e : it->second) _renderSnapshot.push_back(&e);
     }
+    // Members and their graphics lie scattered in memory: asking early for those a few steps ahead
+    // hides most of the wait for them while this one draws.
+    constexpr std::size_t AHEAD = 8;
     for (std::size_t i = 0; i < _renderSnapshot.size(); ++i) {
+        if (i + AHEAD < _renderSnapshot.size()) {
+            const Entity& ahead = *_renderSnapshot[i + AHEAD];
+            __builtin_prefetch(&ahead.visible);
+            __builtin_prefetch(&ahead.x);
+            __builtin_prefetch(&ahead._scene);
+            __builtin_prefetch(&ahead._layer);
+            __builtin_prefetch(&ahead._graphic);
+        }
+        if (i + AHEAD / 2 < _renderSnapshot.size()) {
+            if (const Graphic* g = _renderSnapshot[i + AHEAD / 2]->_graphic.get()) {
+                const char* bytes = reinterpret_cast<const char*>(g);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + 64 * line);
+            }
+        }
         Entity& e = *_renderSnapshot[i];
-        if (e._scene == this && e.visible) e.render();
+        if (e.visible) e.render();
     }
     _renderSnapshot.clear();
     if (hardware) AtlasData::set_active(nullptr);

@@ -220,7 +220,7 @@ protected:
     std::unordered_map<std::string, EntityList> _types;            ///< members per type, newest first
     std::unordered_map<std::string, std::shared_ptr<Entity>> _recycled; ///< head of each class's chain
     std::unordered_map<std::string, Entity*> _entityNames;         ///< members by name
-    std::vector<std::shared_ptr<Entity>> _renderSnapshot;          ///< the members being drawn this pass
+    std::vector<Entity*> _renderSnapshot;                          ///< the members being drawn this pass
 
 private:
     // The nearest search from e over the members of type that accept takes (all when accept is null).

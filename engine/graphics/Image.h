@@ -136,25 +136,26 @@ protected:
     /// An image of what a subclass prepared (the buffer is built when blit is set).
     explicit Image(const Prepared& prepared);
 
-    std::shared_ptr<platform::BitmapData> _source;              ///< software: the bitmap shown (or its mirror)
-    std::shared_ptr<platform::Rectangle> _sourceRect;           ///< the part of the source shown
-    std::shared_ptr<platform::BitmapData> _buffer;              ///< software: source pixels, tinted
-    platform::Rectangle _bufferRect;                            ///< software: the buffer's own rectangle
-    std::shared_ptr<platform::Bitmap> _bitmap;                  ///< software: holder of the buffer
+    // The fields a hardware draw reads come first, so that drawing touches few cache lines.
     std::shared_ptr<AtlasRegion> _region;                       ///< hardware: the region drawn
+    std::shared_ptr<platform::Rectangle> _sourceRect;           ///< the part of the source shown
+    double _scale = 1;                                          ///< storage of scale
     double _alpha = 1;                                          ///< storage of alpha
-    int _color = 0xFFFFFF;                                      ///< storage of color
-    double _tintFactor = 1;                                     ///< storage of tinting
-    double _tintMode = 0;                                       ///< storage of tintMode
-    std::shared_ptr<platform::ColorTransform> _tint;            ///< applied at rebuilds: null or _colorTransform
-    std::shared_ptr<platform::ColorTransform> _colorTransform;  ///< software: the image's own transform
-    platform::Matrix* _matrix;                                  ///< the engine's scratch matrix
     double _red = 1;                                            ///< tile colour, red fraction
     double _green = 1;                                          ///< tile colour, green fraction
     double _blue = 1;                                           ///< tile colour, blue fraction
     bool _flipped = false;                                      ///< storage of flipped
+    int _color = 0xFFFFFF;                                      ///< storage of color
+    double _tintFactor = 1;                                     ///< storage of tinting
+    double _tintMode = 0;                                       ///< storage of tintMode
+    std::shared_ptr<platform::BitmapData> _source;              ///< software: the bitmap shown (or its mirror)
+    std::shared_ptr<platform::BitmapData> _buffer;              ///< software: source pixels, tinted
+    platform::Rectangle _bufferRect;                            ///< software: the buffer's own rectangle
+    std::shared_ptr<platform::Bitmap> _bitmap;                  ///< software: holder of the buffer
+    std::shared_ptr<platform::ColorTransform> _tint;            ///< applied at rebuilds: null or _colorTransform
+    std::shared_ptr<platform::ColorTransform> _colorTransform;  ///< software: the image's own transform
+    platform::Matrix* _matrix;                                  ///< the engine's scratch matrix
     std::shared_ptr<platform::BitmapData> _flip;                ///< software: the other orientation
-    double _scale = 1;                                          ///< storage of scale
 
     /// Mirrored copies of source bitmaps, shared by all images and kept for the whole run.
     static inline std::unordered_map<std::shared_ptr<platform::BitmapData>, std::shared_ptr<platform::BitmapData>>
