@@ -351,6 +351,9 @@ public:
     virtual void faceReaction(int pieces, int chunks);
     /// The second half of updatePieces: the hands follow their pieces.
     virtual void updateHands();
+    /// Scores, silently, every chain that is cleared and waiting: the one removed in this frame and all
+    /// queued ones.
+    virtual void scoreWaitingChains();
 
     /// The camera tween's progress; not a number before the first camera move.
     double cameraPercent() const;

@@ -7,43 +7,9 @@
 
 namespace tessolin {
 
-// ---- Title and tutorial ----
-
-void MainScene::titleInit() {}
-
-void MainScene::titleUpdate() {}
-
-void MainScene::checkTitleButtons() {}
-
-void MainScene::updateTitleEntityColors() {}
-
-void MainScene::fadeComplete() {}
-
-// ---- Camera moves, pause and the game-over panel ----
-
-void MainScene::initBoardButtons() {}
-
-void MainScene::initGameOverPanel() {}
-
-void MainScene::checkButtons() {}
-
-void MainScene::activateGameOverButtons(bool) {}
-
-void MainScene::updateButtonPositions() {}
-
-void MainScene::moveToGame() {}
-
-void MainScene::moveToTitle(bool, bool) {}
-
-void MainScene::moveToTutorial(bool) {}
-
-void MainScene::cameraTweenFinish(platform::Event&) {}
-
 // ---- Game over ----
 
 void MainScene::gameOver() { gameIsOver = true; }
-
-void MainScene::updateGameOverTextColors() {}
 
 // ---- Saved game ----
 

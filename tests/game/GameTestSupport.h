@@ -7,6 +7,7 @@
 #include "app/GameCenter.h"
 #include "app/Main.h"
 #include "engine/QRW.h"
+#include "engine/Screen.h"
 #include "engine/tweens/MultiVarTween.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Input.h"
@@ -54,14 +55,14 @@ private:
 class ArrivedScene : public tessolin::MainScene {
 public:
     void titleInit() override {
-        _holder = std::make_shared<quarrow::Entity>();
-        cameraTween = std::make_shared<quarrow::MultiVarTween>();
-        cameraTween->tween(_holder, {{"x", 10}}, 1.2);
+        MainScene::titleInit();
+        // A move to the board that is already over: it ends in the first frame, where it arrives.
+        cameraTween->tween(quarrow::QRW::screen, {{"x", 0}, {"y", 0}}, 1.2);
         cameraTween->set_percent(1);
+        cameraIsAtTitle = false;
+        quarrow::QRW::screen->set_x(0);
+        quarrow::QRW::screen->set_y(0);
     }
-
-private:
-    std::shared_ptr<quarrow::Entity> _holder;
 };
 
 /// The game started headless: 320 × 568 window, logical 1242 × 2208, seed 1234 unless a test asks for
@@ -98,9 +99,20 @@ protected:
     }
 
     /// Starts the application and goes straight to a game scene (the splash is skipped): the scene
-    /// is made by make, or is a plain MainScene. The first frame has run: both pieces are dealt.
+    /// is made by make, or is a plain MainScene. The first frame has run: both pieces are dealt. The
+    /// window then shows the board, with no camera move made: play is tested as on the board screen.
     template <typename SceneType = tessolin::MainScene>
     std::shared_ptr<SceneType> startGame(int seed = SEED, std::function<std::shared_ptr<SceneType>()> make = nullptr) {
+        auto scene = openGame<SceneType>(seed, std::move(make));
+        quarrow::QRW::screen->set_x(0);
+        quarrow::QRW::screen->set_y(0);
+        return scene;
+    }
+
+    /// As startGame, but the window shows what the scene opens on: the tutorial on a first run, else
+    /// the title.
+    template <typename SceneType = tessolin::MainScene>
+    std::shared_ptr<SceneType> openGame(int seed = SEED, std::function<std::shared_ptr<SceneType>()> make = nullptr) {
         startApplication(seed);
         recordSounds();
         auto scene = make ? make() : std::make_shared<SceneType>();

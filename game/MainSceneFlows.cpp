@@ -1,0 +1,190 @@
+// How the player moves between the screens that lie side by side in the game scene: camera moves of the
+// engine's screen between the board (0, 0), the title (0, 568) and the tutorial (-320, 568), in window
+// pixels, with the music following the move; the pause button, and the game-over panel that slides in
+// with its "retry" and "quit" buttons.
+#include "game/MainScene.h"
+
+#include "app/Main.h"
+#include "engine/QRW.h"
+#include "engine/Screen.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
+#include "engine/tweens/MultiVarTween.h"
+#include "engine/tweens/NumTween.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Sfx.h"
+#include "game/Button.h"
+#include "platform/Stage.h"
+
+#include <cmath>
+
+namespace tessolin {
+
+using quarrow::QRW;
+
+namespace {
+// Screen offsets of the screens, in window pixels of the 320 × 568 window.
+constexpr int TITLE_Y = 568;
+constexpr int TUTORIAL_X = -320;
+constexpr double CAMERA_SECONDS = 1.2;
+constexpr double PANEL_SECONDS = 0.4;
+constexpr int GAME_OVER_TEXT_LAYER = -100;
+constexpr int GAME_OVER_SHADOW_LAYER = -99;
+
+double W() { return QRW::width; }
+double H() { return Main::screenHeight; }
+
+std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
+    quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(74, 87, 148)}};
+    auto made = std::make_shared<quarrow::Text>(text, x, y, 0, 0, &options);
+    made->smooth = false;
+    made->set_visible(false);
+    return made;
+}
+
+void placeCentred(quarrow::Text& text, double x, double y) {
+    text.centerOrigin();
+    text.set_x(x);
+    text.set_y(y);
+}
+} // namespace
+
+// ---- Building ----
+
+void MainScene::initBoardButtons() {
+    pauseButton = std::make_shared<Button>(static_cast<int>(std::floor(0.5 * W())), static_cast<int>(std::floor(0.18 * H())),
+                                           Main::graphic("pause_button.png"), true);
+    add(pauseButton);
+    retryButton = std::make_shared<Button>(-100, -100, Main::graphic("retry_button.png"), false, "", "", "retry");
+    retryButton->visible = false;
+    add(retryButton);
+    menuButtonGameOver = std::make_shared<Button>(-100, -100, Main::graphic("menu_button.png"), false, "", "", "quit");
+    menuButtonGameOver->visible = false;
+    add(menuButtonGameOver);
+}
+
+void MainScene::initGameOverPanel() {
+    double top = std::floor(0.06 * H());
+    gameOverImg = makePanelText("game over", std::floor(0.49 * W()), top);
+    gameOverImgShadow = makePanelText("game over", std::floor(0.49 * W()), top);
+    highScoreImg = makePanelText("new high score!", std::floor(0.76 * W()), top);
+    highScoreImgShadow = makePanelText("new high score!", std::floor(0.76 * W()), top);
+    addGraphic(gameOverImg, GAME_OVER_TEXT_LAYER);
+    addGraphic(gameOverImgShadow, GAME_OVER_SHADOW_LAYER);
+    addGraphic(highScoreImg, GAME_OVER_TEXT_LAYER);
+    addGraphic(highScoreImgShadow, GAME_OVER_SHADOW_LAYER);
+    gameOverButtonsPosTween = std::make_shared<quarrow::NumTween>();
+    gameOverButtonsPosTween->value = -W();
+    addTween(gameOverButtonsPosTween, false);
+}
+
+// ---- Camera moves ----
+
+void MainScene::moveCamera(double x, double y) {
+    cameraTween->tween(QRW::screen, {{"x", x}, {"y", y}}, CAMERA_SECONDS, quarrow::Ease::backInOut);
+    cameraTween->start();
+}
+
+void MainScene::moveToGame() {
+    double y = 0;
+    if (QRW::stage && QRW::stage->stageHeight() == 960) y = -(Main::bannerHeight - 26);
+    cameraIsAtTitle = false;
+    moveCamera(0, y);
+}
+
+void MainScene::moveToTitle(bool tween, bool save) {
+    cameraIsAtTitle = true;
+    if (Main::theme) Main::theme->stop();
+    if (Main::titleTheme && !Main::titleTheme->get_playing()) Main::titleTheme->loop(1, 0);
+    if (tween)
+        moveCamera(0, TITLE_Y);
+    else
+        QRW::screen->set_y(TITLE_Y);
+    if (!save) return;
+    saveGame();
+    if (gameIsOver) {
+        nullCurrentSave();
+        showResumeButton(false);
+        return;
+    }
+    showResumeButton(true);
+}
+
+void MainScene::moveToTutorial(bool tween) {
+    if (tween) {
+        moveCamera(TUTORIAL_X, QRW::screen->get_y());
+    } else {
+        QRW::screen->set_x(TUTORIAL_X);
+        QRW::screen->set_y(TITLE_Y);
+    }
+    tutorialFrame = 0;
+    tutorialBackground->set_frame(0);
+    tutorialForeground->set_frame(0);
+}
+
+void MainScene::cameraTweenFinish(platform::Event&) {
+    if (QRW::screen->get_y() != 0) return;
+    isPaused = false;
+    updateBoard(false);
+}
+
+// ---- Pause and the game-over panel ----
+
+void MainScene::scoreWaitingChains() {
+    // The chain removed in this frame is still counted in currentCombo until the end of the frame.
+    if (currentCombo > 0) {
+        comboList.push_back(currentCombo);
+        currentCombo = 0;
+    }
+    while (!comboList.empty()) updateScore(false, false);
+}
+
+void MainScene::checkButtons() {
+    if (pauseButton->complete && !isPaused) {
+        isPaused = true;
+        // Every waiting chain counts in the stored score, not only the oldest.
+        scoreWaitingChains();
+        moveToTitle(true, true);
+    }
+    if (gameIsOver) {
+        if (retryButton->complete) reset(false);
+        if (menuButtonGameOver->complete) moveToTitle(true, true);
+    }
+}
+
+void MainScene::activateGameOverButtons(bool tween) {
+    rightArm->set_visible(false);
+    leftArm->set_visible(false);
+    tapToPauseText->set_text((hasHighScore ? "previous best: " : "best: ") + std::to_string(previousHighScore));
+    tapToPauseText->set_x(0.5 * W() - 0.5 * tapToPauseText->textWidth);
+    if (tween) {
+        gameOverButtonsPosTween->tween(-W(), 0, PANEL_SECONDS, quarrow::Ease::circOut);
+        gameOverButtonsPosTween->start();
+    }
+}
+
+void MainScene::updateButtonPositions() {
+    if (!gameIsOver) return;
+    double v = gameOverButtonsPosTween->value;
+    double textY = std::floor(0.77 * H());
+    double shadowY = textY + std::floor(0.004 * H());
+    placeCentred(*gameOverImg, 0.5 * W() + v, textY);
+    placeCentred(*gameOverImgShadow, 0.5 * W() + v, shadowY);
+    placeCentred(*highScoreImg, 0.5 * W() + v, textY);
+    placeCentred(*highScoreImgShadow, 0.5 * W() + v, shadowY);
+    retryButton->x = 0.7 * W() + v - std::floor(0.02 * W());
+    menuButtonGameOver->x = 0.3 * W() + v;
+    retryButton->y = std::floor(0.86 * H());
+    menuButtonGameOver->y = std::floor(0.86 * H());
+    retryButton->visible = true;
+    menuButtonGameOver->visible = true;
+    if (hasHighScore) {
+        highScoreImg->set_visible(true);
+        highScoreImgShadow->set_visible(true);
+    } else {
+        gameOverImg->set_visible(true);
+        gameOverImgShadow->set_visible(true);
+    }
+}
+
+} // namespace tessolin

@@ -1,0 +1,312 @@
+// The title screen above the board and the tutorial beside it: the title's buttons, bear, texts and
+// fade-in, the settings it reads from the store and writes back when a switch is clicked, and the
+// three tutorial pages turned by taps on the tutorial area.
+#include "game/MainScene.h"
+
+#include "app/GameCenter.h"
+#include "app/Main.h"
+#include "engine/QRW.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
+#include "engine/tweens/MultiVarTween.h"
+#include "engine/tweens/VarTween.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Ease.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Sfx.h"
+#include "game/Button.h"
+
+#include <array>
+#include <climits>
+#include <cmath>
+
+namespace tessolin {
+
+using quarrow::Data;
+using quarrow::Dynamic;
+using quarrow::Input;
+using quarrow::QRW;
+
+namespace {
+constexpr int TITLE_TEXT_LAYER = -100;
+constexpr int TITLE_SHADOW_LAYER = -99;
+constexpr int FADE_LAYER = -10000;
+constexpr double FADE_SECONDS = 0.3;
+constexpr int TUTORIAL_PAGES = 3;
+const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
+    "place consecutive\nnumbers next\nto each other",
+    "match both\nnumbers on a piece\nthen tap to clear",
+    "clear multiple\npieces at once\nfor more points",
+};
+
+double W() { return QRW::width; }
+double H() { return Main::screenHeight; }
+
+// Settings come from a file anyone can edit: a value of the wrong kind or out of range counts as absent.
+bool storedFlag(const std::string& key) {
+    Dynamic value = Data::read(key);
+    return value.isBool() && value.asBool();
+}
+
+int storedWholeNumber(const std::string& key, int low, int high) {
+    Dynamic value = Data::read(key);
+    if (!value.isNumber()) return 0;
+    double number = value.asNumber();
+    if (!(number >= low && number <= high) || number != std::floor(number)) return 0;
+    return static_cast<int>(number);
+}
+
+std::shared_ptr<quarrow::Text> makeTitleText(const std::string& text, int size, bool centredLines = false,
+                                             int leading = 0) {
+    quarrow::TextOptions options{{"font", Main::FONT}, {"size", size}};
+    if (centredLines) options.set("align", "center");
+    if (leading != 0) options.set("leading", leading);
+    auto made = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
+    made->smooth = false;
+    made->centerOrigin();
+    return made;
+}
+
+std::shared_ptr<quarrow::Spritemap> makeBearStrip(const std::string& file) {
+    auto strip = std::make_shared<quarrow::Spritemap>(Main::graphic(file), Main::byScale(448, 525, 896),
+                                                      Main::byScale(795, 932, 1590));
+    strip->add("anim", {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}, 4);
+    return strip;
+}
+
+// Sets a text that stays centred on its position: the origin follows the new size.
+void setCentredText(quarrow::Text& text, const std::string& value) {
+    if (text.get_text() == value) return;
+    text.set_text(value);
+    text.centerOrigin();
+}
+
+std::string highScoreLine(int score) { return "high score: " + std::to_string(score); }
+} // namespace
+
+// ---- Building ----
+
+void MainScene::titleInit() {
+    buildTitleButtons();
+    buildBear();
+    readSettings();
+    buildTitleTexts();
+
+    fadeRect = quarrow::Image::createRect(QRW::width, Main::screenHeight);
+    fadeRect->set_y(-H());
+    addGraphic(fadeRect, FADE_LAYER);
+    fadeTween = std::make_shared<quarrow::VarTween>([this](platform::Event&) { fadeComplete(); });
+    addTween(fadeTween);
+    fadeTween->tween(fadeRect, "alpha", 0, FADE_SECONDS, quarrow::Ease::circIn);
+
+    Main::palette = storedWholeNumber("palette", 0, Main::numPalettes);
+    Main::updatePalette();
+    // Only a list of pieces is a game that can be resumed.
+    showResumeButton(Data::read("pieces").isArray());
+
+    cameraTween = std::make_shared<quarrow::MultiVarTween>([this](platform::Event& event) { cameraTweenFinish(event); });
+    addTween(cameraTween, false);
+    cameraIsAtTitle = true;
+
+    buildTutorial();
+    updateTitleEntityColors();
+    applyGroupVolumes();
+    if (hasSeenTutorial)
+        moveToTitle(false, false);
+    else
+        moveToTutorial(false);
+}
+
+void MainScene::buildTitleButtons() {
+    int smallY = static_cast<int>(std::floor(0.77 * H() - H()));
+    auto button = [this](int x, int y, const std::string& face, bool isToggle, const std::string& icon,
+                         const std::string& offIcon, const std::string& caption) {
+        auto made = std::make_shared<Button>(x, y, face.empty() ? "" : Main::graphic(face), isToggle,
+                                             icon.empty() ? "" : Main::graphic(icon),
+                                             offIcon.empty() ? "" : Main::graphic(offIcon), caption);
+        add(made);
+        return made;
+    };
+    titleNewGameButton = button(0, 0, "new_game_button.png", false, "", "", "new game");
+    titleResumeGameButton = button(0, 0, "resume_button.png", false, "", "", "resume");
+    titleMusicMuteButton = button(static_cast<int>(std::floor(0.2 * W())), smallY, "small_button_bg.png", true,
+                                  "music_button_on.png", "music_button_off.png", "");
+    titleSfxMuteButton = button(static_cast<int>(std::floor(0.4 * W())), smallY, "small_button_bg.png", true,
+                                "sound_button_on.png", "sound_button_off.png", "");
+    titlePaletteButton = button(static_cast<int>(std::floor(0.8 * W())), smallY, "small_button_bg.png", false,
+                                "palette_button.png", "", "");
+    titleTutorialButton = button(static_cast<int>(std::floor(0.6 * W())), smallY, "small_button_bg.png", false,
+                                 "tutorial_button.png", "", "");
+    showResumeButton(true);
+}
+
+void MainScene::buildBear() {
+    bearRecord = makeBearStrip("bear_record_strip.png");
+    bearBody = makeBearStrip("bear_body_strip.png");
+    bearHead = makeBearStrip("bear_head_strip.png");
+    bearHeadphoneOuter = std::make_shared<quarrow::Image>(Main::graphic("bear_headphone_outer.png"));
+    bearHeadphoneInner = std::make_shared<quarrow::Image>(Main::graphic("bear_headphone_inner.png"));
+    bearFace = std::make_shared<quarrow::Image>(Main::graphic("bear_face.png"));
+    const std::shared_ptr<quarrow::Image> parts[] = {bearRecord,         bearBody, bearHeadphoneOuter,
+                                                     bearHeadphoneInner, bearHead, bearFace};
+    for (const auto& part : parts) addGraphic(part, 0);
+    // Started together, the three strips stay in step.
+    bearBody->play("anim");
+    bearHead->play("anim");
+    bearRecord->play("anim");
+    for (const auto& part : parts) {
+        part->set_x(std::floor(0.17 * W()));
+        part->set_y(std::floor(0.07 * H()) - H());
+        part->smooth = false;
+    }
+}
+
+void MainScene::readSettings() {
+    Data::load("save");
+    Main::sfxIsMuted = storedFlag("sfxIsMuted");
+    Main::musicIsMuted = storedFlag("musicIsMuted");
+    keepSwitchesInStep();
+    titleHighScore = storedWholeNumber("normalScore", 0, INT_MAX);
+    hasSeenTutorial = storedFlag("hasSeenTutorial");
+}
+
+void MainScene::buildTitleTexts() {
+    int small = Main::byScale(40, 47, 80);
+    int big = Main::byScale(100, 117, 200);
+    titleHighScoreText = makeTitleText(highScoreLine(titleHighScore), small);
+    titleHighScoreText->set_x(0.5 * W());
+    titleHighScoreText->set_y(std::floor(0.85 * H()) - H());
+    titleHighScoreTextShadow = makeTitleText(highScoreLine(titleHighScore), small);
+    titleHighScoreTextShadow->set_x(titleHighScoreText->get_x());
+    titleHighScoreTextShadow->set_y(titleHighScoreText->get_y() + std::floor(0.004 * H()));
+    addGraphic(titleHighScoreText, TITLE_TEXT_LAYER);
+    addGraphic(titleHighScoreTextShadow, TITLE_SHADOW_LAYER);
+
+    titleText = makeTitleText("tessolin", big, true, 40);
+    titleText->set_x(0.5 * W());
+    titleText->set_y(std::floor(0.15 * H()) - H());
+    titleTextShadow = makeTitleText("tessolin", big, true, 40);
+    titleTextShadow->set_x(titleText->get_x());
+    titleTextShadow->set_y(titleText->get_y() + std::floor(0.007 * H()));
+    addGraphic(titleText, TITLE_TEXT_LAYER);
+    addGraphic(titleTextShadow, TITLE_SHADOW_LAYER);
+}
+
+void MainScene::buildTutorial() {
+    int frameWidth = Main::byScale(566, 664, 1132);
+    int frameHeight = Main::byScale(470, 551, 940);
+    tutorialBackground = std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_0.png"), frameWidth, frameHeight);
+    tutorialForeground = std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_1.png"), frameWidth, frameHeight);
+    for (const auto& strip : {tutorialBackground, tutorialForeground}) {
+        strip->set_x(0.5 * W() - 0.5 * frameWidth + W());
+        strip->set_y(std::floor(0.16 * H()) - H());
+        strip->smooth = false;
+        addGraphic(strip, 0);
+    }
+    quarrow::TextOptions options{
+        {"font", Main::FONT}, {"size", Main::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
+    tutorialText = std::make_shared<quarrow::Text>("", 0, 0, 0, 0, &options);
+    tutorialText->smooth = false;
+    addGraphic(tutorialText, 0);
+}
+
+// ---- Each frame ----
+
+void MainScene::titleUpdate() {
+    if (fadeRect->get_alpha() == 0) checkTitleButtons();
+    // A switch clicked during the fade-in flips its icon but not its setting: the icon follows the setting.
+    keepSwitchesInStep();
+
+    if (Input::mousePressed) {
+        const quarrow::Text& best = *titleHighScoreText;
+        double mx = Input::get_mouseX();
+        double my = Input::get_mouseY();
+        double halfWidth = best.get_width() / 2.0;
+        double halfHeight = best.get_height() / 2.0;
+        if (best.get_x() - halfWidth < mx && mx < best.get_x() + halfWidth && best.get_y() - halfHeight < my &&
+            my < best.get_y() + halfHeight)
+            GameCenter::showLeaderboard("Points");
+    }
+    setCentredText(*titleHighScoreText, highScoreLine(titleHighScore));
+    setCentredText(*titleHighScoreTextShadow, highScoreLine(titleHighScore));
+
+    // The first tutorial is shown without a camera move and pages at once; later ones wait for the move.
+    if (Input::mousePressed && Input::get_mouseX() > W() && (cameraPercent() == 1 || !hasSeenTutorial))
+        turnTutorialPage();
+    int page = tutorialFrame >= 0 && tutorialFrame < TUTORIAL_PAGES ? tutorialFrame : 0;
+    if (tutorialText->get_text() != TUTORIAL_CAPTIONS[page]) tutorialText->set_text(TUTORIAL_CAPTIONS[page]);
+    tutorialText->set_x(0.5 * W() - 0.5 * tutorialText->get_width() + W());
+    tutorialText->set_y(std::floor(0.69 * H()) - H());
+}
+
+void MainScene::turnTutorialPage() {
+    if (Main::sfxButtonPress) Main::sfxButtonPress->play();
+    if (tutorialFrame >= TUTORIAL_PAGES - 1) {
+        hasSeenTutorial = true;
+        Data::write("hasSeenTutorial", true);
+        Data::save("save");
+        moveToTitle(true, false);
+        return;
+    }
+    ++tutorialFrame;
+    tutorialBackground->set_frame(tutorialFrame);
+    tutorialForeground->set_frame(tutorialFrame);
+}
+
+void MainScene::checkTitleButtons() {
+    if (titleNewGameButton->complete) nullCurrentSave();
+    if (titleNewGameButton->complete || titleResumeGameButton->complete) {
+        reset();
+        moveToGame();
+    }
+    if (titleSfxMuteButton->complete) {
+        Main::sfxIsMuted = !Main::sfxIsMuted;
+        Data::write("sfxIsMuted", Main::sfxIsMuted);
+        Data::save("save");
+    }
+    if (titleMusicMuteButton->complete) {
+        Main::musicIsMuted = !Main::musicIsMuted;
+        Data::write("musicIsMuted", Main::musicIsMuted);
+        Data::save("save");
+    }
+    quarrow::Sfx::setVolume("sfx", Main::sfxIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("music", Main::musicIsMuted ? 0 : 1);
+    if (titlePaletteButton->complete) {
+        Main::palette = Main::palette + 1 > Main::numPalettes ? 0 : Main::palette + 1;
+        Main::updatePalette();
+        updateTitleEntityColors();
+        updateEntityColors();
+        Data::write("palette", Main::palette);
+        Data::save("save");
+    }
+    if (titleTutorialButton->complete) moveToTutorial(true);
+}
+
+void MainScene::keepSwitchesInStep() {
+    if (titleSfxMuteButton) titleSfxMuteButton->toggleOn = !Main::sfxIsMuted;
+    if (titleMusicMuteButton) titleMusicMuteButton->toggleOn = !Main::musicIsMuted;
+}
+
+void MainScene::applyGroupVolumes() {
+    quarrow::Sfx::setVolume("music", Main::musicIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("sfx", Main::sfxIsMuted ? 0 : 1);
+}
+
+void MainScene::showResumeButton(bool stored) {
+    double y = 0.66 * H() - H();
+    titleNewGameButton->y = y;
+    titleResumeGameButton->y = y;
+    if (stored) {
+        titleNewGameButton->x = std::floor(0.29 * W());
+        titleResumeGameButton->x = std::floor(0.74 * W());
+    } else {
+        titleNewGameButton->x = 0.5 * W();
+    }
+    titleResumeGameButton->visible = stored;
+    titleResumeGameButton->active = stored;
+}
+
+void MainScene::fadeComplete() {}
+
+} // namespace tessolin
