@@ -67,15 +67,11 @@ void MainScene::end() {
 }
 
 void MainScene::focusLost() {
-    // A chain removed in the last frame is still counted in currentCombo; queue it now so that its points
-    // are scored before the game is stored, as its pieces are already gone from the stored board.
-    if (currentCombo > 0) {
-        comboList.push_back(currentCombo);
-        currentCombo = 0;
-    }
-    updateScore(false, false);
-    saveGame();
+    // Cleared pieces are already gone from the stored board, so their points go into the stored score.
+    scoreWaitingChains();
+    // An ended game is not kept: storing its board only to clear it again would take two writes.
     if (gameIsOver) nullCurrentSave();
+    else saveGame();
 }
 
 double MainScene::cameraPercent() const {
@@ -97,7 +93,7 @@ void MainScene::init() {
     add(testVPiece);
     buildTexts();
     Data::load("save");
-    previousHighScore = Data::readInt("normalScore", 0);
+    previousHighScore = readStoredScore("normalScore");
     initBoardButtons();
     initGameOverPanel();
     initMascots();

@@ -359,8 +359,16 @@ public:
     double cameraPercent() const;
     /// The offered piece stored under key, when its two numbers are both 1 to 9.
     static std::optional<OfferedPiece> readOfferedPiece(const std::string& key);
-    /// The stored deal list, when it is an array of whole numbers 1 to 9; else none.
+    /// The stored deal list, when it is an array of at most 32 whole numbers 1 to 9 that deals whole
+    /// pieces (an even count); else none.
     static std::optional<std::vector<int>> readNumberList();
+    /// The score stored under key ("normalScore", "savedScore"): a number from 0 to maxStoredScore,
+    /// truncated; anything else gives 0.
+    static int readStoredScore(const std::string& key);
+
+    /// Stored scores above this are taken as damage: play never gets near it, and the sums of play stay
+    /// far inside Int.
+    static constexpr int maxStoredScore = 1000000000;
 
 protected:
     /// The pause and game-over buttons.

@@ -35,6 +35,19 @@ std::optional<int> storedNumber(const Dynamic& value) {
 }
 
 constexpr int PIECE_SOUND_COUNT = 14;
+constexpr std::size_t FULL_DECK_SIZE = 32;
+
+// Whether a piece lies on the board at the probe's position. Only placed pieces take up cells: one that
+// is dragged or sliding back lands elsewhere or nowhere, and one that lands is evaluated afresh then.
+bool placedPieceAt(quarrow::Entity& probe, double x, double y) {
+    std::vector<quarrow::Entity*> found;
+    probe.collideInto("piece", x, y, found);
+    for (quarrow::Entity* entity : found) {
+        auto* piece = dynamic_cast<Piece*>(entity);
+        if (piece && piece->hasBeenPlayed) return true;
+    }
+    return false;
+}
 } // namespace
 
 // ---- Deal list and dealing ----
@@ -52,7 +65,8 @@ std::vector<int> MainScene::makeNumberList() {
 std::optional<std::vector<int>> MainScene::readNumberList() {
     Dynamic stored = Data::read("numberList");
     const Dynamic::Array* array = stored.asArray();
-    if (!array) return std::nullopt;
+    // The game only ever stores what is left of a fresh list of 32 after whole pieces were dealt.
+    if (!array || array->size() > FULL_DECK_SIZE || array->size() % 2 != 0) return std::nullopt;
     std::vector<int> list;
     list.reserve(array->size());
     for (const Dynamic& value : *array) {
@@ -168,7 +182,7 @@ bool MainScene::canPlayHorizontalPiece() {
     if (hPiece->hasBeenPlayed) return false;
     for (double x = gridOriginX; x < gridXMax - cellWidth; x += cellWidth)
         for (double y = gridOriginY; y < gridYMax; y += cellHeight)
-            if (!testHPiece || !testHPiece->collide("piece", x, y)) return true;
+            if (!testHPiece || !placedPieceAt(*testHPiece, x, y)) return true;
     return false;
 }
 
@@ -177,7 +191,7 @@ bool MainScene::canPlayVerticalPiece() {
     if (vPiece->hasBeenPlayed) return false;
     for (double x = gridOriginX; x < gridXMax; x += cellWidth)
         for (double y = gridOriginY; y < gridYMax - cellHeight; y += cellHeight)
-            if (!testVPiece || !testVPiece->collide("piece", x, y)) return true;
+            if (!testVPiece || !placedPieceAt(*testVPiece, x, y)) return true;
     return false;
 }
 

@@ -1,0 +1,40 @@
+// The end of a game. The board's evaluation calls gameOver when nothing can be cleared and neither offered
+// piece fits; it records a new best score (on disk and with the leaderboard "Points"), lets the mascots
+// react, hands over to the game-over panel and clears the stored game in progress.
+#include "game/MainScene.h"
+
+#include "app/GameCenter.h"
+#include "app/Main.h"
+#include "engine/graphics/Image.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Sfx.h"
+#include "game/Button.h"
+
+namespace tessolin {
+
+void MainScene::gameOver() {
+    // A game ends once: ending it again would repeat its sound, its report and its store write.
+    if (gameIsOver) return;
+    gameIsOver = true;
+    if (pauseButton) pauseButton->active = false;
+    if (exclamation) exclamation->set_visible(false);
+    if (exclamation2) exclamation2->set_visible(false);
+    hasFlip = false;
+    if (score > previousHighScore) {
+        // Goes to disk below, in the same write that clears the stored game: a write of its own would
+        // also put the stale game in progress of the in-memory store back on disk for a moment.
+        quarrow::Data::write("normalScore", score);
+        titleHighScore = score;
+        hasHighScore = true;
+        playFaces("shouting");
+        GameCenter::reportScore("Points", score);
+    } else {
+        playFaces("crying");
+    }
+    gameOverTextFlashTimer = gameOverTextFlashRate;
+    activateGameOverButtons(true);
+    if (Main::sfxGameOver) Main::sfxGameOver->play();
+    nullCurrentSave();
+}
+
+} // namespace tessolin
