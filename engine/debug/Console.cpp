@@ -6,7 +6,7 @@
 #include "engine/Entity.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
-#include "engine/debug/ConsoleText.h"
+#include "engine/debug/ConsoleSupport.h"
 #include "engine/utils/Input.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
@@ -43,7 +43,7 @@ Console::~Console() {
 
 void Console::init() {
     _sprite = std::make_shared<platform::Sprite>();
-    _format = platform::TextFormat(consoletext::fontName(), 8, 0xFFFFFF);
+    _format = platform::TextFormat(consolesupport::fontName(), 8, 0xFFFFFF);
     _back = std::make_shared<platform::Bitmap>();
     _fpsRead = std::make_shared<platform::Sprite>();
     _fpsReadText = std::make_shared<platform::TextField>();
@@ -151,7 +151,7 @@ void Console::buildEntityCount() {
     platform::Graphics& g = _entRead->graphics();
     g.clear();
     g.beginFill(0x000000, 0.5);
-    consoletext::drawRoundRect(g, 0, -20, _entReadText->get_width() + 20, 40, 40, 40);
+    consolesupport::drawRoundRect(g, 0, -20, _entReadText->get_width() + 20, 40, 40, 40);
     g.endFill();
     _sprite->addChild(_entRead);
 }
@@ -166,7 +166,7 @@ void Console::buildFrameRate(bool big) {
     platform::Graphics& g = _fpsRead->graphics();
     g.clear();
     g.beginFill(0x000000, 0.75);
-    consoletext::drawRoundRect(g, -20, -20, big ? 340 : 180, 40, 40, 40);
+    consolesupport::drawRoundRect(g, -20, -20, big ? 340 : 180, 40, 40, 40);
     g.endFill();
     _sprite->addChild(_fpsRead);
 }
@@ -248,7 +248,7 @@ void Console::buildButtons() {
     platform::Graphics& g = _butRead->graphics();
     g.clear();
     g.beginFill(0x000000, 0.75);
-    consoletext::drawRoundRect(g, -20, -20, 100, 40, 40, 40);
+    consolesupport::drawRoundRect(g, -20, -20, 100, 40, 40, 40);
     g.endFill();
     _sprite->addChild(_butRead);
 }

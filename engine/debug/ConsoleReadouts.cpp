@@ -6,7 +6,7 @@
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
-#include "engine/debug/ConsoleText.h"
+#include "engine/debug/ConsoleSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,14 +61,14 @@ void Console::updateLog() {
     if (_paused) {
         _logRead->y = 40;
         g.beginFill(0x000000, 0.75);
-        consoletext::drawTitleTab(g, _logReadText0->get_width());
+        consolesupport::drawTitleTab(g, _logReadText0->get_width());
         g.drawRect(0, 20, width, _logHeight);
         g.beginFill(0x202020, 1);
-        consoletext::drawRoundRect(g, _logBar.x, _logBar.y, _logBar.width, _logBar.height, 16, 16);
+        consolesupport::drawRoundRect(g, _logBar.x, _logBar.y, _logBar.width, _logBar.height, 16, 16);
         if (length > _logLines) {
             g.beginFill(0xFFFFFF, 1);
             double thumbY = toInt(_logBar.y + 2 + (_logBar.height - 16) * _logScroll);
-            consoletext::drawRoundRect(g, _logBar.x + 2, thumbY, 12, 12, 12, 12);
+            consolesupport::drawRoundRect(g, _logBar.x + 2, thumbY, 12, 12, 12, 12);
         }
         g.endFill();
 
@@ -90,7 +90,7 @@ void Console::updateLog() {
         _logRead->y = get_height() - 40;
         _logReadText1->set_height(20);
         g.beginFill(0x000000, 0.75);
-        consoletext::drawTitleTab(g, _logReadText0->get_width());
+        consolesupport::drawTitleTab(g, _logReadText0->get_width());
         g.drawRect(0, 20, width, 20);
         g.endFill();
         _logReadText1->set_text(LOG.empty() ? std::string() : LOG.back());
@@ -105,11 +105,11 @@ void Console::updateLog() {
 // ---- Texts ----
 
 void Console::updateFPSRead() {
-    using consoletext::number;
+    using consolesupport::number;
     _fpsReadText->set_text("FPS: " + std::to_string(toInt(QRW::frameRate)));
     _fpsInfoText0->set_text("Update: " + number(QRW::_updateTime) + "ms\nRender: " + number(QRW::_renderTime) + "ms");
     _fpsInfoText1->set_text("System: " + number(QRW::_systemTime) + "ms\nGame: " + number(QRW::_gameTime) + "ms");
-    double bytes = totalMemory ? totalMemory() : consoletext::processMemory();
+    double bytes = totalMemory ? totalMemory() : consolesupport::processMemory();
     double megabytes = std::floor(bytes / 1024 / 1024 * 100 + 0.5) / 100;
     std::string prefix = get_width() >= BIG_WIDTH_THRESHOLD ? "Mem: " : "";
     _memReadText->set_text(prefix + number(megabytes) + "MB");
@@ -121,7 +121,7 @@ void Console::updateEntityCount() {
 }
 
 void Console::updateDebugRead() {
-    using consoletext::number;
+    using consolesupport::number;
     const bool big = get_width() >= BIG_WIDTH_THRESHOLD;
     std::shared_ptr<Scene> scene = QRW::get_scene();
     double cameraX = scene ? scene->camera->x : 0;
@@ -152,8 +152,8 @@ void Console::updateDebugRead() {
     platform::Graphics& g = _debRead->graphics();
     g.clear();
     g.beginFill(0x000000, 0.75);
-    consoletext::drawTitleTab(g, _debReadText0->get_width());
-    consoletext::drawRoundRect(g, -20, 20, _debReadText1->get_width() + 40, get_height() - _debRead->y, 40, 40);
+    consolesupport::drawTitleTab(g, _debReadText0->get_width());
+    consolesupport::drawRoundRect(g, -20, 20, _debReadText1->get_width() + 40, get_height() - _debRead->y, 40, 40);
     g.endFill();
 }
 

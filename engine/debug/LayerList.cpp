@@ -2,7 +2,7 @@
 
 #include "engine/QRW.h"
 #include "engine/Scene.h"
-#include "engine/debug/ConsoleText.h"
+#include "engine/debug/ConsoleSupport.h"
 #include "platform/Stage.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ LayerList::LayerList(int width, int height) : _width(width), _height(height) {
     graphics().beginFill(0x000000, 0.15);
     graphics().drawRect(0, 0, width, height);
     graphics().endFill();
-    _textFormat = platform::TextFormat(consoletext::fontName(), 16, 0xFFFFFF);
+    _textFormat = platform::TextFormat(consolesupport::fontName(), 16, 0xFFFFFF);
 }
 
 LayerList::~LayerList() {

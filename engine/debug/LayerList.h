@@ -18,6 +18,7 @@ class LayerList : public platform::Sprite {
 public:
     /// A faint dark panel of width × height; nothing outside it is seen.
     explicit LayerList(int width = 250, int height = 400);
+    /// Stops listening to the stage's mouse.
     ~LayerList() override;
 
     /// Ascending order of layers: a − b (kept from overflowing, so the sign is always right).

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace quarrow::consoletext {
+namespace quarrow::consolesupport {
 
 /// A number as the console writes it: up to 15 significant digits, no trailing zeros or point
 /// (3.0 reads "3", 2.5 reads "2.5").
@@ -27,4 +27,4 @@ std::string fontName();
 /// Bytes of memory the process uses now (its resident set); 0 where the system does not tell.
 double processMemory();
 
-} // namespace quarrow::consoletext
+} // namespace quarrow::consolesupport

@@ -1,4 +1,4 @@
-#include "engine/debug/ConsoleText.h"
+#include "engine/debug/ConsoleSupport.h"
 
 #include "engine/QRW.h"
 #include "engine/graphics/Text.h"
@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace quarrow::consoletext {
+namespace quarrow::consolesupport {
 
 std::string number(double value) {
     if (std::isnan(value)) return "NaN";
@@ -93,4 +93,4 @@ double processMemory() {
 #endif
 }
 
-} // namespace quarrow::consoletext
+} // namespace quarrow::consolesupport
