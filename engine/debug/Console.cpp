@@ -89,9 +89,13 @@ const platform::TextFormat& Console::format(int size, int color, const std::stri
     return _format;
 }
 
-int Console::get_width() const { return QRW::windowWidth; }
+int Console::get_width() const {
+    return QRW::windowWidth;
+}
 
-int Console::get_height() const { return QRW::windowHeight; }
+int Console::get_height() const {
+    return QRW::windowHeight;
+}
 
 // ---- enable and the panels ----
 
@@ -127,9 +131,10 @@ void Console::enable(std::optional<TraceCapture> traceCapture, int key) {
     if (QRW::stage) {
         _resizeStage = QRW::stage;
         std::weak_ptr<int> alive = _alive;
-        _resizeListener = QRW::stage->addEventListener(platform::Event::RESIZE, [alive, this](platform::Event& e) {
-            if (!alive.expired()) onResize(&e);
-        });
+        _resizeListener =
+            QRW::stage->addEventListener(platform::Event::RESIZE, [alive, this](platform::Event& e) {
+                if (!alive.expired()) onResize(&e);
+            });
     }
     onResize();
 
@@ -188,8 +193,8 @@ void Console::buildTiming(bool big) {
     _memReadText->embedFonts = true;
     _memReadText->set_width(110);
     _memReadText->set_height(20);
-    _memReadText->x = big ? _fpsInfo->x + (_fpsInfoText0->get_width() + _fpsInfoText1->get_width() + 5)
-                          : _fpsInfo->x + 9;
+    _memReadText->x =
+        big ? _fpsInfo->x + (_fpsInfoText0->get_width() + _fpsInfoText1->get_width() + 5) : _fpsInfo->x + 9;
     _memReadText->y = 1;
     _fpsRead->addChild(_memReadText);
 }
@@ -303,7 +308,9 @@ void Console::hide() {
     _visible = false;
 }
 
-bool Console::get_visible() const { return _sprite->visible; }
+bool Console::get_visible() const {
+    return _sprite->visible;
+}
 
 bool Console::set_visible(bool value) {
     _sprite->visible = value;
@@ -327,8 +334,10 @@ bool Console::set_paused(bool value) {
     _entScreen->visible = value && _debug;
     _butRead->visible = value;
     if (value) {
-        if (_debug) set_debug(true);
-        else updateLog();
+        if (_debug)
+            set_debug(true);
+        else
+            updateLog();
     } else {
         _debRead->visible = false;
         _logRead->visible = true;
@@ -345,8 +354,10 @@ bool Console::set_debug(bool value) {
     _debug = value;
     _debRead->visible = value;
     _logRead->visible = !value;
-    if (value) updateEntityLists();
-    else updateLog();
+    if (value)
+        updateEntityLists();
+    else
+        updateLog();
     renderEntities();
     return _debug;
 }

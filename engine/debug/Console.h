@@ -91,7 +91,8 @@ public:
     virtual bool set_debug(bool value);
     /// Rewrites the shared text format (size, colour, alignment; another alignment text keeps the old
     /// one) and returns it.
-    virtual const platform::TextFormat& format(int size = 16, int color = 0xFFFFFF, const std::string& align = "left");
+    virtual const platform::TextFormat& format(int size = 16, int color = 0xFFFFFF,
+                                               const std::string& align = "left");
     /// The window's width in pixels.
     virtual int get_width() const;
     /// The window's height in pixels.

@@ -25,10 +25,16 @@ constexpr const char* ARROWS = "_ARROWS";
 
 // A press that began and ended between two frames leaves no release for the next frame to see: a drag
 // or selection ends as soon as the button is found up.
-bool mouseLetGo() { return Input::mouseReleased || !Input::mouseDown; }
+bool mouseLetGo() {
+    return Input::mouseReleased || !Input::mouseDown;
+}
 
-double fullScaleX() { return QRW::screen ? QRW::screen->get_fullScaleX() : 1; }
-double fullScaleY() { return QRW::screen ? QRW::screen->get_fullScaleY() : 1; }
+double fullScaleX() {
+    return QRW::screen ? QRW::screen->get_fullScaleX() : 1;
+}
+double fullScaleY() {
+    return QRW::screen ? QRW::screen->get_fullScaleY() : 1;
+}
 
 // Whether the window point lies on a button's image (its visibility is not asked).
 bool onButton(const platform::Bitmap& button) {
@@ -50,8 +56,10 @@ void Console::handlePausedMouseAndKeys() {
         bool counts = fy > 20 && (fx > _debReadText1->get_width() || fy < _debRead->y);
         if (counts) {
             if (Input::check(SHIFT)) {
-                if (!SELECT_LIST.empty()) startDragging();
-                else startPanning();
+                if (!SELECT_LIST.empty())
+                    startDragging();
+                else
+                    startPanning();
             } else {
                 startSelection();
             }
@@ -126,8 +134,10 @@ void Console::selectEntities(platform::Rectangle& rect) {
         if (!rect.intersects(QRW::rect)) continue;
         auto it = std::find_if(SELECT_LIST.begin(), SELECT_LIST.end(),
                                [&e](const std::weak_ptr<Entity>& s) { return s.lock() == e; });
-        if (it == SELECT_LIST.end()) SELECT_LIST.push_back(e);
-        else SELECT_LIST.erase(it);
+        if (it == SELECT_LIST.end())
+            SELECT_LIST.push_back(e);
+        else
+            SELECT_LIST.erase(it);
     }
 }
 

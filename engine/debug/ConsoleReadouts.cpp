@@ -75,16 +75,19 @@ void Console::updateLog() {
         std::string text;
         if (length > 0) {
             long long start = 0;
-            if (length > _logLines) start = static_cast<long long>(std::floor((length - _logLines) * _logScroll + 0.5));
+            if (length > _logLines)
+                start = static_cast<long long>(std::floor((length - _logLines) * _logScroll + 0.5));
             long long end = start + std::min<long long>(_logLines, length);
             // A window too small for any line leaves nothing to show, and nothing is read past the log.
-            for (long long i = std::max(0LL, start); i < end && i < length; ++i) text += LOG[static_cast<std::size_t>(i)] + "\n";
+            for (long long i = std::max(0LL, start); i < end && i < length; ++i)
+                text += LOG[static_cast<std::size_t>(i)] + "\n";
         }
         _logReadText1->set_text(text);
         _logReadText1->set_height(_logHeight);
         _logReadText1->x = 32;
         _logReadText1->y = 24;
-        for (const auto& field : {_fpsReadText, _fpsInfoText0, _fpsInfoText1, _memReadText, _entReadText, _debReadText1})
+        for (const auto& field :
+             {_fpsReadText, _fpsInfoText0, _fpsInfoText1, _memReadText, _entReadText, _debReadText1})
             field->selectable = true;
     } else {
         _logRead->y = get_height() - 40;
@@ -107,8 +110,10 @@ void Console::updateLog() {
 void Console::updateFPSRead() {
     using consolesupport::number;
     _fpsReadText->set_text("FPS: " + std::to_string(toInt(QRW::frameRate)));
-    _fpsInfoText0->set_text("Update: " + number(QRW::_updateTime) + "ms\nRender: " + number(QRW::_renderTime) + "ms");
-    _fpsInfoText1->set_text("System: " + number(QRW::_systemTime) + "ms\nGame: " + number(QRW::_gameTime) + "ms");
+    _fpsInfoText0->set_text("Update: " + number(QRW::_updateTime) +
+                            "ms\nRender: " + number(QRW::_renderTime) + "ms");
+    _fpsInfoText1->set_text("System: " + number(QRW::_systemTime) + "ms\nGame: " + number(QRW::_gameTime) +
+                            "ms");
     double bytes = totalMemory ? totalMemory() : consolesupport::processMemory();
     double megabytes = std::floor(bytes / 1024 / 1024 * 100 + 0.5) / 100;
     std::string prefix = get_width() >= BIG_WIDTH_THRESHOLD ? "Mem: " : "";
@@ -128,8 +133,8 @@ void Console::updateDebugRead() {
     double cameraY = scene ? scene->camera->y : 0;
     int mx = toInt(cameraX + (QRW::screen ? QRW::screen->get_mouseX() : 0));
     int my = toInt(cameraY + (QRW::screen ? QRW::screen->get_mouseY() : 0));
-    std::string s = "Mouse: " + std::to_string(mx) + ", " + std::to_string(my) + "\nCamera: " +
-                    number(QRW::camera->x) + ", " + number(QRW::camera->y);
+    std::string s = "Mouse: " + std::to_string(mx) + ", " + std::to_string(my) +
+                    "\nCamera: " + number(QRW::camera->x) + ", " + number(QRW::camera->y);
 
     std::erase_if(SELECT_LIST, [](const std::weak_ptr<Entity>& e) { return e.expired(); });
     if (SELECT_LIST.size() > 1) {
@@ -153,7 +158,8 @@ void Console::updateDebugRead() {
     g.clear();
     g.beginFill(0x000000, 0.75);
     consolesupport::drawTitleTab(g, _debReadText0->get_width());
-    consolesupport::drawRoundRect(g, -20, 20, _debReadText1->get_width() + 40, get_height() - _debRead->y, 40, 40);
+    consolesupport::drawRoundRect(g, -20, 20, _debReadText1->get_width() + 40, get_height() - _debRead->y, 40,
+                                  40);
     g.endFill();
 }
 
@@ -166,9 +172,11 @@ void Console::updateEntityLists(bool fetchList) {
         if (scene) {
             std::vector<Entity*> all;
             scene->getAll(all);
-            for (Entity* e : all) ENTITY_LIST.push_back(e->weak_from_this());
+            for (Entity* e : all)
+                ENTITY_LIST.push_back(e->weak_from_this());
         }
-        for (auto& [layer, count] : LAYER_LIST) count = 0;
+        for (auto& [layer, count] : LAYER_LIST)
+            count = 0;
     }
     SCREEN_LIST.clear();
     std::erase_if(SELECT_LIST, [](const std::weak_ptr<Entity>& e) { return e.expired(); });
@@ -179,7 +187,8 @@ void Console::updateEntityLists(bool fetchList) {
         if (scene && e->get_scene()) {
             double ex = e->get_x();
             double ey = e->get_y();
-            bool onScreen = e->collideRect(ex, ey, scene->camera->x, scene->camera->y, QRW::width, QRW::height);
+            bool onScreen =
+                e->collideRect(ex, ey, scene->camera->x, scene->camera->y, QRW::width, QRW::height);
             if (onScreen && scene->layerVisible(e->get_layer())) SCREEN_LIST.push_back(e);
         }
         if (fetchList) ++LAYER_LIST[e->get_layer()];
@@ -211,8 +220,8 @@ void Console::renderEntities() {
         double ey = e->get_y();
         if (e->width != 0 && e->height != 0) {
             g.lineStyle(1, boxColor);
-            g.drawRect((ex - e->originX - camera.x * scrollX) * sx, (ey - e->originY - camera.y * scrollY) * sy,
-                       e->width * sx, e->height * sy);
+            g.drawRect((ex - e->originX - camera.x * scrollX) * sx,
+                       (ey - e->originY - camera.y * scrollY) * sy, e->width * sx, e->height * sy);
             if (debugDraw && e->get_mask()) {
                 g.lineStyle(1, 0x0000FF);
                 e->get_mask()->debugDraw(g, sx, sy);

@@ -42,8 +42,8 @@ void quarterEllipse(platform::Graphics& g, double cx, double cy, double rx, doub
 
 } // namespace
 
-void drawRoundRect(platform::Graphics& g, double x, double y, double width, double height, double ellipseWidth,
-                   double ellipseHeight) {
+void drawRoundRect(platform::Graphics& g, double x, double y, double width, double height,
+                   double ellipseWidth, double ellipseHeight) {
     if (!(width > 0) || !(height > 0)) return;
     double rx = std::clamp(ellipseWidth / 2, 0.0, width / 2);
     double ry = std::clamp(ellipseHeight / 2, 0.0, height / 2);

@@ -9,7 +9,8 @@
 
 namespace quarrow {
 
-LayerLabel::LayerLabel(int layer, const platform::TextFormat& textFormat) : VisibleLabel(textFormat), layer(layer) {
+LayerLabel::LayerLabel(int layer, const platform::TextFormat& textFormat)
+    : VisibleLabel(textFormat), layer(layer) {
     set_count(0);
 }
 

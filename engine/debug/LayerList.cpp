@@ -29,7 +29,8 @@ int LayerList::layerSort(int a, int b) const {
 }
 
 void LayerList::set(const std::map<int, int>& layerCounts) {
-    for (const auto& [layer, row] : _labels) removeChild(row.get());
+    for (const auto& [layer, row] : _labels)
+        removeChild(row.get());
     _labels.clear();
 
     std::vector<int> layers;
@@ -78,7 +79,8 @@ void LayerList::listen(platform::Stage* target) {
         if (!list || !list->_listeningStage) return;
         list->_pressed.reset();
         if (!list->shown()) return;
-        VisibleLabel* row = list->rowAt(list->_listeningStage->stageMouseX(), list->_listeningStage->stageMouseY());
+        VisibleLabel* row =
+            list->rowAt(list->_listeningStage->stageMouseX(), list->_listeningStage->stageMouseY());
         if (row) list->_pressed = row->weak_from_this();
     });
     _upListener = target->addEventListener(platform::MouseEvent::MOUSE_UP, [self](platform::Event&) {

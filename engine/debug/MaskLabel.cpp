@@ -5,7 +5,9 @@
 
 namespace quarrow {
 
-MaskLabel::MaskLabel(const platform::TextFormat& textFormat) : VisibleLabel(textFormat) { label->set_text("Masks"); }
+MaskLabel::MaskLabel(const platform::TextFormat& textFormat) : VisibleLabel(textFormat) {
+    label->set_text("Masks");
+}
 
 void MaskLabel::onClick(platform::Event& event) {
     VisibleLabel::onClick(event);

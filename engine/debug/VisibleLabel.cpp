@@ -34,13 +34,17 @@ bool VisibleLabel::set_display(bool value) {
     return value;
 }
 
-void VisibleLabel::onClick(platform::Event&) { set_display(!display); }
+void VisibleLabel::onClick(platform::Event&) {
+    set_display(!display);
+}
 
 bool VisibleLabel::hitTestStagePoint(double stageX, double stageY) const {
     platform::Point local = globalToLocal(platform::Point(stageX, stageY));
     const std::shared_ptr<platform::Bitmap>& icon = display ? active : inactive;
-    if (icon->bitmapData && icon->bitmapData->rect().contains(local.x - icon->x, local.y - icon->y)) return true;
-    return platform::Rectangle(label->x, label->y, label->get_width(), label->get_height()).contains(local.x, local.y);
+    if (icon->bitmapData && icon->bitmapData->rect().contains(local.x - icon->x, local.y - icon->y))
+        return true;
+    return platform::Rectangle(label->x, label->y, label->get_width(), label->get_height())
+        .contains(local.x, local.y);
 }
 
 } // namespace quarrow

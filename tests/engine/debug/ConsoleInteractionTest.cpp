@@ -257,7 +257,8 @@ TEST_F(ConsoleInteraction, TheLogScrollsByItsBarWhenLongerThanTheView) {
     TearDown();
     ConsoleTest::SetUp();
     startConsole(420, 568); // big layout: 30 lines in view, the track from y 64 to 564
-    for (int i = 1; i < 30; ++i) console->log({"line " + std::to_string(i)});
+    for (int i = 1; i < 30; ++i)
+        console->log({"line " + std::to_string(i)});
     pauseWithKey();
     console->set_debug(false);
     Headless::step();
@@ -269,7 +270,8 @@ TEST_F(ConsoleInteraction, TheLogScrollsByItsBarWhenLongerThanTheView) {
     Headless::mouseUp(16, 314);
     Headless::step();
 
-    for (int i = 30; i < 40; ++i) console->log({"line " + std::to_string(i)});
+    for (int i = 30; i < 40; ++i)
+        console->log({"line " + std::to_string(i)});
     Headless::mouseDown(40, 314);
     Headless::step();
     EXPECT_FALSE(console->_scrolling) << "beside the track";

@@ -45,7 +45,8 @@ TEST_F(ConsoleReadouts, LogJoinsValuesAndSplitsLines) {
     const char* none = nullptr;
     QRW::log("a", none, 3);
     EXPECT_EQ(console->LOG, (std::vector<std::string>{"a null 3"}));
-    EXPECT_EQ(console->_logReadText1->get_text(), "a null 3") << "the running panel shows the newest line at once";
+    EXPECT_EQ(console->_logReadText1->get_text(), "a null 3")
+        << "the running panel shows the newest line at once";
 }
 
 TEST_F(ConsoleReadouts, TraceCaptureSendsTracesToTheLogAndPrintsThemOnce) {
@@ -55,7 +56,8 @@ TEST_F(ConsoleReadouts, TraceCaptureSendsTracesToTheLogAndPrintsThemOnce) {
     c->enable();
     testing::internal::CaptureStdout();
     platform::trace("a.B", 7, "before");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a.B:7: before\n") << "without capture traces go on as before";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a.B:7: before\n")
+        << "without capture traces go on as before";
     EXPECT_EQ(c->LOG.size(), 1u);
 
     QRW::_console.reset();
@@ -65,13 +67,16 @@ TEST_F(ConsoleReadouts, TraceCaptureSendsTracesToTheLogAndPrintsThemOnce) {
     c->enable(TraceCapture::Yes);
     testing::internal::CaptureStdout();
     platform::trace("a.B", 7, "hi");
-    PLATFORM_TRACE("ready"); const int traceLine = __LINE__;
+    const int traceLine = __LINE__ + 1;
+    PLATFORM_TRACE("ready");
     std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(c->LOG.size(), 3u);
     EXPECT_EQ(c->LOG[1], "a.B(7): hi");
     EXPECT_EQ(c->LOG[2], std::string(__FILE__) + "(" + std::to_string(traceLine) + "): ready");
     EXPECT_EQ(printed, "a.B(7): hi\n" + c->LOG[2] + "\n") << "printed once, in the console's form";
+    testing::internal::CaptureStdout();
     c->traceLog("two\nlines", "x.Y", 1);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(c->LOG.back(), "x.Y(1): two\nlines") << "a trace stays one line";
 
     // A console that is gone gives the trace output back.
@@ -105,8 +110,8 @@ TEST_F(ConsoleReadouts, TheReadOutNamesOneSelectedEntityAndItsWatchedFields) {
 
     console->SELECT_LIST = {mover};
     console->updateDebugRead();
-    EXPECT_EQ(console->_debReadText1->get_text(), "Mouse: 2, 0\nCamera: 2.5, 0\n\n- " + mover->get_class() +
-                                                     " -\n\nx: 100\ny: 200\nspeed: 2.5")
+    EXPECT_EQ(console->_debReadText1->get_text(),
+              "Mouse: 2, 0\nCamera: 2.5, 0\n\n- " + mover->get_class() + " -\n\nx: 100\ny: 200\nspeed: 2.5")
         << "stored fields, not the positions as read; a name the entity lacks is left out";
 
     console->SELECT_LIST = {mover, other};
@@ -128,8 +133,9 @@ TEST_F(ConsoleReadouts, FrameRateMemoryAndEntityTexts) {
         double bytes;
         std::string memory;
     };
-    for (const Case& c : {Case{480, 1572864, "Mem: 1.5MB"}, Case{320, 1572864, "1.5MB"},
-                          Case{480, 12.34 * 1024 * 1024, "Mem: 12.34MB"}, Case{480, 12 * 1024 * 1024, "Mem: 12MB"}}) {
+    for (const Case& c :
+         {Case{480, 1572864, "Mem: 1.5MB"}, Case{320, 1572864, "1.5MB"},
+          Case{480, 12.34 * 1024 * 1024, "Mem: 12.34MB"}, Case{480, 12 * 1024 * 1024, "Mem: 12MB"}}) {
         SCOPED_TRACE(c.memory);
         startConsole(c.windowWidth, 568);
         Console::totalMemory = [&c] { return c.bytes; };
@@ -148,7 +154,8 @@ TEST_F(ConsoleReadouts, FrameRateMemoryAndEntityTexts) {
     }
 
     startConsole();
-    for (int i = 0; i < 27; ++i) scene->add(std::make_shared<Entity>());
+    for (int i = 0; i < 27; ++i)
+        scene->add(std::make_shared<Entity>());
     Headless::step(2);
     EXPECT_EQ(console->_entReadText->get_text(), "27 Entities");
     scene->removeAll();
@@ -170,11 +177,13 @@ TEST_F(ConsoleReadouts, ThePausedLogShowsAWindowOfLinesAndTheRunningPanelTheNewe
     EXPECT_TRUE(drawn.count(0x202020)) << "the track";
     EXPECT_FALSE(drawn.count(0xFFFFFF)) << "no thumb";
 
-    for (int i = 0; i < 40; ++i) console->LOG.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        console->LOG.push_back("line " + std::to_string(i));
     console->_logScroll = 0.5;
     console->updateLog();
     std::string expected;
-    for (int i = 5; i < 35; ++i) expected += "line " + std::to_string(i) + "\n";
+    for (int i = 5; i < 35; ++i)
+        expected += "line " + std::to_string(i) + "\n";
     EXPECT_EQ(console->_logReadText1->get_text(), expected);
     EXPECT_TRUE(colours(console->_logRead->graphics()).count(0xFFFFFF)) << "a thumb for a longer log";
     EXPECT_EQ(console->_logRead->y, 40);
@@ -190,7 +199,8 @@ TEST_F(ConsoleReadouts, ThePausedLogShowsAWindowOfLinesAndTheRunningPanelTheNewe
 
 TEST_F(ConsoleReadouts, ALogTooLongForATinyWindowReadsNothingPastItsEnd) {
     startConsole(320, 50); // no room for any line
-    for (int i = 0; i < 5; ++i) console->log({"line"});
+    for (int i = 0; i < 5; ++i)
+        console->log({"line"});
     pauseWithKey();
     console->set_debug(false);
     console->_logScroll = 1;

@@ -53,7 +53,8 @@ TEST_F(ConsoleState, EnableBuildsTheOverlayRunningInDebugMode) {
     EXPECT_FALSE(c->_butRead->visible);
     EXPECT_FALSE(c->_debRead->visible);
     EXPECT_TRUE(c->_logRead->visible);
-    EXPECT_EQ(c->_logReadText1->get_text(), "-- Quarrow v2.5.5 --") << "the running panel shows the newest line";
+    EXPECT_EQ(c->_logReadText1->get_text(), "-- Quarrow v2.5.5 --")
+        << "the running panel shows the newest line";
 
     // Running, the read-outs follow the frame.
     scene->add(std::make_shared<Entity>());
@@ -78,7 +79,8 @@ TEST_F(ConsoleState, TheLayoutFollowsTheWindowWidthAtEnable) {
         double logSize;
         int logLines;
     };
-    for (Case c : {Case{320, false, 180, 84, 8, 59}, Case{419, false, 180, 84, 8, 59}, Case{420, true, 340, 200, 16, 30}}) {
+    for (Case c : {Case{320, false, 180, 84, 8, 59}, Case{419, false, 180, 84, 8, 59},
+                   Case{420, true, 340, 200, 16, 30}}) {
         SCOPED_TRACE(c.windowWidth);
         startConsole(c.windowWidth, 568);
         OpenConsole& k = *console;
@@ -88,10 +90,11 @@ TEST_F(ConsoleState, TheLayoutFollowsTheWindowWidthAtEnable) {
         EXPECT_EQ(k._logReadText1->get_defaultTextFormat().size, c.logSize);
         EXPECT_EQ(k._logLines, c.logLines);
 
-        std::vector<std::shared_ptr<platform::DisplayObject>> order = {k._back, k._entScreen, k._entRead, k._fpsRead,
-                                                                        k._layerList};
+        std::vector<std::shared_ptr<platform::DisplayObject>> order = {k._back, k._entScreen, k._entRead,
+                                                                       k._fpsRead, k._layerList};
         if (c.big) order.push_back(k._fpsInfo);
-        for (const auto& o : {k._logRead, k._debRead, k._butRead}) order.push_back(o);
+        for (const auto& o : {k._logRead, k._debRead, k._butRead})
+            order.push_back(o);
         EXPECT_EQ(k._sprite->children(), order);
 
         // Geometry of a 568-pixel-high window.
@@ -215,7 +218,8 @@ TEST_F(ConsoleState, FormatRewritesTheSharedFormatButNotTheFieldsFormattedBefore
         std::string kept;
     };
     console->format(16, 0xFFFFFF, "right");
-    for (Case c : {Case{"center", "center"}, Case{"middle", "center"}, Case{"", "left"}, Case{"justify", "justify"}}) {
+    for (Case c :
+         {Case{"center", "center"}, Case{"middle", "center"}, Case{"", "left"}, Case{"justify", "justify"}}) {
         EXPECT_EQ(console->format(12, 0x123456, c.align).align, c.kept) << c.align;
     }
     EXPECT_EQ(console->format(12, 0x123456).color, 0x123456);

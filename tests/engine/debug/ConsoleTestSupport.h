@@ -105,7 +105,8 @@ inline std::set<std::uint32_t> colours(const platform::Graphics& graphics) {
     std::set<std::uint32_t> out;
     for (const platform::DrawBatch& batch : graphics.batches())
         for (const platform::Vertex& v : batch.vertices)
-            out.insert(static_cast<std::uint32_t>(v.r * 255 + 0.5) << 16 | static_cast<std::uint32_t>(v.g * 255 + 0.5) << 8 |
+            out.insert(static_cast<std::uint32_t>(v.r * 255 + 0.5) << 16 |
+                       static_cast<std::uint32_t>(v.g * 255 + 0.5) << 8 |
                        static_cast<std::uint32_t>(v.b * 255 + 0.5));
     return out;
 }
@@ -117,11 +118,12 @@ protected:
         Input::reset();
         test::registerTestFonts();
         // Stand-ins of the console's images: 20-pixel buttons and icons, a 64-pixel logo.
-        for (const char* name : {"console_debug", "console_output", "console_play", "console_pause", "console_step",
-                                 "console_visible", "console_hidden"})
+        for (const char* name : {"console_debug", "console_output", "console_play", "console_pause",
+                                 "console_step", "console_visible", "console_hidden"})
             images[std::string("graphics/debug/") + name + ".png"] =
                 std::make_shared<platform::BitmapData>(20, 20, true, 0xFFC0C0C0);
-        images["graphics/debug/console_logo.png"] = std::make_shared<platform::BitmapData>(64, 64, true, 0xFF808080);
+        images["graphics/debug/console_logo.png"] =
+            std::make_shared<platform::BitmapData>(64, 64, true, 0xFF808080);
         QRW::bitmapLoader = [this](const std::string& name) -> std::shared_ptr<platform::BitmapData> {
             auto it = images.find(name);
             return it == images.end() ? nullptr : it->second;

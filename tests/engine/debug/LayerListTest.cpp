@@ -18,7 +18,8 @@ using LayerListTest = ConsoleTest;
 std::vector<std::pair<std::string, double>> rows(const LayerList& list) {
     std::vector<std::pair<std::string, double>> out;
     for (const auto& child : list.children())
-        if (auto* row = dynamic_cast<VisibleLabel*>(child.get())) out.emplace_back(row->label->get_text(), row->y);
+        if (auto* row = dynamic_cast<VisibleLabel*>(child.get()))
+            out.emplace_back(row->label->get_text(), row->y);
     return out;
 }
 
@@ -28,7 +29,9 @@ bool showsOpenEye(const VisibleLabel& row) {
 }
 
 /// The window point at the middle of a row's icon.
-platform::Point iconCentre(const VisibleLabel& row) { return row.localToGlobal(platform::Point(10, 10)); }
+platform::Point iconCentre(const VisibleLabel& row) {
+    return row.localToGlobal(platform::Point(10, 10));
+}
 
 void clickAt(const platform::Point& p) {
     Headless::mouseDown(p.x, p.y);
@@ -50,10 +53,10 @@ TEST_F(LayerListTest, RowsListLayersWithEntitiesInAscendingOrderThenMasks) {
         std::map<int, int> counts;
         std::vector<std::pair<std::string, double>> rows;
     };
-    for (const Case& c : {Case{{{10, 3}, {-5, 1}, {2, 0}}, {{"Layer -5 [1]", 5}, {"Layer 10 [3]", 25}, {"Masks", 45}}},
-                          Case{{}, {{"Masks", 5}}},
-                          Case{{{2, 0}}, {{"Masks", 5}}},
-                          Case{{{0, 27}}, {{"Masks", 25}, {"Layer 0 [27]", 5}}}}) {
+    for (const Case& c :
+         {Case{{{10, 3}, {-5, 1}, {2, 0}}, {{"Layer -5 [1]", 5}, {"Layer 10 [3]", 25}, {"Masks", 45}}},
+          Case{{}, {{"Masks", 5}}}, Case{{{2, 0}}, {{"Masks", 5}}},
+          Case{{{0, 27}}, {{"Masks", 25}, {"Layer 0 [27]", 5}}}}) {
         list.set(c.counts);
         std::vector<std::pair<std::string, double>> got = rows(list);
         std::vector<std::pair<std::string, double>> expected = c.rows;
@@ -112,9 +115,11 @@ TEST_F(LayerListTest, RowsBelowThePanelAreNotSeen) {
     startEngine();
     LayerList list;
     std::map<int, int> counts;
-    for (int layer = 0; layer < 22; ++layer) counts[layer] = 1;
+    for (int layer = 0; layer < 22; ++layer)
+        counts[layer] = 1;
     list.set(counts);
-    for (const auto& [layer, row] : list.labels()) EXPECT_EQ(row->visible, row->y < 400) << row->y;
+    for (const auto& [layer, row] : list.labels())
+        EXPECT_EQ(row->visible, row->y < 400) << row->y;
     EXPECT_TRUE(list.labels().at(19)->visible) << "y 385, partly inside";
     EXPECT_FALSE(list.labels().at(20)->visible) << "y 405";
     EXPECT_FALSE(list.maskLabel()->visible) << "y 445";
