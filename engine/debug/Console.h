@@ -14,7 +14,6 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,8 +30,6 @@ public:
     static constexpr int BIG_WIDTH_THRESHOLD = 420;
     /// The default toggle key (Key::TILDE).
     static constexpr int DEFAULT_TOGGLE_KEY = 192;
-    /// Where the memory read-out comes from (bytes in use); the process's resident memory by default.
-    static inline std::function<double()> totalMemory;
 
     /// Creates the display objects and lists and defines the control "_ARROWS"; nothing is shown.
     Console();
@@ -165,6 +162,9 @@ public:
     const std::shared_ptr<platform::Sprite>& sprite() const { return _sprite; }
 
 protected:
+    /// Bytes of memory in use, for the memory read-out: the process's resident memory.
+    virtual double totalMemory() const;
+
     bool _enabled = false;   ///< enable has run
     bool _visible = false;   ///< _sprite is on the stage
     bool _paused = false;    ///< the paused view is on

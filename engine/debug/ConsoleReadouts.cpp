@@ -114,10 +114,14 @@ void Console::updateFPSRead() {
                             "ms\nRender: " + number(QRW::_renderTime) + "ms");
     _fpsInfoText1->set_text("System: " + number(QRW::_systemTime) + "ms\nGame: " + number(QRW::_gameTime) +
                             "ms");
-    double bytes = totalMemory ? totalMemory() : consolesupport::processMemory();
+    double bytes = totalMemory();
     double megabytes = std::floor(bytes / 1024 / 1024 * 100 + 0.5) / 100;
     std::string prefix = get_width() >= BIG_WIDTH_THRESHOLD ? "Mem: " : "";
     _memReadText->set_text(prefix + number(megabytes) + "MB");
+}
+
+double Console::totalMemory() const {
+    return consolesupport::processMemory();
 }
 
 void Console::updateEntityCount() {

@@ -3,6 +3,7 @@
 // the colours of the entity boxes.
 #include "ConsoleTestSupport.h"
 
+#include "engine/debug/ConsoleSupport.h"
 #include "engine/masks/Circle.h"
 #include "platform/Lib.h"
 
@@ -138,7 +139,7 @@ TEST_F(ConsoleReadouts, FrameRateMemoryAndEntityTexts) {
           Case{480, 12.34 * 1024 * 1024, "Mem: 12.34MB"}, Case{480, 12 * 1024 * 1024, "Mem: 12MB"}}) {
         SCOPED_TRACE(c.memory);
         startConsole(c.windowWidth, 568);
-        Console::totalMemory = [&c] { return c.bytes; };
+        console->bytesInUse = c.bytes;
         QRW::frameRate = 59.9;
         QRW::_updateTime = 3;
         QRW::_renderTime = 4;
@@ -279,4 +280,17 @@ TEST_F(ConsoleReadouts, BoxColoursTellSelectedFromUnselectedAndMasksAreBlue) {
     console->set_debugDraw(false);
     EXPECT_FALSE(colours(g).count(0x0000FF));
     EXPECT_TRUE(colours(g).count(0xFF0000));
+}
+
+TEST(ConsoleSupport, NumbersReadWithFifteenSignificantDigits) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (Case c : {Case{3.0, "3"}, Case{2.5, "2.5"}, Case{0.1 + 0.2, "0.3"}, Case{1e21, "1e+21"},
+                   Case{123456789.125, "123456789.125"}})
+        EXPECT_EQ(consolesupport::number(c.value), c.text) << c.value;
+#if defined(__linux__)
+    EXPECT_GT(consolesupport::processMemory(), 0) << "the process's resident memory";
+#endif
 }

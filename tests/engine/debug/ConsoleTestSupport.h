@@ -90,6 +90,12 @@ public:
     using Console::_selecting;
     using Console::_sprite;
     using Console::_visible;
+
+    /// What the memory read-out is told is in use.
+    double bytesInUse = 1572864;
+
+protected:
+    double totalMemory() const override { return bytesInUse; }
 };
 
 /// The entities of a console list that are still alive, in order.
@@ -128,14 +134,12 @@ protected:
             auto it = images.find(name);
             return it == images.end() ? nullptr : it->second;
         };
-        Console::totalMemory = [] { return 1572864.0; };
     }
     void TearDown() override {
         console.reset();
         QRW::_console.reset();
         engine.reset();
         scene.reset();
-        Console::totalMemory = nullptr;
         platform::Headless::shutdown();
         Input::reset();
         CleanEngineState::TearDown();
