@@ -1,0 +1,166 @@
+// The end of a game: the fit tests that only placed pieces can block, the end itself once per game, and
+// the best score written to disk at once, reported to "Points" and shown.
+#include "GameTestSupport.h"
+
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/Text.h"
+#include "game/Button.h"
+#include "platform/SharedObject.h"
+
+#include <filesystem>
+#include <functional>
+
+using namespace gametest;
+using quarrow::Data;
+using quarrow::Dynamic;
+using tessolin::GameCenter;
+using tessolin::MainScene;
+using tessolin::Piece;
+
+namespace {
+
+/// The game without drawing: these tests are about play, and frames go a hundred times faster.
+class UndrawnScene : public MainScene {
+public:
+    void render() override {}
+};
+
+class GameOverTest : public GameFixture {
+protected:
+    /// Covers the board with 1|5 pieces, which match nothing, leaving the listed cells free: lying where
+    /// the cell to the right is to be covered too, else standing.
+    static void fillBoard(MainScene& scene, const std::vector<std::pair<int, int>>& free = {}) {
+        std::vector<bool> covered(36, false);
+        for (auto [column, row] : free) covered[row * 6 + column] = true;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 6; ++column) {
+                if (covered[row * 6 + column]) continue;
+                if (column < 5 && !covered[row * 6 + column + 1]) {
+                    place(scene, column, row, false, 1, 5);
+                    covered[row * 6 + column + 1] = true;
+                } else if (row < 5 && !covered[(row + 1) * 6 + column]) {
+                    place(scene, column, row, true, 1, 5);
+                    covered[(row + 1) * 6 + column] = true;
+                }
+                covered[row * 6 + column] = true;
+            }
+    }
+    /// The stored value of key as the file on disk holds it, read afresh.
+    static Dynamic onDisk(const std::string& key) {
+        auto store = platform::SharedObject::getLocal("Quarrow/save");
+        const Dynamic* value = store->data.get(key);
+        return value ? *value : Dynamic();
+    }
+};
+
+TEST_F(GameOverTest, OnlyPlacedPiecesTakeRoomAndTheGameEndsWhenNothingCanBeClearedOrPlaced) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> free;      // cells left free on a board of non-matching pieces
+        std::function<void(MainScene&)> before;   // what happens once the board stands
+        bool horizontalFits, verticalFits, ends;
+    };
+    const Case cases[] = {
+        {"a full board", {}, nullptr, false, false, true},
+        {"one free standing pair", {{5, 4}, {5, 5}}, nullptr, false, true, false},
+        {"the horizontal piece missing", {}, [](MainScene& s) { s.hPiece = nullptr; }, true, false,
+         false},
+        {"the horizontal piece placed and not yet replaced", {{0, 0}, {1, 0}},
+         [](MainScene& s) { s.hPiece->hasBeenPlayed = true; }, false, false, true},
+        {"a fully matched piece", {{0, 0}, {1, 0}},
+         [](MainScene& s) {
+             // 2|4 over the 1|5 below it: both cells matched.
+             place(s, 0, 0, false, 2, 4);
+             step(2);
+         },
+         false, false, false},
+        {"the only free pair under the dragged piece", {{2, 3}, {3, 3}},
+         [](MainScene& s) {
+             mouseDown(s.hPiece->x + 20, s.hPiece->y + 20);
+             step();
+             mouseMove(cellX(s, 2) + 20, cellY(s, 3) + 20);
+             step();
+             ASSERT_TRUE(s.hPiece->isSelected);
+             ASSERT_EQ(s.hPiece->x, cellX(s, 2)) << "the dragged piece covers the free pair";
+         },
+         true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Headless::shutdown();
+        resetEngineState();
+        auto scene = startGame<UndrawnScene>();
+        wait(0.6);
+        fillBoard(*scene, c.free);
+        step(2);
+        // Checked at once: the next frame would deal a missing or placed offered piece afresh.
+        if (c.before) c.before(*scene);
+        EXPECT_EQ(scene->canPlayHorizontalPiece(), c.horizontalFits);
+        EXPECT_EQ(scene->canPlayVerticalPiece(), c.verticalFits);
+        scene->updateBoard(false);
+        EXPECT_EQ(scene->gameIsOver, c.ends);
+        platform::Headless::mouseUp(0, 0);
+    }
+}
+
+TEST_F(GameOverTest, TheEndRecordsANewBestAtOnceReportsItToPointsAndHappensOnce) {
+    struct Case {
+        const char* name;
+        std::optional<int> storedBest;
+        int score;
+        bool newBest;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"an equal score", 10, 10, false, "best: 10"},
+        {"a higher score", 10, 11, true, "previous best: 10"},
+        {"a first game with no score", std::nullopt, 0, false, "best: 0"},
+        {"a first game with a score", std::nullopt, 1, true, "previous best: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Headless::shutdown();
+        resetEngineState();
+        sounds.clear();
+        std::filesystem::remove_all(appFolder()); // a fresh installation
+        if (c.storedBest) {
+            Data::write("normalScore", *c.storedBest);
+            ASSERT_TRUE(Data::save("save"));
+        }
+        auto scene = startGame<UndrawnScene>();
+        wait(0.6);
+        fillBoard(*scene);
+        step(2);
+        scene->score = c.score;
+        scene->updateBoard(false);
+        ASSERT_TRUE(scene->gameIsOver);
+
+        int best = c.storedBest.value_or(0);
+        EXPECT_EQ(onDisk("normalScore"), c.newBest ? Dynamic(c.score) : (c.storedBest ? Dynamic(best) : Dynamic()))
+            << "on disk as the game ends";
+        EXPECT_EQ(onDisk("pieces"), Dynamic()) << "the game in progress is cleared";
+        EXPECT_EQ(scene->hasHighScore, c.newBest);
+        EXPECT_EQ(scene->titleHighScore, c.newBest ? c.score : best);
+        EXPECT_EQ(scene->previousHighScore, best) << "the best the game started with";
+        EXPECT_EQ(scene->face->get_currentAnim(), c.newBest ? "shouting" : "crying");
+        EXPECT_EQ(scene->face2->get_currentAnim(), scene->face->get_currentAnim());
+        EXPECT_EQ(GameCenter::leaderboardCalls,
+                  c.newBest ? std::vector<std::string>{"reportScore Points " + std::to_string(c.score)}
+                            : std::vector<std::string>{});
+        EXPECT_EQ(count("gameOver"), 1);
+        EXPECT_FALSE(scene->pauseButton->active) << "a finished game cannot be paused";
+        EXPECT_EQ(scene->gameOverTextFlashTimer, MainScene::gameOverTextFlashRate);
+        step();
+        EXPECT_EQ(scene->tapToPauseText->get_text(), c.line);
+
+        // Later evaluations of the finished board end nothing again.
+        scene->updateBoard(false);
+        scene->updateBoard(true);
+        scene->gameOver();
+        EXPECT_EQ(count("gameOver"), 1);
+        EXPECT_EQ(GameCenter::leaderboardCalls.size(), c.newBest ? 1u : 0u);
+    }
+}
+
+} // namespace
