@@ -101,12 +101,13 @@ void MainScene::moveToTitle(bool tween, bool save) {
     else
         QRW::screen->set_y(TITLE_Y);
     if (!save) return;
-    saveGame();
+    // A finished game is not kept: storing its board only to clear it again would write the store twice.
     if (gameIsOver) {
         nullCurrentSave();
         showResumeButton(false);
         return;
     }
+    saveGame();
     showResumeButton(true);
 }
 

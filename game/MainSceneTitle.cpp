@@ -18,7 +18,6 @@
 #include "game/Button.h"
 
 #include <array>
-#include <climits>
 #include <cmath>
 
 namespace tessolin {
@@ -167,7 +166,7 @@ void MainScene::readSettings() {
     Main::sfxIsMuted = storedFlag("sfxIsMuted");
     Main::musicIsMuted = storedFlag("musicIsMuted");
     keepSwitchesInStep();
-    titleHighScore = storedWholeNumber("normalScore", 0, INT_MAX);
+    titleHighScore = readStoredScore("normalScore");
     hasSeenTutorial = storedFlag("hasSeenTutorial");
 }
 

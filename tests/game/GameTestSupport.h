@@ -158,10 +158,15 @@ protected:
     /// Runs frames until seconds of game time have passed.
     static void wait(double seconds) { step(static_cast<int>(seconds * 60 + 0.999)); }
 
-    /// The window x at which the game reads logical x (the middle of that logical pixel).
-    static double windowX(double logicalX) { return (logicalX + 0.5) * 320.0 / tessolin::Main::WIDTH; }
+    /// The window x at which the game reads logical x (the middle of that logical pixel), wherever the
+    /// camera shows the scene.
+    static double windowX(double logicalX) {
+        return (logicalX + 0.5) * 320.0 / tessolin::Main::WIDTH + (quarrow::QRW::screen ? quarrow::QRW::screen->get_x() : 0);
+    }
     /// The window y at which the game reads logical y.
-    static double windowY(double logicalY) { return (logicalY + 0.5) * 568.0 / tessolin::Main::HEIGHT; }
+    static double windowY(double logicalY) {
+        return (logicalY + 0.5) * 568.0 / tessolin::Main::HEIGHT + (quarrow::QRW::screen ? quarrow::QRW::screen->get_y() : 0);
+    }
 
     static void mouseDown(double x, double y) { platform::Headless::mouseDown(windowX(x), windowY(y)); }
     static void mouseMove(double x, double y) { platform::Headless::mouseMove(windowX(x), windowY(y)); }

@@ -1,11 +1,17 @@
-// What the window shows: the splash picture on its palette background, and a board in play with placed,
-// matched and offered pieces and the score. The frames are checked for the palette's colours where the
-// layout puts them; with TESSOLIN_SCREENSHOTS set to a folder, they are also written there as
-// splash.png and play.png. The documentation's pictures are made so, from the build folder:
+// What the window shows: the splash picture on its palette background, a board in play with placed,
+// matched and offered pieces and the score, and the screens around it (title, tutorial, the title after
+// a pause, the game-over panel) in a dark palette and in the light one. The frames are checked for the
+// palette's colours where the layout puts them; with TESSOLIN_SCREENSHOTS set to a folder, they are also
+// written there (splash.png, play.png, and <screen>-palette<n>.png). The documentation's pictures are
+// made so, from the build folder:
 //   TESSOLIN_SCREENSHOTS=<repository>/docs/screenshots tests/test_game --gtest_filter='ScreenshotTest.*'
 
 #include "GameTestSupport.h"
 
+#include "engine/graphics/Text.h"
+#include "game/Button.h"
+
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +24,7 @@ namespace {
 
 class ScreenshotTest : public GameFixture {
 protected:
-    /// The colour 0xRRGGBB of the captured window pixel at a logical position.
+    /// The colour 0xRRGGBB of the captured window pixel at a logical position, wherever the camera is.
     static std::uint32_t pixelAt(const platform::BitmapData& frame, double logicalX, double logicalY) {
         return frame.getPixel(static_cast<int>(windowX(logicalX)), static_cast<int>(windowY(logicalY))) & 0xFFFFFF;
     }
@@ -28,6 +34,37 @@ protected:
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(platform::Headless::savePNG((std::filesystem::path(folder) / name).string()));
     }
+    static std::string named(const std::string& screen, int palette) {
+        return screen + "-palette" + std::to_string(palette) + ".png";
+    }
+
+    /// The palettes of the pictures: the first dark one and the one light one.
+    static constexpr int PALETTES[] = {0, 7};
+
+    /// Stores the settings of a player who has seen the tutorial, with a best score and a palette.
+    static void storeSettings(int palette, bool seenTutorial = true) {
+        quarrow::Data::write("palette", palette);
+        quarrow::Data::write("hasSeenTutorial", seenTutorial);
+        quarrow::Data::write("normalScore", 57);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+    }
+    void restart() {
+        platform::Headless::shutdown();
+        resetEngineState();
+    }
+    /// A board some moves in: placed pieces, a matched pair, a score.
+    void fillSomeOfTheBoard(MainScene& scene) {
+        place(scene, 0, 1, true, 3, 7);
+        place(scene, 1, 1, true, 4, 8);
+        place(scene, 0, 3, false, 6, 2);
+        place(scene, 2, 3, false, 3, 9);
+        place(scene, 4, 0, true, 5, 1);
+        place(scene, 5, 2, true, 9, 6);
+        place(scene, 3, 5, false, 8, 4);
+        place(scene, 1, 5, false, 7, 2);
+        scene.score = 42;
+    }
+    static std::uint32_t rgb(int color) { return static_cast<std::uint32_t>(color); }
 };
 
 TEST_F(ScreenshotTest, TheSplash) {
@@ -73,6 +110,84 @@ TEST_F(ScreenshotTest, ABoardInPlay) {
     EXPECT_EQ(pixelAt(*frame, cellX(*scene, 1) + 20, cellY(*scene, 1) + 100),
               static_cast<std::uint32_t>(Main::highlightColor));
     keep("play.png");
+}
+
+TEST_F(ScreenshotTest, TheTitleInBothPalettes) {
+    for (int palette : PALETTES) {
+        SCOPED_TRACE(palette);
+        restart();
+        storeSettings(palette);
+        auto scene = openGame();
+        wait(1.0);
+        auto frame = platform::Headless::capture();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(pixelAt(*frame, 10, -2200), rgb(Main::bgColor)) << "the title's corner";
+        EXPECT_EQ(scene->titleText->get_color(), Main::numberColor);
+        EXPECT_FALSE(scene->titleResumeGameButton->visible) << "no stored game";
+        keep(named("title", palette));
+    }
+}
+
+TEST_F(ScreenshotTest, TheTutorialInBothPalettes) {
+    for (int palette : PALETTES) {
+        SCOPED_TRACE(palette);
+        restart();
+        storeSettings(palette, false);
+        auto scene = openGame();
+        wait(0.5);
+        auto frame = platform::Headless::capture();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(pixelAt(*frame, Main::WIDTH + 10, -2200), rgb(Main::bgColor)) << "the tutorial's corner";
+        EXPECT_EQ(scene->tutorialText->get_text(), "place consecutive\nnumbers next\nto each other");
+        keep(named("tutorial", palette));
+    }
+}
+
+TEST_F(ScreenshotTest, PlayAndPauseInBothPalettes) {
+    for (int palette : PALETTES) {
+        SCOPED_TRACE(palette);
+        restart();
+        storeSettings(palette);
+        auto scene = startGame<ArrivedScene>();
+        fillSomeOfTheBoard(*scene);
+        wait(1.0);
+        auto frame = platform::Headless::capture();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(pixelAt(*frame, 621, 60), rgb(Main::numberColor)) << "the top band";
+        keep(named("play", palette));
+
+        // The pause button over the score: the camera goes up to the title, which offers the game back.
+        tap(scene->pauseButton->x, scene->pauseButton->y);
+        wait(1.5);
+        frame = platform::Headless::capture();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(scene->titleResumeGameButton->visible);
+        EXPECT_EQ(pixelAt(*frame, 10, -2200), rgb(Main::bgColor));
+        keep(named("pause", palette));
+    }
+}
+
+TEST_F(ScreenshotTest, GameOverInBothPalettes) {
+    for (int palette : PALETTES) {
+        SCOPED_TRACE(palette);
+        restart();
+        storeSettings(palette);
+        auto scene = startGame<ArrivedScene>();
+        wait(0.6);
+        // A board without a free pair and without a match: the next evaluation ends the game.
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, row % 2 ? 5 : 1, 3 + (row % 2) * 5);
+        scene->score = 75;
+        step(2);
+        scene->updateBoard(false);
+        ASSERT_TRUE(scene->gameIsOver);
+        wait(0.7);
+        auto frame = platform::Headless::capture();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(scene->retryButton->visible);
+        EXPECT_EQ(scene->retryButton->x, 0.7 * Main::WIDTH - std::floor(0.02 * Main::WIDTH)) << "the panel is in";
+        keep(named("gameover", palette));
+    }
 }
 
 } // namespace
