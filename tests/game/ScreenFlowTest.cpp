@@ -120,6 +120,22 @@ TEST_F(ScreenFlowTest, AFirstRunOpensOnTheTutorialWhoseThreePagesLeadToTheTitle)
     EXPECT_EQ(screenY(), 568);
 }
 
+TEST_F(ScreenFlowTest, TheProgramOpensAfterItsSplashOnTheTutorialOnceAndOnTheTitleLater) {
+    for (bool seen : {false, true}) {
+        SCOPED_TRACE(seen ? "tutorial seen" : "first run");
+        platform::Headless::shutdown();
+        resetEngineState();
+        if (seen) store({{"hasSeenTutorial", true}});
+        startApplication();
+        wait(2.7);
+        ASSERT_NE(game(), nullptr) << "the game scene followed the splash";
+        EXPECT_EQ(screenX(), seen ? 0 : -320);
+        EXPECT_EQ(screenY(), 568);
+        EXPECT_EQ(game()->cameraIsAtTitle, true);
+        EXPECT_EQ(Main::titleTheme->get_playing(), seen) << "the title's music plays on the title only";
+    }
+}
+
 TEST_F(ScreenFlowTest, TheTitleShowsTheStoredBestScoreAndOffersResumeOnlyForAStoredGame) {
     struct Case {
         const char* name;
