@@ -4,7 +4,7 @@
 Comfortaa is under the SIL Open Font License 1.1 with the Reserved Font Name "Comfortaa". The game
 reaches its text face by the family name "cozy Regular", so the font is renamed; a renamed copy is a
 Modified Version under the licence, which must not carry the reserved name, so every name record
-that presented "Comfortaa" as the font's name now says "cozy". Outlines, metrics, kerning and the
+that presented "Comfortaa" as the font's name now says "cozy". Outlines are condensed to 82 % in width (CONDENSE); vertical metrics, kerning and the
 copyright notice are kept as they are; the licence text goes beside the font (cozy.LICENSE).
 
 The family name record (name ID 1) is "cozy Regular" itself, with no typographic family record, so
@@ -20,12 +20,15 @@ import shutil
 import sys
 
 import fontforge
+import psMat
 
 SOURCE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"
 LICENCE_SOURCE = "/usr/share/doc/fonts-comfortaa/OFL.txt.gz"
 FAMILY = "cozy Regular"
 STYLE = "Regular"
 POSTSCRIPT = "cozy-Regular"
+# Horizontal scale of every glyph and advance.
+CONDENSE = 0.82
 # Fixed timestamps for the font's creation and modification dates, so regenerating gives the same bytes.
 os.environ.setdefault("SOURCE_DATE_EPOCH", "1765670400")
 
@@ -33,9 +36,10 @@ LICENCE_HEADER = """cozy.ttf: the text face of Tessolin.
 
 A Modified Version of Comfortaa Regular 3.001 (Debian package fonts-comfortaa 3.001-3, file
 /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf), made by tools/fonts/gen_cozy_font.py.
-The only change is the font's names: the family is "cozy Regular" (PostScript name "cozy-Regular"),
-because the Original Version's Reserved Font Name "Comfortaa" must not be the primary name of a
-Modified Version. Outlines, metrics, kerning and the copyright notice are unchanged.
+The changes: the glyphs and their advances are condensed horizontally to 82 %, and the font's names
+say "cozy Regular" (PostScript name "cozy-Regular"), because the Original Version's Reserved Font Name
+"Comfortaa" must not be the primary name of a Modified Version. Vertical metrics, kerning values and the
+copyright notice are unchanged.
 
 Original author: Johan Aakerlund. Distributed under the SIL Open Font License 1.1, as follows.
 
@@ -81,6 +85,10 @@ def main(argv=None):
         sys.exit("gen_cozy_font.py: %s not found (Debian package fonts-comfortaa)" % args.source)
 
     font = fontforge.open(args.source)
+    # The face is set a little narrower: at the game's caption size the widest caption must fit its
+    # button plate, and the original's proportions run past it.
+    font.selection.all()
+    font.transform(psMat.scale(CONDENSE, 1.0))
     font.familyname = FAMILY
     font.fontname = POSTSCRIPT
     font.fullname = FAMILY
