@@ -31,8 +31,12 @@ constexpr double PANEL_SECONDS = 0.4;
 constexpr int GAME_OVER_TEXT_LAYER = -100;
 constexpr int GAME_OVER_SHADOW_LAYER = -99;
 
-double W() { return QRW::width; }
-double H() { return Main::screenHeight; }
+double W() {
+    return QRW::width;
+}
+double H() {
+    return Main::screenHeight;
+}
 
 std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
     quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(74, 87, 148)}};
@@ -52,13 +56,16 @@ void placeCentred(quarrow::Text& text, double x, double y) {
 // ---- Building ----
 
 void MainScene::initBoardButtons() {
-    pauseButton = std::make_shared<Button>(static_cast<int>(std::floor(0.5 * W())), static_cast<int>(std::floor(0.18 * H())),
+    pauseButton = std::make_shared<Button>(static_cast<int>(std::floor(0.5 * W())),
+                                           static_cast<int>(std::floor(0.18 * H())),
                                            Main::graphic("pause_button.png"), true);
     add(pauseButton);
-    retryButton = std::make_shared<Button>(-100, -100, Main::graphic("retry_button.png"), false, "", "", "retry");
+    retryButton =
+        std::make_shared<Button>(-100, -100, Main::graphic("retry_button.png"), false, "", "", "retry");
     retryButton->visible = false;
     add(retryButton);
-    menuButtonGameOver = std::make_shared<Button>(-100, -100, Main::graphic("menu_button.png"), false, "", "", "quit");
+    menuButtonGameOver =
+        std::make_shared<Button>(-100, -100, Main::graphic("menu_button.png"), false, "", "", "quit");
     menuButtonGameOver->visible = false;
     add(menuButtonGameOver);
 }
@@ -137,7 +144,8 @@ void MainScene::scoreWaitingChains() {
         comboList.push_back(currentCombo);
         currentCombo = 0;
     }
-    while (!comboList.empty()) updateScore(false, false);
+    while (!comboList.empty())
+        updateScore(false, false);
 }
 
 void MainScene::checkButtons() {
@@ -156,7 +164,8 @@ void MainScene::checkButtons() {
 void MainScene::activateGameOverButtons(bool tween) {
     rightArm->set_visible(false);
     leftArm->set_visible(false);
-    tapToPauseText->set_text((hasHighScore ? "previous best: " : "best: ") + std::to_string(previousHighScore));
+    tapToPauseText->set_text((hasHighScore ? "previous best: " : "best: ") +
+                             std::to_string(previousHighScore));
     tapToPauseText->set_x(0.5 * W() - 0.5 * tapToPauseText->textWidth);
     if (tween) {
         gameOverButtonsPosTween->tween(-W(), 0, PANEL_SECONDS, quarrow::Ease::circOut);

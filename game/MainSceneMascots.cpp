@@ -29,8 +29,12 @@ constexpr double HAND_RETURN_SECONDS = 0.3;
 constexpr int HAND_HOLDING = 0;
 constexpr int HAND_OPEN = 1;
 
-double W() { return QRW::width; }
-double H() { return Main::screenHeight; }
+double W() {
+    return QRW::width;
+}
+double H() {
+    return Main::screenHeight;
+}
 
 std::shared_ptr<quarrow::Spritemap> makeFace() {
     auto face = std::make_shared<quarrow::Spritemap>(Main::graphic("faces.png"), Main::byScale(151, 177, 302),
@@ -132,8 +136,8 @@ void MainScene::updateHands() {
     } else if (!rightArmIsAtOrigin) {
         rightArmHasPlayedGrabSound = false;
         Main::sfxHandRelease->play();
-        rightArmPosTween->tween(rightArm, {{"x", rightArmOriginX}, {"y", rightArmOriginY}}, HAND_RETURN_SECONDS,
-                                quarrow::Ease::circOut);
+        rightArmPosTween->tween(rightArm, {{"x", rightArmOriginX}, {"y", rightArmOriginY}},
+                                HAND_RETURN_SECONDS, quarrow::Ease::circOut);
         rightArmPosTween->start();
         rightArmIsAtOrigin = true;
         rightArm->set_frame(HAND_OPEN);

@@ -39,8 +39,12 @@ const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
     "clear multiple\npieces at once\nfor more points",
 };
 
-double W() { return QRW::width; }
-double H() { return Main::screenHeight; }
+double W() {
+    return QRW::width;
+}
+double H() {
+    return Main::screenHeight;
+}
 
 // Settings come from a file anyone can edit: a value of the wrong kind or out of range counts as absent.
 bool storedFlag(const std::string& key) {
@@ -81,7 +85,9 @@ void setCentredText(quarrow::Text& text, const std::string& value) {
     text.centerOrigin();
 }
 
-std::string highScoreLine(int score) { return "high score: " + std::to_string(score); }
+std::string highScoreLine(int score) {
+    return "high score: " + std::to_string(score);
+}
 } // namespace
 
 // ---- Building ----
@@ -104,7 +110,8 @@ void MainScene::titleInit() {
     // Only a list of pieces is a game that can be resumed.
     showResumeButton(Data::read("pieces").isArray());
 
-    cameraTween = std::make_shared<quarrow::MultiVarTween>([this](platform::Event& event) { cameraTweenFinish(event); });
+    cameraTween = std::make_shared<quarrow::MultiVarTween>(
+        [this](platform::Event& event) { cameraTweenFinish(event); });
     addTween(cameraTween, false);
     cameraIsAtTitle = true;
 
@@ -129,14 +136,14 @@ void MainScene::buildTitleButtons() {
     };
     titleNewGameButton = button(0, 0, "new_game_button.png", false, "", "", "new game");
     titleResumeGameButton = button(0, 0, "resume_button.png", false, "", "", "resume");
-    titleMusicMuteButton = button(static_cast<int>(std::floor(0.2 * W())), smallY, "small_button_bg.png", true,
-                                  "music_button_on.png", "music_button_off.png", "");
+    titleMusicMuteButton = button(static_cast<int>(std::floor(0.2 * W())), smallY, "small_button_bg.png",
+                                  true, "music_button_on.png", "music_button_off.png", "");
     titleSfxMuteButton = button(static_cast<int>(std::floor(0.4 * W())), smallY, "small_button_bg.png", true,
                                 "sound_button_on.png", "sound_button_off.png", "");
     titlePaletteButton = button(static_cast<int>(std::floor(0.8 * W())), smallY, "small_button_bg.png", false,
                                 "palette_button.png", "", "");
-    titleTutorialButton = button(static_cast<int>(std::floor(0.6 * W())), smallY, "small_button_bg.png", false,
-                                 "tutorial_button.png", "", "");
+    titleTutorialButton = button(static_cast<int>(std::floor(0.6 * W())), smallY, "small_button_bg.png",
+                                 false, "tutorial_button.png", "", "");
     showResumeButton(true);
 }
 
@@ -149,7 +156,8 @@ void MainScene::buildBear() {
     bearFace = std::make_shared<quarrow::Image>(Main::graphic("bear_face.png"));
     const std::shared_ptr<quarrow::Image> parts[] = {bearRecord,         bearBody, bearHeadphoneOuter,
                                                      bearHeadphoneInner, bearHead, bearFace};
-    for (const auto& part : parts) addGraphic(part, 0);
+    for (const auto& part : parts)
+        addGraphic(part, 0);
     // Started together, the three strips stay in step.
     bearBody->play("anim");
     bearHead->play("anim");
@@ -195,8 +203,10 @@ void MainScene::buildTitleTexts() {
 void MainScene::buildTutorial() {
     int frameWidth = Main::byScale(566, 664, 1132);
     int frameHeight = Main::byScale(470, 551, 940);
-    tutorialBackground = std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_0.png"), frameWidth, frameHeight);
-    tutorialForeground = std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_1.png"), frameWidth, frameHeight);
+    tutorialBackground =
+        std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_0.png"), frameWidth, frameHeight);
+    tutorialForeground =
+        std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_1.png"), frameWidth, frameHeight);
     for (const auto& strip : {tutorialBackground, tutorialForeground}) {
         strip->set_x(0.5 * W() - 0.5 * frameWidth + W());
         strip->set_y(std::floor(0.16 * H()) - H());
@@ -223,8 +233,8 @@ void MainScene::titleUpdate() {
         double my = Input::get_mouseY();
         double halfWidth = best.get_width() / 2.0;
         double halfHeight = best.get_height() / 2.0;
-        if (best.get_x() - halfWidth < mx && mx < best.get_x() + halfWidth && best.get_y() - halfHeight < my &&
-            my < best.get_y() + halfHeight)
+        if (best.get_x() - halfWidth < mx && mx < best.get_x() + halfWidth &&
+            best.get_y() - halfHeight < my && my < best.get_y() + halfHeight)
             GameCenter::showLeaderboard("Points");
     }
     setCentredText(*titleHighScoreText, highScoreLine(titleHighScore));

@@ -226,7 +226,8 @@ TEST_F(MascotTest, WhileTheGameOverPanelSlidesInTheLeftHandMakesNoSound) {
     auto scene = startGame();
     wait(0.6);
     for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
+        for (int column = 0; column < 6; column += 2)
+            place(*scene, column, row, false, 1, 5);
     step(2);
     scene->updateBoard(false);
     ASSERT_TRUE(scene->gameIsOver);
@@ -239,7 +240,8 @@ TEST_F(MascotTest, WhileTheGameOverPanelSlidesInTheLeftHandMakesNoSound) {
     step();
     EXPECT_EQ(count("handRelease"), 1);
     EXPECT_TRUE(scene->leftArmIsAtOrigin) << "the left hand still lets go";
-    EXPECT_EQ(at(*scene->leftArm), leftHold(*scene)) << "but stays pinned to its piece while the panel slides";
+    EXPECT_EQ(at(*scene->leftArm), leftHold(*scene))
+        << "but stays pinned to its piece while the panel slides";
 
     // Back in the offer area: no grab sound from the left hand either.
     scene->hPiece->y = scene->hPiece->startY;

@@ -33,13 +33,15 @@ class ScreenFlowTest : public GameFixture {
 protected:
     /// Stores values for the next start, then saves the store.
     static void store(const std::vector<std::pair<std::string, Dynamic>>& values) {
-        for (const auto& [key, value] : values) Data::write(key, value);
+        for (const auto& [key, value] : values)
+            Data::write(key, value);
         ASSERT_TRUE(Data::save("save"));
     }
     /// A stored game in progress: two placed pieces and a score.
     static Dynamic::Array storedPieces() {
-        return Dynamic::Array{DynamicObject{{"x", 81.0}, {"y", 519.0}, {"vert", true}, {"first", 2}, {"second", 5}},
-                              DynamicObject{{"x", 261.0}, {"y", 519.0}, {"vert", false}, {"first", 6}, {"second", 8}}};
+        return Dynamic::Array{
+            DynamicObject{{"x", 81.0}, {"y", 519.0}, {"vert", true}, {"first", 2}, {"second", 5}},
+            DynamicObject{{"x", 261.0}, {"y", 519.0}, {"vert", false}, {"first", 6}, {"second", 8}}};
     }
     /// The value on disk: the store read back from its file.
     static Dynamic onDisk(const std::string& key) {
@@ -71,7 +73,8 @@ protected:
     /// the game.
     static void fillWithoutMatches(MainScene& scene) {
         for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 6; column += 2) place(scene, column, row, false, 1, 5);
+            for (int column = 0; column < 6; column += 2)
+                place(scene, column, row, false, 1, 5);
     }
 };
 
@@ -392,7 +395,8 @@ TEST_F(ScreenFlowTest, ThePaletteButtonCyclesThroughTheNinePalettesAndRecoloursE
         EXPECT_EQ(scene->face->get_color(), row.dark ? row.bgColor : row.numberColorShadow);
         EXPECT_EQ(scene->head2->get_color(), row.dark ? row.highlightColor : row.numberColor);
         EXPECT_EQ(scene->leftArm->get_color(), row.dark ? row.highlightColor : row.numberColor);
-        EXPECT_EQ(scene->tapToPauseText->get_color(), row.dark ? row.highlightColorShadow : row.highlightColor);
+        EXPECT_EQ(scene->tapToPauseText->get_color(),
+                  row.dark ? row.highlightColorShadow : row.highlightColor);
         EXPECT_EQ(scene->exclamation->get_color(), row.highlightColor);
     }
 }
@@ -426,10 +430,12 @@ TEST_F(ScreenFlowTest, TheGameOverTextsFlashEveryThreeTenthsOfASecond) {
             changes.push_back(frame);
         }
         ASSERT_EQ(scene->gameOverImg->get_color(), phase ? Main::numberColor : Main::highlightColor);
-        ASSERT_EQ(scene->highScoreImgShadow->get_color(), phase ? Main::numberColorShadow : Main::highlightColorShadow);
+        ASSERT_EQ(scene->highScoreImgShadow->get_color(),
+                  phase ? Main::numberColorShadow : Main::highlightColorShadow);
     }
     ASSERT_GE(changes.size(), 4u);
-    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_NEAR(changes[i] - changes[i - 1], 18, 1);
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        EXPECT_NEAR(changes[i] - changes[i - 1], 18, 1);
 }
 
 } // namespace

@@ -176,7 +176,8 @@ TEST_F(ScreenshotTest, GameOverInBothPalettes) {
         wait(0.6);
         // A board without a free pair and without a match: the next evaluation ends the game.
         for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, row % 2 ? 5 : 1, 3 + (row % 2) * 5);
+            for (int column = 0; column < 6; column += 2)
+                place(*scene, column, row, false, row % 2 ? 5 : 1, 3 + (row % 2) * 5);
         scene->score = 75;
         step(2);
         scene->updateBoard(false);
