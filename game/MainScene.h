@@ -269,7 +269,7 @@ public:
     void end() override;
     /// One frame, in fifteen ordered steps.
     void update() override;
-    /// Scores waiting chains silently and stores the game.
+    /// Scores waiting chains silently and stores the game (or clears the stored one of a finished game).
     void focusLost() override;
 
     /// Builds the title and tutorial screens.
@@ -280,19 +280,20 @@ public:
     virtual void reset(bool hideFirstPieces = true);
     /// Per-frame title work.
     virtual void titleUpdate();
-    /// Stores the game in progress.
+    /// Stores the game in progress: one write of the store file.
     virtual void saveGame();
-    /// Stores the placed pieces and the flip state.
+    /// Puts the placed pieces and the flip state into the store's memory, for saveGame to write.
     virtual void savePieces();
-    /// Stores the score.
+    /// Puts the score into the store's memory, for saveGame to write.
     virtual void saveScore();
-    /// Reads the stored score.
+    /// Reads the stored score (0 when it is not a score).
     virtual void loadScore();
-    /// Stores the deal list and the offered pieces.
+    /// Puts the deal list and the offered pieces into the store's memory, for saveGame to write.
     virtual void saveNumberList();
-    /// Places the stored pieces on the board.
+    /// Places the stored pieces on the board, dropping records that are no piece on free cells, and
+    /// takes the stored flip state.
     virtual void populatePiecesFromSave();
-    /// Clears the stored game.
+    /// Clears the stored game (the best score and the settings stay), in one write.
     virtual void nullCurrentSave();
     /// Re-evaluates the board: matched cells and pieces, the placement sounds and faces when playSound,
     /// then the game-over test.
