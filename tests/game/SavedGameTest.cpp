@@ -334,6 +334,22 @@ TEST_F(SavedGameTest, EachStoreOfTheGameIsOneWriteOfTheFile) {
     EXPECT_EQ(onDisk("normalScore"), Dynamic(7));
 }
 
+TEST_F(SavedGameTest, AnOfferedPieceThatIsMissingOrAlreadyOnTheBoardIsStoredAsNone) {
+    auto scene = startGame<UndrawnScene>();
+    wait(0.6);
+    scene->reset(); // until the next deal neither offered piece exists
+    scene->saveGame();
+    EXPECT_EQ(onDisk("currentVPiece"), Dynamic());
+    EXPECT_EQ(onDisk("currentHPiece"), Dynamic());
+    step();
+    ASSERT_NE(scene->vPiece, nullptr);
+    scene->vPiece->hasBeenPlayed = true; // stored with the placed pieces, so not dealt a second time
+    scene->saveGame();
+    EXPECT_EQ(onDisk("currentVPiece"), Dynamic());
+    EXPECT_EQ(onDisk("currentHPiece"),
+              Dynamic(DynamicObject{{"first", scene->hPiece->firstNumber}, {"second", scene->hPiece->secondNumber}}));
+}
+
 TEST_F(SavedGameTest, ANewGameClearsTheStoredGameAndAnEmptyBoardKeepsItsFlipState) {
     store({{"hasSeenTutorial", true},
            {"pieces", Dynamic::array()},
