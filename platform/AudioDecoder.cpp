@@ -93,18 +93,18 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
         throw std::runtime_error("The WAV sound is too large.");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length))
         throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
     std::unique_ptr<Uint8, void (*)(Uint8*)> hold(buffer, SDL_FreeWAV);
 
-    if (spec.format != AUDIO_S16LSB || spec.channels < 1 || spec.channels > 2) {
+    if (wav.format != AUDIO_S16LSB || wav.channels < 1 || wav.channels > 2) {
         throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
     }
     // Converted here so that a sample's value is exactly its 16-bit value / 32768.
-    const auto channels = static_cast<std::size_t>(spec.channels);
+    const auto channels = static_cast<std::size_t>(wav.channels);
     const std::size_t frames = length / (2 * channels);
     std::vector<float> out(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
@@ -115,7 +115,7 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
             out[i * 2 + side] = static_cast<float>(sample) / 32768.0f;
         }
     }
-    return spec.freq == MIX_RATE ? out : resampled(out, spec.freq);
+    return wav.freq == MIX_RATE ? out : resampled(out, wav.freq);
 }
 
 std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {

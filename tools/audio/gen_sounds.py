@@ -180,9 +180,9 @@ def fft_filter(x, response, circular=False):
     filtering pads the signal; circular filtering keeps a loop a loop."""
     n = x.shape[-1]
     size = n if circular else int(2 ** np.ceil(np.log2(n + ns(0.5))))
-    spec = np.fft.rfft(x, size)
-    spec *= response(np.fft.rfftfreq(size, 1 / SR))
-    return np.fft.irfft(spec, size)[..., :n]
+    spectrum = np.fft.rfft(x, size)
+    spectrum *= response(np.fft.rfftfreq(size, 1 / SR))
+    return np.fft.irfft(spectrum, size)[..., :n]
 
 
 def lowpass(fc, order=2):
