@@ -2,6 +2,8 @@
 // shipped sound files read from the source tree.
 #pragma once
 
+#include "support/SourceTree.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -60,18 +62,6 @@ inline std::vector<std::uint8_t> rampWav(int frames) {
     for (int i = 0; i < frames; ++i)
         samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
     return makeWav(samples);
-}
-
-/// The bytes of a file of the source tree, e.g. "assets/audio/flip.ogg": found beside the tests' data
-/// folder when the environment names it, else from where this header lies.
-inline std::vector<std::uint8_t> sourceFile(const std::string& relative) {
-    const char* data = std::getenv("TESSOLIN_TEST_DATA");
-    std::filesystem::path root =
-        data ? std::filesystem::path(data).parent_path().parent_path()
-             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    std::ifstream in(root / relative, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read " + (root / relative).string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace test

@@ -3,6 +3,8 @@
 // these faces, never fixed widths.
 #pragma once
 
+#include "support/SourceTree.h"
+
 #include "platform/Font.h"
 
 #include <cstdlib>
@@ -19,16 +21,6 @@ inline const std::string COZY_FONT_ID = "font/cozy.ttf";
 /// Family names of the two faces.
 inline const std::string PIXEL_FONT_NAME = "Quarrow Pixel";
 inline const std::string COZY_FONT_NAME = "cozy Regular";
-
-/// A path of the source tree, e.g. "assets/font/cozy.ttf": beside the tests' data folder when the
-/// environment names it, else found from where this header lies (tests/support/).
-inline std::string sourcePath(const std::string& relative) {
-    const char* data = std::getenv("TESSOLIN_TEST_DATA");
-    std::filesystem::path root =
-        data && *data ? std::filesystem::path(data).parent_path().parent_path()
-                      : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return (root / relative).string();
-}
 
 /// Empties the font registry and registers the pixel face, then the cozy face, under their asset ids.
 /// The pixel face is registered first, so it is the fallback of unknown family names.
