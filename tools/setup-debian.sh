@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs, when missing, every Debian package that building, running and testing need.
+# With --assets, also what the asset generators in tools/ need (Python with numpy, Cairo and
+# FontForge, the font the text face is made from, and the Ogg Vorbis encoder).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libsdl2-dev libfreetype-dev libpng-dev libvorbis-dev libtinyxml2-dev libpcre2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libfreetype-dev libpng-dev libvorbis-dev libtinyxml2-dev
+  libgtest-dev libbenchmark-dev
   xvfb xauth python3 locales
 )
+if [ "${1:-}" = "--assets" ]; then
+  packages+=(python3-numpy python3-cairo python3-fontforge fonts-comfortaa vorbis-tools)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
