@@ -32,12 +32,20 @@ SR = 44100
 # target so that none jumps out. The piece notes are always played at volume 1.5 (+3.5 dB), so they
 # are written 3.5 dB below the effects: at 1.5 they land at the effects' loudness, and their peak
 # ceiling is lowered by the same 3.5 dB so that even at 1.5 they stay under -1 dBFS.
-EFFECT_LOUDNESS_DB = -17.0
+#
+# Every level sits well below full scale because sounds add up in the mixer: each placement starts a
+# note at 1.5 and the set sound together, over the music. The targets are chosen so that the worst
+# such sum (the loudest note and the set sound at their common peak, plus the music's loudest sample)
+# stays under PLACEMENT_CEILING_DB; main() checks it on every full run.
+EFFECT_LOUDNESS_DB = -24.5
 NOTE_PLAY_VOLUME = 1.5
 NOTE_HEADROOM_DB = 20 * np.log10(NOTE_PLAY_VOLUME)  # 3.52 dB
-MUSIC_LOUDNESS_DB = -22.0  # A-weighted RMS over the whole loop; music sits under the effects
+MUSIC_LOUDNESS_DB = EFFECT_LOUDNESS_DB - 5.0  # A-weighted RMS over the whole loop; under the effects
 PEAK_CEILING_DB = -1.5     # before encoding; Vorbis can overshoot a few tenths of a dB
-MUSIC_PEAK_CEILING_DB = -3.0
+# The music's limiter only tames its rare coincident attacks, 19 dB above its loudness.
+MUSIC_PEAK_CEILING_DB = MUSIC_LOUDNESS_DB + 19.0
+# A placement over the music, before encoding; the game's mix must stay under -1 dBFS after it.
+PLACEMENT_CEILING_DB = -1.5
 
 OGG_QUALITY = 4
 MUSIC_OGG_QUALITY = 3
@@ -394,11 +402,12 @@ def make_button_press(n):
 
 
 def make_set_piece(n):
-    """A very short soft wooden click: a damped mid tone on a small low thump."""
+    """A very short soft wooden click: a damped mid tone on a small low thump, both ringing through
+    most of the 50 ms, so that its loudness comes from its body rather than from a sharp peak."""
     t = np.arange(n) / SR
     f = 1150 + 350 * np.exp(-t / 0.006)
-    x = sine(f, n) * perc_env(n, 0.0008, 0.009)
-    x += 0.7 * sine(260.0, n) * perc_env(n, 0.0015, 0.012)
+    x = sine(f, n) * perc_env(n, 0.0008, 0.02)
+    x += 0.7 * sine(260.0, n) * perc_env(n, 0.0015, 0.025)
     return finish(np.vstack((x, x)), fade_in=0.0005, fade_out=0.012)
 
 
@@ -826,6 +835,29 @@ def loop_seam(x):
     return float(np.max(seam)), float(np.percentile(d2, 99.9))
 
 
+PLACEMENT_NOTES = 14  # the game plays sound_0 to sound_13
+
+
+def placement_peak(signals):
+    """The worst sum the game's mix meets on a placement: a piece note at volume 1.5 and the set
+    sound start in the same frame (so their peaks fall where they fall), and the music's loudest
+    sample of the same side and sign may land on their loudest."""
+    def extremes(x):
+        x = np.atleast_2d(x)
+        x = np.vstack((x, x)) if x.shape[0] == 1 else x
+        return np.concatenate((np.max(x, axis=1), -np.min(x, axis=1)))
+    music = np.max([extremes(signals[m]) for m in ("theme.ogg", "title.ogg")], axis=0)
+    set_piece = signals["set_piece.ogg"]
+    worst = 0.0
+    for i in range(PLACEMENT_NOTES):
+        note = signals["sound_%d.ogg" % i]
+        both = np.zeros((2, max(note.shape[-1], set_piece.shape[-1])))
+        place(both, 0, NOTE_PLAY_VOLUME * note)
+        place(both, 0, set_piece)
+        worst = max(worst, float(np.max(extremes(both) + music)))
+    return worst
+
+
 def report(folder, names):
     print("%-31s %4s %8s %8s %9s %9s %9s  %s" % ("file", "ch", "length", "peak", "loud", "first", "last",
                                                 "loop seam / inner p99.9"))
@@ -845,6 +877,9 @@ def report(folder, names):
         print("%-31s %4d %8.4f %8.2f %9.2f %9.5f %9.5f  %s%s" % (
             name, x.shape[0], x.shape[1] / SR, peak, loud, np.max(np.abs(x[:, 0])), np.max(np.abs(x[:, -1])),
             extra, note))
+    if not names:
+        decoded = {name: decode(os.path.join(folder, name)) for name, _, _, _, _ in sounds()}
+        print("placement over the music, worst case: %.2f dBFS" % db(placement_peak(decoded)))
 
 
 def main(argv=None):
@@ -858,16 +893,23 @@ def main(argv=None):
         sys.exit("gen_sounds.py: oggenc not found (Debian package vorbis-tools)")
     names = [s for s in args.only.split(",") if s]
     os.makedirs(args.out, exist_ok=True)
+    rendered = {}
     for name, length, channels, maker, kind in sounds():
         if names and os.path.splitext(name)[0] not in names:
             continue
         x = render(length, channels, maker, kind)
+        rendered[name] = x
         path = os.path.join(args.out, name)
         if name.endswith(".wav"):
             write_wav(path, x)
         else:
             write_ogg(path, x, MUSIC_OGG_QUALITY if kind == "music" else OGG_QUALITY)
         print("wrote %s" % os.path.relpath(path))
+    if not names:
+        peak = placement_peak(rendered)
+        if peak > 10 ** (PLACEMENT_CEILING_DB / 20):
+            sys.exit("gen_sounds.py: a placement over the music peaks at %.2f dBFS, above %.1f"
+                     % (db(peak), PLACEMENT_CEILING_DB))
     if args.report:
         report(args.out, names)
 
