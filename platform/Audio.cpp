@@ -33,6 +33,10 @@ struct AudioState {
     double clockAt = 0;    // the clock reading the CLOCK backend has mixed up to
     double clockCarry = 0; // the part of a frame not yet mixed
     std::unordered_map<std::uint64_t, std::shared_ptr<SoundChannel>> channels; // by voice, while playing
+    std::vector<Mixer::Completion> completed; // the service's list, kept for its room
+    bool servicing = false;                   // while the service dispatches from that list
+
+    AudioState() { completed.reserve(Mixer::MAX_VOICES); }
 
     ~AudioState() {
         closeDevice(); // the device's thread must not outlive the mixer
@@ -89,8 +93,9 @@ struct AudioState {
 
     void chooseBackend() {
         if (startSdlAudio()) {
+            // SDL's disk driver is no sound card, but it records the mix to a file: it gets the device.
             const char* driver = SDL_GetCurrentAudioDriver();
-            bool silent = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
+            bool silent = !driver || std::strcmp(driver, "dummy") == 0;
             if (!silent && openDevice()) {
                 backend = Audio::Backend::DEVICE;
                 return;
@@ -122,7 +127,14 @@ AudioState& state() {
 void Audio::service() {
     AudioState& s = state();
     if (s.backend == Backend::CLOCK) s.advanceClock();
-    for (const Mixer::Completion& done : s.mixer.takeCompleted()) {
+    // A listener that services the audio again (a frame stepped from inside one) gets a list of its own,
+    // so that the outer walk's list stays as it is.
+    const bool outer = !s.servicing;
+    std::vector<Mixer::Completion> nested;
+    std::vector<Mixer::Completion>& completed = outer ? s.completed : nested;
+    s.servicing = true;
+    s.mixer.takeCompleted(completed);
+    for (const Mixer::Completion& done : completed) {
         auto it = s.channels.find(done.voice);
         if (it == s.channels.end()) continue;
         std::shared_ptr<SoundChannel> channel = it->second; // alive through its listeners
@@ -133,6 +145,7 @@ void Audio::service() {
             channel->dispatchEvent(event);
         });
     }
+    if (outer) s.servicing = false;
 }
 
 void Audio::useManualBackend() {

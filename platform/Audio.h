@@ -1,9 +1,10 @@
 // The platform's audio. Sounds play on one mixer of float stereo at 44.1 kHz, fed to SDL's audio
-// device from its own thread. With no device, or SDL's dummy driver, the mixer is moved on by the
-// platform clock instead, so sounds still play silently: positions advance and completions come as
-// with sound. Tests pick a manual backend that they step and read. Completions travel from the mixer
-// to the main thread, where service() (called by the event loop every frame, before "enterFrame")
-// dispatches each channel's "soundComplete".
+// device from its own thread (SDL's disk driver, SDL_AUDIODRIVER=disk, writes that mix to the file
+// SDL_DISKAUDIOFILE). With no device, or SDL's dummy driver, the mixer is moved on by the platform
+// clock instead, so sounds still play silently: positions advance and completions come as with sound. Tests
+// pick a manual backend that they step and read. Completions travel from the mixer to the main thread, where
+// service() (called by the event loop every frame, before "enterFrame") dispatches each channel's
+// "soundComplete".
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
     static Backend backend();
 
     /// On the manual backend: mixes the next frames and returns them, interleaved left and right,
-    /// clipped to −1…1. Throws std::logic_error on another backend.
+    /// limited to −1…1. Throws std::logic_error on another backend.
     static std::vector<float> mix(int frames);
     /// How many sounds play now.
     static int activeVoices();

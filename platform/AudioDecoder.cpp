@@ -23,68 +23,81 @@ std::string sdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
-// Linear interpolation from another rate to MIX_RATE, fed and read in pieces. Our own files are all at
-// MIX_RATE already; this only keeps a file at another rate from playing at the wrong speed and pitch.
+// SDL's resampler from another rate to MIX_RATE, for interleaved float stereo fed and read in pieces.
+// Our own files are all at MIX_RATE already; this only keeps a file at another rate from playing at
+// the wrong speed and pitch.
 class Resampler {
 public:
-    explicit Resampler(long fromRate) : _step(static_cast<double>(fromRate) / MIX_RATE) {}
+    explicit Resampler(int fromRate)
+        : _stream(SDL_NewAudioStream(AUDIO_F32SYS, 2, fromRate, AUDIO_F32SYS, 2, MIX_RATE)),
+          _fromRate(fromRate), _block(static_cast<std::size_t>(std::max(fromRate / 2, 4096))) {
+        if (!_stream) throw std::runtime_error(sdlError("Cannot resample the sound"));
+    }
+    ~Resampler() { SDL_FreeAudioStream(_stream); }
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
 
     void put(const float* frames, std::size_t count) {
-        _input.insert(_input.end(), frames, frames + count * 2);
+        _pending.insert(_pending.end(), frames, frames + count * 2);
+        std::size_t whole = _pending.size() / 2 / _block * _block;
+        send(whole);
     }
-    /// The input has ended: its last frame is held, so that everything up to it comes out.
-    void flush() {
-        if (_flushed) return;
-        _flushed = true;
-        _inputEnd = _input.size() / 2;
-        if (_inputEnd > 0) put(&_input[_input.size() - 2], 1);
+    /// The input has ended: everything up to its last frame comes out. SDL's flush keeps back the
+    /// resampler's last few hundred frames, so silence goes in first to push them out; the reader
+    /// stops at the sound's own length.
+    void finish() {
+        _pending.resize(_pending.size() + static_cast<std::size_t>(std::max(4096, _fromRate / 10)) * 2, 0.0f);
+        send(_pending.size() / 2);
+        SDL_AudioStreamFlush(_stream);
     }
     int get(float* out, int count) {
-        int made = 0;
-        const std::size_t frames = _input.size() / 2;
-        while (made < count) {
-            auto at = static_cast<std::size_t>(_position);
-            if (at + 1 >= frames || (_flushed && at >= _inputEnd)) break;
-            auto f = static_cast<float>(_position - static_cast<double>(at));
-            const float* a = &_input[at * 2];
-            out[made * 2] = a[0] + (a[2] - a[0]) * f;
-            out[made * 2 + 1] = a[1] + (a[3] - a[1]) * f;
-            ++made;
-            _position += _step;
-        }
-        // Drop the input that no later frame needs.
-        auto used = std::min(static_cast<std::size_t>(_position), frames);
-        if (used > 0) {
-            _input.erase(_input.begin(), _input.begin() + static_cast<std::ptrdiff_t>(used * 2));
-            _position -= static_cast<double>(used);
-            _inputEnd -= std::min(_inputEnd, used);
-        }
-        return made;
+        int bytes = SDL_AudioStreamGet(_stream, out, count * FRAME_BYTES);
+        return bytes > 0 ? bytes / FRAME_BYTES : 0;
     }
     void clear() {
-        _input.clear();
-        _position = 0;
-        _flushed = false;
-        _inputEnd = 0;
+        _pending.clear();
+        SDL_AudioStreamClear(_stream);
     }
 
 private:
-    double _step;
-    double _position = 0; // in input frames, from the first one held
-    std::vector<float> _input;
-    bool _flushed = false;
-    std::size_t _inputEnd = 0; // frames of real input held, once flushed
+    // Hands the first frames of _pending to SDL. Its resampler drifts when fed many small pieces
+    // (a 48 kHz tone fed 1024 frames at a time comes out 0.1 % short, its phase wandering), but not
+    // when fed half a second at a time, so it gets whole blocks of that size until the input ends.
+    void send(std::size_t frames) {
+        for (std::size_t at = 0; at < frames; at += _block) {
+            int bytes = static_cast<int>(std::min(_block, frames - at)) * FRAME_BYTES;
+            if (SDL_AudioStreamPut(_stream, _pending.data() + 2 * at, bytes) != 0)
+                throw std::runtime_error(sdlError("Cannot resample the sound"));
+        }
+        _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(frames * 2));
+    }
+
+    SDL_AudioStream* _stream;
+    int _fromRate;
+    std::size_t _block;          // frames SDL is given at a time
+    std::vector<float> _pending; // input not yet given to SDL
 };
 
-std::vector<float> resampled(const std::vector<float>& stereo, long rate) {
+/// Frames at MIX_RATE of a sound of `frames` frames at rate.
+std::int64_t framesAtMixRate(std::int64_t frames, long rate) {
+    return static_cast<std::int64_t>(static_cast<double>(frames) * MIX_RATE / static_cast<double>(rate));
+}
+
+std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
     Resampler resampler(rate);
     resampler.put(stereo.data(), stereo.size() / 2);
-    resampler.flush();
-    std::size_t expected = static_cast<std::size_t>(
-        std::ceil(static_cast<double>(stereo.size() / 2) * MIX_RATE / static_cast<double>(rate)));
-    std::vector<float> out((expected + 2) * 2);
-    int got = resampler.get(out.data(), static_cast<int>(expected + 2));
-    out.resize(static_cast<std::size_t>(got) * 2);
+    resampler.finish();
+    const auto frames =
+        static_cast<std::size_t>(framesAtMixRate(static_cast<std::int64_t>(stereo.size() / 2), rate));
+    std::vector<float> out(frames * 2);
+    std::size_t got = 0;
+    while (got < frames) {
+        int n = resampler.get(out.data() + got * 2,
+                              static_cast<int>(std::min<std::size_t>(frames - got, 1 << 16)));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got * 2);
     return out;
 }
 
@@ -174,6 +187,7 @@ struct OggStream::Impl {
     std::vector<float> decoded;           // the last packet, stereo at the file's rate
     std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
     std::size_t readyFrames = 0;
+    std::int64_t resampledAt = 0; // the frame at MIX_RATE the resampler's next output is
 
     ~Impl() {
         if (open) ov_clear(&file);
@@ -235,15 +249,13 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     }
     s.open = true;
     vorbis_info* info = ov_info(&s.file, -1);
-    if (!info || info->channels < 1 || info->rate <= 0)
+    if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT_MAX)
         throw std::runtime_error("The OGG sound has no valid format.");
     s.channels = info->channels;
     s.rate = info->rate;
-    if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(s.rate);
+    if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
     ogg_int64_t total = ov_pcm_total(&s.file, -1);
-    if (total > 0)
-        _frames =
-            static_cast<std::int64_t>(static_cast<double>(total) * MIX_RATE / static_cast<double>(s.rate));
+    if (total > 0) _frames = framesAtMixRate(total, s.rate);
 }
 
 OggStream::~OggStream() = default;
@@ -256,6 +268,7 @@ void OggStream::seek(std::int64_t frame) {
     s.ended = false;
     s.flushed = false;
     s.readyAt = s.readyFrames = 0;
+    s.resampledAt = frame;
     if (s.resampler) s.resampler->clear();
 }
 
@@ -273,13 +286,17 @@ int OggStream::read(float* out, int count) {
             continue;
         }
         if (s.resampler) {
-            int got = s.resampler->get(out + done * 2, count - done);
+            // The silence that pushed the last frames out is not part of the sound.
+            auto wanted = std::min<std::int64_t>(count - done, _frames - s.resampledAt);
+            if (wanted <= 0) break;
+            int got = s.resampler->get(out + done * 2, static_cast<int>(wanted));
             done += got;
+            s.resampledAt += got;
             if (got > 0) continue;
         }
         if (s.ended) {
             if (!s.resampler || s.flushed) break;
-            s.resampler->flush();
+            s.resampler->finish();
             s.flushed = true;
             continue;
         }

@@ -19,6 +19,20 @@ void addScaled(float* out, const float* in, std::int64_t frames, Gains gains) {
     }
 }
 
+// A sample of the summed voices as written out: unchanged up to the threshold, then bent along
+// t + (1 − t)·(1 − 1 / (1 + u)), with u the excess in units of the room above t. The bend starts with the
+// slope of the straight part and flattens towards full scale, so a loud sum is squeezed instead of cut
+// flat, which is what makes clipping crackle.
+float softLimit(float x) {
+    constexpr float t = Mixer::LIMIT_THRESHOLD;
+    constexpr float room = 1 - t;
+    float magnitude = std::fabs(x);
+    if (!(magnitude > t)) return x;
+    float u = (magnitude - t) / room;
+    float limited = t + room * (1 - 1 / (1 + u)); // full scale for an infinite sum
+    return x < 0 ? -limited : limited;
+}
+
 } // namespace
 
 struct Mixer::Voice {
@@ -47,6 +61,7 @@ Mixer::Mixer() {
     // Room for every voice up front, so that rendering never allocates in the usual case.
     _voices.reserve(MAX_VOICES);
     _retired.reserve(MAX_VOICES);
+    _freeing.reserve(MAX_VOICES);
     _completed.reserve(MAX_VOICES);
 }
 
@@ -164,21 +179,19 @@ void Mixer::render(float* out, std::int64_t frames) {
     }
     if (out) {
         for (std::int64_t i = 0; i < 2 * frames; ++i)
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            out[i] = softLimit(out[i]);
     }
 }
 
-std::vector<Mixer::Completion> Mixer::takeCompleted() {
-    std::vector<Completion> completed;
-    std::vector<std::unique_ptr<Voice>> retired;
+void Mixer::takeCompleted(std::vector<Completion>& completed) {
     {
         std::lock_guard lock(_mutex);
         completed.assign(_completed.begin(), _completed.end());
         _completed.clear();
-        retired.swap(_retired);
-        _retired.reserve(MAX_VOICES);
+        // Both lists keep room for every voice, so the swap leaves rendering its room.
+        _retired.swap(_freeing);
     }
-    return completed;
+    _freeing.clear(); // frees the voices, after the lock is let go
 }
 
 void Mixer::clear() {

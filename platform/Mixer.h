@@ -1,7 +1,7 @@
 // The mixer: the voices that play, each one sound read on from a start frame with a left and a right
-// gain, summed in float and clipped once when written out. Whoever drives the audio (the device's
-// thread, the clock, a test) calls render(); the main thread starts, stops and retunes voices and
-// collects the completed ones. One mutex guards it all, and nothing slow (opening or freeing a decoder)
+// gain, summed in float and passed once through a soft limiter when written out. Whoever drives the audio
+// (the device's thread, the clock, a test) calls render(); the main thread starts, stops and retunes voices
+// and collects the completed ones. One mutex guards it all, and nothing slow (opening or freeing a decoder)
 // happens while it is held. Private to the platform.
 #pragma once
 
@@ -54,11 +54,16 @@ public:
     void setGains(std::uint64_t voice, Gains gains);
     /// The frame a voice has reached in its sound, also for one that completed and was not collected.
     std::optional<std::int64_t> position(std::uint64_t voice) const;
-    /// Mixes the next frames into out (interleaved stereo, clipped to −1…1), or with a null out only
+    /// Up to this level (−1 dBFS) the output is the sum of the voices itself; above it the limiter
+    /// bends each sample smoothly towards full scale, which it never passes.
+    static constexpr float LIMIT_THRESHOLD = 0.8912509f;
+
+    /// Mixes the next frames into out (interleaved stereo, limited to −1…1), or with a null out only
     /// moves the voices on by that many frames.
     void render(float* out, std::int64_t frames);
-    /// The voices that completed since the last call, in the order they ended.
-    std::vector<Completion> takeCompleted();
+    /// Replaces the contents of completed with the voices that completed since the last call, in the
+    /// order they ended. Called on one thread (the main one); reuses its storage and that of the list.
+    void takeCompleted(std::vector<Completion>& completed);
     /// Ends every voice, with no completions.
     void clear();
     /// How many voices play.
@@ -71,6 +76,7 @@ private:
     mutable std::mutex _mutex;
     std::vector<std::unique_ptr<Voice>> _voices;
     std::vector<std::unique_ptr<Voice>> _retired; // ended while rendering; freed by the main thread
+    std::vector<std::unique_ptr<Voice>> _freeing; // the main thread's side of _retired, kept for its room
     std::vector<Completion> _completed;
     std::uint64_t _nextVoice = 1;
 };

@@ -23,6 +23,14 @@ double storedPan(double value) {
     return std::isnan(value) ? 0 : QRW::clamp(value, -1, 1);
 }
 
+// Calls apply on every sound of a playing list. Walked by index over the list itself: re-applying a
+// volume or pan leaves the list as it is, so no copy is needed, and should a sound leave it meanwhile
+// the walk still never reads past its end.
+template <typename Apply> void forEachPlaying(const std::vector<Sfx*>& playing, Apply apply) {
+    for (std::size_t i = 0; i < playing.size(); ++i)
+        apply(*playing[i]);
+}
+
 } // namespace
 
 Sfx::Sfx(const std::string& source, CompleteCallback complete) : complete(std::move(complete)) {
@@ -182,27 +190,25 @@ void Sfx::setVolume(const std::string& type, double volume) {
     _typeTransforms[type].volume = storedVolume(volume);
     auto it = _typePlaying.find(type);
     if (it == _typePlaying.end()) return;
-    for (Sfx* sfx : std::vector<Sfx*>(it->second))
-        sfx->set_volume(sfx->get_volume());
+    forEachPlaying(it->second, [](Sfx& sfx) { sfx.set_volume(sfx.get_volume()); });
 }
 
 void Sfx::setPan(const std::string& type, double pan) {
     _typeTransforms[type].pan = storedPan(pan);
     auto it = _typePlaying.find(type);
     if (it == _typePlaying.end()) return;
-    for (Sfx* sfx : std::vector<Sfx*>(it->second))
-        sfx->set_pan(sfx->get_pan());
+    forEachPlaying(it->second, [](Sfx& sfx) { sfx.set_pan(sfx.get_pan()); });
 }
 
 void Sfx::onGlobalUpdated(bool updatePan) {
     for (auto& [type, playing] : _typePlaying) {
-        for (Sfx* sfx : std::vector<Sfx*>(playing)) {
+        forEachPlaying(playing, [updatePan](Sfx& sfx) {
             if (updatePan) {
-                sfx->set_pan(sfx->get_pan());
+                sfx.set_pan(sfx.get_pan());
             } else {
-                sfx->set_volume(sfx->get_volume());
+                sfx.set_volume(sfx.get_volume());
             }
-        }
+        });
     }
 }
 

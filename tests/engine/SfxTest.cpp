@@ -6,6 +6,7 @@
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
+#include "support/AllocationCount.h"
 #include "support/SoundBytes.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,38 @@ TEST_F(SfxTest, ADestroyedPlayerLeavesNothingPlaying) {
     Sfx::setVolume("sfx", 0.5); // no dangling entry in the group
     QRW::set_volume(0.25);
     run(2000);
+}
+
+TEST_F(SfxTest, ASteadyFrameOfSoundAllocatesNothing) {
+    // What the game's frame asks of its sounds while nothing starts or ends: both groups' volumes set
+    // (the title's mute switches), the music's own volume retuned (its fade with the camera), and the
+    // platform's service of completions.
+    OpenSfx music("audio/long.wav");
+    music.set_type("music");
+    music.loop();
+    OpenSfx effect("audio/long.wav");
+    effect.set_type("sfx");
+    effect.play();
+    OpenSfx ended("audio/tone.wav"); // one sound has completed before, as sounds keep doing
+    ended.set_type("sfx");
+    ended.play();
+    auto frame = [&](int i) {
+        Sfx::setVolume("sfx", 1);
+        Sfx::setVolume("music", i % 2 ? 1 : 0.5);
+        music.set_volume(0.5 + 0.01 * i);
+        Audio::service();
+    };
+    run(20);
+    frame(0);
+    ASSERT_FALSE(ended.get_playing());
+    for (int i = 1; i <= 20; ++i) {
+        Audio::mix(441); // the device's work, on its own thread in the game
+        long before = test::allocationsOnThisThread();
+        frame(i);
+        EXPECT_EQ(test::allocationsOnThisThread() - before, 0) << "frame " << i;
+    }
+    EXPECT_TRUE(music.get_playing());
+    EXPECT_TRUE(effect.get_playing());
 }
 
 TEST(SfxDeathTest, APlayerHeldInAStaticStopsCleanlyAtExit) {

@@ -1,17 +1,27 @@
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Mixer.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 #include "platform/Stage.h"
 
+#include "support/AllocationCount.h"
 #include "support/SoundBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -61,8 +71,9 @@ TEST_F(ManualAudio, WavDecodesMonoToBothSidesAndStereoAsIs) {
     ASSERT_NE(mono->play(), nullptr);
     EXPECT_EQ(Audio::mix(3),
               (std::vector<float>{100 * ONE, 100 * ONE, -200 * ONE, -200 * ONE, 300 * ONE, 300 * ONE}));
-    ASSERT_NE(stereo->play(), nullptr);
-    EXPECT_EQ(Audio::mix(2), (std::vector<float>{100 * ONE, -100 * ONE, 32767 * ONE, -1.0f}));
+    // At half volume, so that full-scale samples stay below the output's limiter.
+    ASSERT_NE(stereo->play(0, 0, SoundTransform(0.5)), nullptr);
+    EXPECT_EQ(Audio::mix(2), (std::vector<float>{50 * ONE, -50 * ONE, 32767 * ONE / 2, -0.5f}));
 }
 
 TEST_F(ManualAudio, WavAtAnotherRateIsResampledToTheMixerRate) {
@@ -72,6 +83,68 @@ TEST_F(ManualAudio, WavAtAnotherRateIsResampledToTheMixerRate) {
     ASSERT_NE(sound->play(), nullptr);
     std::vector<float> out = Audio::mix(4000);
     EXPECT_NEAR(out[2 * 2000], 1000 * ONE, 1e-4); // the middle keeps its level
+}
+
+/// The frequency of the tone on the left side of stereo frames in [from, to), from its rising zero
+/// crossings.
+double toneFrequency(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        float a = stereo[2 * (i - 1)];
+        float b = stereo[2 * i];
+        if (a < 0 && b >= 0) {
+            double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * 44100.0 / (last - first) : 0;
+}
+
+TEST_F(ManualAudio, SoundsAtOtherRatesPlayAtTheMixerRateWithTheirLengthAndPitch) {
+    // Half a second of a 441 Hz tone at half scale, mono, recorded at 22,050 and at 48,000 Hz.
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        bool stream;
+    };
+    auto wavTone = [](int rate) {
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(rate / 2));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(
+                std::lround(16384 * std::sin(2 * M_PI * 441 * static_cast<double>(i) / rate)));
+        return test::makeWav(samples, 1, rate);
+    };
+    const std::vector<Case> cases = {
+        {"wav 22050", wavTone(22050), false},
+        {"wav 48000", wavTone(48000), false},
+        {"ogg 22050", test::sourceFile("tests/data/audio/tone441_22050.ogg"), false},
+        {"ogg 48000", test::sourceFile("tests/data/audio/tone441_48000.ogg"), false},
+        {"streamed ogg 22050", test::sourceFile("tests/data/audio/tone441_22050.ogg"), true},
+        {"streamed ogg 48000", test::sourceFile("tests/data/audio/tone441_48000.ogg"), true},
+    };
+    for (const Case& c : cases) {
+        auto sound = Sound::fromBytes(c.bytes, c.name, c.stream);
+        EXPECT_NEAR(sound->get_length(), 500, 0.1) << c.name;
+        auto channel = sound->play();
+        ASSERT_NE(channel, nullptr) << c.name;
+        std::vector<float> out = Audio::mix(23000);
+        std::size_t heard = 0; // frames up to the last one that is not silent
+        float middlePeak = 0;
+        for (std::size_t i = 0; i < out.size() / 2; ++i) {
+            if (out[2 * i] != 0) heard = i + 1;
+            if (i >= 5000 && i < 17000) middlePeak = std::max(middlePeak, std::fabs(out[2 * i]));
+            ASSERT_EQ(out[2 * i], out[2 * i + 1]) << c.name << " at " << i;
+        }
+        EXPECT_NEAR(static_cast<double>(heard), 22050, 5) << c.name;
+        EXPECT_NEAR(toneFrequency(out, 1000, 21000), 441, 0.5) << c.name;
+        EXPECT_NEAR(middlePeak, 0.5, 0.01) << c.name;
+        Audio::service();
+        EXPECT_FALSE(channel->playing()) << c.name;
+    }
 }
 
 TEST_F(ManualAudio, BytesThatAreNoSoundAreRefused) {
@@ -106,12 +179,32 @@ TEST_F(ManualAudio, TwoSoundsMixWithTheirVolumesAndPans) {
     EXPECT_FLOAT_EQ(out[5], 0.0625f);
 }
 
-TEST_F(ManualAudio, LoudVoicesClipAtTheOutputInsteadOfWrapping) {
-    auto loud = wavSound(test::makeWav(std::vector<std::int16_t>{29491, -29491}, 2)); // 0.9 / -0.9
-    ASSERT_NE(loud->play(0, 0, SoundTransform(1.5)), nullptr);
-    EXPECT_EQ(Audio::mix(1), (std::vector<float>{1.0f, -1.0f}));
+TEST_F(ManualAudio, LoudSumsAreLimitedSoftlyBelowFullScale) {
+    // A voice of 0.5 at these volumes: up to -1 dBFS the output is the sum itself; above, it bends
+    // smoothly towards full scale, ever louder but never reaching it, so no sum is cut flat.
+    auto half = wavSound(test::makeWav(std::vector<std::int16_t>{16384, -16384}, 2));
+    struct Case {
+        double volume;
+        float low; // the output lies in [low, high]
+        float high;
+    };
+    const std::vector<Case> cases = {
+        {1.0, 0.5f, 0.5f},  {1.78, 0.89f, 0.89f}, {1.8, 0.8913f, 0.9f},
+        {2.0, 0.9f, 0.96f}, {3.0, 0.97f, 0.99f},  {100.0, 0.999f, 1.0f},
+    };
+    float previous = 0;
+    for (const Case& c : cases) {
+        ASSERT_NE(half->play(0, 0, SoundTransform(c.volume)), nullptr);
+        std::vector<float> out = Audio::mix(1);
+        EXPECT_GE(out[0], c.low) << c.volume;
+        EXPECT_LE(out[0], c.high) << c.volume;
+        EXPECT_LT(out[0], 1.0f) << c.volume;
+        EXPECT_GT(out[0], previous) << c.volume;
+        EXPECT_EQ(out[1], -out[0]) << "the same curve below zero, at " << c.volume;
+        previous = out[0];
+    }
 
-    // Mixing in float keeps headroom: two loud voices that cancel give silence, not a clipped sum.
+    // Mixing in float keeps headroom: two loud voices that cancel give silence, not a limited sum.
     auto up = wavSound(test::constantWav(30000, 10));
     auto down = wavSound(test::constantWav(-30000, 10));
     up->play(0, 0, SoundTransform(2));
@@ -295,6 +388,27 @@ TEST_F(ManualAudio, AStreamedSoundCompletesAndLoops) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
+    // The device's thread mixes every few milliseconds; the allocator must never be on that path.
+    Mixer mixer;
+    auto decoded = std::make_shared<SoundSource>();
+    decoded->pcm = decodeSound(test::sourceFile("assets/audio/clear_piece.ogg"));
+    decoded->frames = static_cast<std::int64_t>(decoded->pcm.size() / 2);
+    auto streamed = std::make_shared<SoundSource>();
+    streamed->compressed =
+        std::make_shared<const std::vector<std::uint8_t>>(test::sourceFile("assets/audio/theme.ogg"));
+    ASSERT_NE(mixer.start(decoded, 0, 1000, Gains{0.5f, 0.5f}), 0u);
+    ASSERT_NE(mixer.start(streamed, 0, 0, Gains{}), 0u);
+    std::vector<float> out(2 * 1024);
+    mixer.render(out.data(), 1024);
+    for (int block = 0; block < 200; ++block) { // 4.6 s: the decoded sound loops, the music streams on
+        long before = test::allocationsOnThisThread();
+        mixer.render(out.data(), 1024);
+        ASSERT_EQ(test::allocationsOnThisThread() - before, 0) << "block " << block;
+    }
+    EXPECT_EQ(mixer.activeVoices(), 2);
+}
+
 // ---- Driven by the frame loop ----
 
 TEST(AudioOnTheClock, HeadlessFramesMoveSoundsOnAndDeliverCompletionsBeforeEnterFrame) {
@@ -342,4 +456,138 @@ TEST(AudioOnTheDevice, TheDeviceThreadMixesAndCompletionsReachTheMainThread) {
     EXPECT_TRUE(onMain);
     EXPECT_NEAR(channel->get_position(), 10, 1e-9);
     Audio::shutdown();
+}
+
+// ---- The game's mix ----
+
+namespace {
+
+/// The loudest sample of each side and sign in frames, and where it lies.
+struct Extremes {
+    float value[2][2] = {{0, 0}, {0, 0}}; // [side][0: positive, 1: negative], as a magnitude
+    std::int64_t frame[2][2] = {{0, 0}, {0, 0}};
+
+    void take(const std::vector<float>& stereo, std::int64_t firstFrame) {
+        for (std::size_t i = 0; i < stereo.size(); ++i) {
+            int side = static_cast<int>(i % 2);
+            int sign = stereo[i] < 0 ? 1 : 0;
+            if (std::fabs(stereo[i]) > value[side][sign]) {
+                value[side][sign] = std::fabs(stereo[i]);
+                frame[side][sign] = firstFrame + static_cast<std::int64_t>(i / 2);
+            }
+        }
+    }
+};
+
+float peakOf(const std::vector<float>& stereo) {
+    float peak = 0;
+    for (float x : stereo)
+        peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+double frameToMs(std::int64_t frame) {
+    return static_cast<double>(frame) * 1000.0 / 44100;
+}
+
+} // namespace
+
+TEST_F(ManualAudio, APlacementOverTheMusicStaysBelowMinusOneDecibel) {
+    // Each placement starts a piece note at volume 1.5 and the set sound at 1 in the same frame, over
+    // the music at full volume. The worst moment puts the music's loudest sample of a side and sign
+    // under the loudest sample of that side and sign of the note and set sound together.
+    constexpr float MINUS_ONE_DB = 0.8912509f;
+    auto setSound = Sound::fromBytes(test::sourceFile("assets/audio/set_piece.ogg"), "set_piece.ogg");
+    for (const char* track : {"theme.ogg", "title.ogg"}) {
+        auto music = Sound::fromBytes(test::sourceFile(std::string("assets/audio/") + track), track, true);
+        Extremes musicExtremes;
+        auto alone = music->play();
+        ASSERT_NE(alone, nullptr);
+        const auto musicFrames = static_cast<std::int64_t>(std::llround(music->get_length() * 44.1));
+        for (std::int64_t at = 0; at < musicFrames; at += 44100)
+            musicExtremes.take(Audio::mix(44100), at);
+        alone->stop();
+
+        for (int note = 0; note < 14; ++note) { // the game plays sound_0 to sound_13
+            const std::string name = "sound_" + std::to_string(note) + ".ogg";
+            auto noteSound = Sound::fromBytes(test::sourceFile("assets/audio/" + name), name);
+            const int frames = static_cast<int>(std::ceil(
+                                   std::max(noteSound->get_length(), setSound->get_length()) * 44.1)) +
+                               1;
+            noteSound->play(0, 0, SoundTransform(1.5));
+            setSound->play();
+            Extremes placement;
+            placement.take(Audio::mix(frames), 0);
+
+            int side = 0;
+            int sign = 0;
+            for (int s = 0; s < 2; ++s) {
+                for (int g = 0; g < 2; ++g) {
+                    if (placement.value[s][g] + musicExtremes.value[s][g] >
+                        placement.value[side][sign] + musicExtremes.value[side][sign]) {
+                        side = s;
+                        sign = g;
+                    }
+                }
+            }
+            // The music starts so that its loudest sample lands on the placement's (or one loop later).
+            std::int64_t musicStart = musicExtremes.frame[side][sign] - placement.frame[side][sign];
+            if (musicStart < 0) musicStart += musicFrames;
+            auto underneath = music->play(frameToMs(musicStart), 1);
+            noteSound->play(0, 0, SoundTransform(1.5));
+            setSound->play();
+            float peak = peakOf(Audio::mix(frames));
+            underneath->stop();
+            EXPECT_LE(peak, MINUS_ONE_DB)
+                << name << " over " << track << ": " << 20 * std::log10(peak) << " dBFS";
+        }
+    }
+}
+
+// ---- Recorded by SDL's disk driver ----
+
+TEST(AudioOnTheDisk, SdlsDiskDriverWritesTheMixToItsFile) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("tessolin-disk-audio-" + std::to_string(::getpid()) + ".raw");
+    std::filesystem::remove(file);
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    Audio::shutdown();                      // the first sound chooses the backend
+    std::vector<std::int16_t> samples(882); // 20 ms of a saw tooth, all of it below the limiter
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>((static_cast<int>(i % 100) - 50) * 200);
+    auto sound = Sound::fromBytes(test::makeWav(samples));
+    auto channel = sound->play();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(Audio::backend(), Audio::Backend::DEVICE);
+    // The driver writes on real time; give it far more than it needs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (channel->playing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Audio::service();
+    }
+    Audio::shutdown(); // closes the device and with it the file
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    // The file holds the mix as the device was opened for it: float stereo at 44.1 kHz.
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(file);
+    std::vector<float> recorded(bytes.size() / sizeof(float));
+    std::memcpy(recorded.data(), bytes.data(), recorded.size() * sizeof(float));
+    auto first = std::find_if(recorded.begin(), recorded.end(), [](float x) { return x != 0; });
+    ASSERT_NE(first, recorded.end()) << "the file holds " << bytes.size() << " bytes of silence";
+    auto at = static_cast<std::size_t>(first - recorded.begin());
+    ASSERT_EQ(at % 2, 0u) << "the sound starts on a left sample";
+    ASSERT_GE(recorded.size(), at + 2 * samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(recorded[at + 2 * i], samples[i] * ONE) << i;
+        ASSERT_EQ(recorded[at + 2 * i + 1], samples[i] * ONE) << i;
+    }
+    for (std::size_t i = at + 2 * samples.size(); i < recorded.size(); ++i)
+        ASSERT_EQ(recorded[i], 0) << "silence after the sound, at " << i;
 }
