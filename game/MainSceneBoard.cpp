@@ -15,6 +15,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Chunk.h"
 #include "game/Piece.h"
+#include "game/StoredValues.h"
 
 #include <cmath>
 #include <string>
@@ -26,13 +27,8 @@ using quarrow::Dynamic;
 using quarrow::QRW;
 
 namespace {
-// A dealt number as stored: an Int, or a Float without fraction, from 1 to 9.
-std::optional<int> storedNumber(const Dynamic& value) {
-    if (!value.isNumber()) return std::nullopt;
-    double number = value.asNumber();
-    if (!(number >= 1 && number <= 9) || number != std::floor(number)) return std::nullopt;
-    return static_cast<int>(number);
-}
+// A dealt number as stored.
+std::optional<int> storedNumber(const Dynamic& value) { return stored::wholeNumber(value, 1, 9); }
 
 constexpr int PIECE_SOUND_COUNT = 14;
 constexpr std::size_t FULL_DECK_SIZE = 32;
@@ -66,12 +62,16 @@ std::optional<std::vector<int>> MainScene::readNumberList() {
     Dynamic stored = Data::read("numberList");
     const Dynamic::Array* array = stored.asArray();
     // The game only ever stores what is left of a fresh list of 32 after whole pieces were dealt.
-    if (!array || array->size() > FULL_DECK_SIZE || array->size() % 2 != 0) return std::nullopt;
+    auto unusable = [&stored] {
+        if (!stored.isNull()) stored::reportIgnored("numberList");
+        return std::nullopt;
+    };
+    if (!array || array->size() > FULL_DECK_SIZE || array->size() % 2 != 0) return unusable();
     std::vector<int> list;
     list.reserve(array->size());
     for (const Dynamic& value : *array) {
         std::optional<int> number = storedNumber(value);
-        if (!number) return std::nullopt;
+        if (!number) return unusable();
         list.push_back(*number);
     }
     return list;
@@ -79,11 +79,11 @@ std::optional<std::vector<int>> MainScene::readNumberList() {
 
 std::optional<OfferedPiece> MainScene::readOfferedPiece(const std::string& key) {
     Dynamic stored = Data::read(key);
-    if (!stored.isObject()) return std::nullopt;
     std::optional<int> first = storedNumber(stored["first"]);
     std::optional<int> second = storedNumber(stored["second"]);
-    if (!first || !second) return std::nullopt;
-    return OfferedPiece{*first, *second};
+    if (stored.isObject() && first && second) return OfferedPiece{*first, *second};
+    if (!stored.isNull()) stored::reportIgnored(key);
+    return std::nullopt;
 }
 
 int MainScene::takeNumber() {

@@ -14,6 +14,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Layout.h"
 #include "platform/Stage.h"
 
 #include <cmath>
@@ -21,6 +22,8 @@
 namespace tessolin {
 
 using quarrow::QRW;
+using layout::H;
+using layout::W;
 
 namespace {
 // Screen offsets of the screens, in window pixels of the 320 × 568 window.
@@ -30,13 +33,6 @@ constexpr double CAMERA_SECONDS = 1.2;
 constexpr double PANEL_SECONDS = 0.4;
 constexpr int GAME_OVER_TEXT_LAYER = -100;
 constexpr int GAME_OVER_SHADOW_LAYER = -99;
-
-double W() {
-    return QRW::width;
-}
-double H() {
-    return Main::screenHeight;
-}
 
 std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
     quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(74, 87, 148)}};

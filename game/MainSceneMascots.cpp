@@ -12,6 +12,7 @@
 #include "engine/tweens/NumTween.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Sfx.h"
+#include "game/Layout.h"
 #include "game/Piece.h"
 
 #include <cmath>
@@ -19,6 +20,8 @@
 namespace tessolin {
 
 using quarrow::QRW;
+using layout::H;
+using layout::W;
 
 namespace {
 constexpr int FACE_LAYER = -100;
@@ -28,13 +31,6 @@ constexpr double HAND_RETURN_SECONDS = 0.3;
 // Hand frames: 0 closed around a piece, 1 open.
 constexpr int HAND_HOLDING = 0;
 constexpr int HAND_OPEN = 1;
-
-double W() {
-    return QRW::width;
-}
-double H() {
-    return Main::screenHeight;
-}
 
 std::shared_ptr<quarrow::Spritemap> makeFace() {
     auto face = std::make_shared<quarrow::Spritemap>(Main::graphic("faces.png"), Main::byScale(151, 177, 302),

@@ -17,6 +17,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Piece.h"
+#include "game/StoredValues.h"
 
 #include <cmath>
 #include <vector>
@@ -36,24 +37,6 @@ constexpr int MAX_STORED_COUNTDOWN = 8;
 constexpr int DEFAULT_COUNTDOWN = 5;
 // A stored position is a cell corner when it lies this close to one.
 constexpr double CELL_TOLERANCE = 1e-6;
-
-// A stored number (Int or Float) truncated, when it lies from low to high.
-std::optional<int> storedWhole(const Dynamic& value, int low, int high) {
-    if (!value.isNumber()) return std::nullopt;
-    double number = value.asNumber();
-    if (!std::isfinite(number)) return std::nullopt;
-    double whole = std::trunc(number);
-    if (whole < low || whole > high) return std::nullopt;
-    return static_cast<int>(whole);
-}
-
-// A cell number of a stored piece: a whole number from 1 to 9.
-std::optional<int> storedCellNumber(const Dynamic& value) {
-    if (!value.isNumber()) return std::nullopt;
-    double number = value.asNumber();
-    if (!(number >= 1 && number <= 9) || number != std::floor(number)) return std::nullopt;
-    return static_cast<int>(number);
-}
 
 // The column (or row) whose corner the stored coordinate names, when it names one of 0 to last.
 std::optional<int> storedCell(const Dynamic& value, double origin, int cell, int last) {
@@ -77,42 +60,54 @@ Dynamic offeredRecord(const std::shared_ptr<Piece>& piece) {
 // ---- Reading the store ----
 
 int MainScene::readStoredScore(const std::string& key) {
-    return storedWhole(Data::read(key), 0, maxStoredScore).value_or(0);
+    return stored::truncated(key, 0, maxStoredScore, 0);
 }
 
 void MainScene::loadScore() { score = readStoredScore("savedScore"); }
 
 void MainScene::populatePiecesFromSave() {
-    Dynamic stored = Data::read("pieces");
-    const Dynamic::Array* records = stored.asArray();
+    Dynamic storedPieces = Data::read("pieces");
+    const Dynamic::Array* records = storedPieces.asArray();
     if (!records) {
+        if (!storedPieces.isNull()) stored::reportIgnored("pieces");
         hasFlip = false;
         return;
     }
+    int dropped = 0;
     // Cells taken by the pieces restored so far: a record that overlaps one of them is dropped.
     std::vector<bool> taken(static_cast<std::size_t>(gridWidth * gridHeight), false);
     auto cellIndex = [this](int column, int row) { return static_cast<std::size_t>(row * gridWidth + column); };
     for (const Dynamic& record : *records) {
-        if (!record.isObject()) continue;
         bool vertical = record["vert"].asBool(false);
         std::optional<int> column = storedCell(record["x"], gridOriginX, cellWidth, gridWidth - (vertical ? 1 : 2));
         std::optional<int> row = storedCell(record["y"], gridOriginY, cellHeight, gridHeight - (vertical ? 2 : 1));
-        std::optional<int> first = storedCellNumber(record["first"]);
-        std::optional<int> second = storedCellNumber(record["second"]);
-        if (!column || !row || !first || !second) continue;
+        std::optional<int> first = stored::wholeNumber(record["first"], 1, 9);
+        std::optional<int> second = stored::wholeNumber(record["second"], 1, 9);
+        if (!record.isObject() || !column || !row || !first || !second) {
+            ++dropped;
+            continue;
+        }
         std::size_t firstCell = cellIndex(*column, *row);
         std::size_t secondCell = vertical ? cellIndex(*column, *row + 1) : cellIndex(*column + 1, *row);
-        if (taken[firstCell] || taken[secondCell]) continue;
+        if (taken[firstCell] || taken[secondCell]) {
+            ++dropped;
+            continue;
+        }
         taken[firstCell] = taken[secondCell] = true;
         auto piece = Piece::create(gridOriginX + *column * cellWidth, gridOriginY + *row * cellHeight, vertical,
                                    *first, *second);
         piece->hasBeenPlayed = true;
         add(piece);
     }
-    Dynamic storedFlip = Data::read("hasFlip");
-    hasFlip = storedFlip.isBool() && storedFlip.asBool();
-    flipCountdown =
-        storedWhole(Data::read("flipCountdown"), MIN_STORED_COUNTDOWN, MAX_STORED_COUNTDOWN).value_or(DEFAULT_COUNTDOWN);
+    if (dropped > 0)
+        stored::reportIgnored("pieces", std::to_string(dropped) + " of its records are no pieces on free cells");
+    flipCountdown = stored::truncated("flipCountdown", MIN_STORED_COUNTDOWN, MAX_STORED_COUNTDOWN, DEFAULT_COUNTDOWN);
+    // Play offers a flip only once the countdown has run out; anything else would be a free flip.
+    hasFlip = stored::flag("hasFlip");
+    if (hasFlip && flipCountdown > 0) {
+        stored::reportIgnored("hasFlip", "no flip is due at a countdown of " + std::to_string(flipCountdown));
+        hasFlip = false;
+    }
 }
 
 // ---- Writing the store ----
@@ -221,6 +216,8 @@ void MainScene::reset(bool hideFirstPieces) {
     if (auto stored = readNumberList()) numberList = std::move(*stored);
     else numberList = makeNumberList();
 
+    // A growth still running from an earlier arrival would put its scale back on the dots every frame.
+    if (gridScaleTween) gridScaleTween->active = false;
     for (const auto& dot : gridDotList) dot->set_scale(0);
     if (scoreFadeTween) scoreFadeTween->start();
     if (gameOverButtonsPosTween) gameOverButtonsPosTween->value = -quarrow::QRW::width;

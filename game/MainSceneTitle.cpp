@@ -16,6 +16,8 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Layout.h"
+#include "game/StoredValues.h"
 
 #include <array>
 #include <cmath>
@@ -23,9 +25,10 @@
 namespace tessolin {
 
 using quarrow::Data;
-using quarrow::Dynamic;
 using quarrow::Input;
 using quarrow::QRW;
+using layout::H;
+using layout::W;
 
 namespace {
 constexpr int TITLE_TEXT_LAYER = -100;
@@ -38,27 +41,6 @@ const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
     "match both\nnumbers on a piece\nthen tap to clear",
     "clear multiple\npieces at once\nfor more points",
 };
-
-double W() {
-    return QRW::width;
-}
-double H() {
-    return Main::screenHeight;
-}
-
-// Settings come from a file anyone can edit: a value of the wrong kind or out of range counts as absent.
-bool storedFlag(const std::string& key) {
-    Dynamic value = Data::read(key);
-    return value.isBool() && value.asBool();
-}
-
-int storedWholeNumber(const std::string& key, int low, int high) {
-    Dynamic value = Data::read(key);
-    if (!value.isNumber()) return 0;
-    double number = value.asNumber();
-    if (!(number >= low && number <= high) || number != std::floor(number)) return 0;
-    return static_cast<int>(number);
-}
 
 std::shared_ptr<quarrow::Text> makeTitleText(const std::string& text, int size, bool centredLines = false,
                                              int leading = 0) {
@@ -105,7 +87,7 @@ void MainScene::titleInit() {
     addTween(fadeTween);
     fadeTween->tween(fadeRect, "alpha", 0, FADE_SECONDS, quarrow::Ease::circIn);
 
-    Main::palette = storedWholeNumber("palette", 0, Main::numPalettes);
+    Main::palette = stored::palette();
     Main::updatePalette();
     // Only a list of pieces is a game that can be resumed.
     showResumeButton(Data::read("pieces").isArray());
@@ -171,11 +153,11 @@ void MainScene::buildBear() {
 
 void MainScene::readSettings() {
     Data::load("save");
-    Main::sfxIsMuted = storedFlag("sfxIsMuted");
-    Main::musicIsMuted = storedFlag("musicIsMuted");
+    Main::sfxIsMuted = stored::flag("sfxIsMuted");
+    Main::musicIsMuted = stored::flag("musicIsMuted");
     keepSwitchesInStep();
     titleHighScore = readStoredScore("normalScore");
-    hasSeenTutorial = storedFlag("hasSeenTutorial");
+    hasSeenTutorial = stored::flag("hasSeenTutorial");
 }
 
 void MainScene::buildTitleTexts() {

@@ -10,6 +10,7 @@
 #include "engine/utils/Data.h"
 #include "engine/utils/Ease.h"
 #include "game/MainScene.h"
+#include "game/StoredValues.h"
 #include "platform/Stage.h"
 
 namespace tessolin {
@@ -18,7 +19,8 @@ using quarrow::QRW;
 
 SplashScene::SplashScene() {
     quarrow::Data::load("save");
-    Main::palette = quarrow::Data::readInt("palette", 0);
+    // The title reads it with the same rule, so the two can never show different palettes.
+    Main::palette = stored::palette();
     Main::updatePalette();
     splash = std::make_shared<quarrow::Image>(Main::graphic("splash.png"));
     addGraphic(splash);

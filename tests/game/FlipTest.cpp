@@ -14,12 +14,6 @@ using tessolin::Piece;
 
 namespace {
 
-/// The game without drawing: these tests are about play, and frames go a hundred times faster.
-class UndrawnScene : public MainScene {
-public:
-    void render() override {}
-};
-
 class FlipTest : public GameFixture {
 protected:
     /// The countdown value the next draw of the engine's generator gives, leaving the generator as it was.

@@ -20,12 +20,6 @@ using tessolin::Piece;
 
 namespace {
 
-/// The game without drawing: these tests are about play, and frames go a hundred times faster.
-class UndrawnScene : public MainScene {
-public:
-    void render() override {}
-};
-
 class GameOverTest : public GameFixture {
 protected:
     /// Covers the board with 1|5 pieces, which match nothing, leaving the listed cells free: lying where

@@ -14,6 +14,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/MainScene.h"
 #include "game/Piece.h"
+#include "game/StoredValues.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "support/StorageFixture.h"
@@ -48,6 +49,12 @@ public:
 private:
     std::string _name;
     std::vector<SoundCall>* _log;
+};
+
+/// The game without drawing: for tests about play, whose frames then go a hundred times faster.
+class UndrawnScene : public tessolin::MainScene {
+public:
+    void render() override {}
 };
 
 /// A game scene whose camera has already arrived at the board before its first frame, as it has once
@@ -90,6 +97,7 @@ protected:
         quarrow::Sfx::resetStatics();
         tessolin::Main::resetStatics();
         tessolin::GameCenter::reset();
+        tessolin::stored::forgetReports();
     }
 
     /// Starts the application as the program does (catalogue, Main, splash) on the test clock.

@@ -4,6 +4,7 @@
 
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Text.h"
 #include "game/SplashScene.h"
 #include "platform/Assets.h"
 
@@ -72,6 +73,40 @@ TEST_F(SplashTest, TheSplashShowsTheSavedPaletteBeforeTheFirstFrame) {
         ASSERT_NE(splash, nullptr);
         EXPECT_EQ(splash->splash->get_color(), c.pictureColor);
         EXPECT_LT(splash->splash->get_alpha(), 0.01);
+    }
+}
+
+TEST_F(SplashTest, TheSplashAndTheTitleReadTheStoredPaletteAndTheTitleTheBestScoreWithTheGamesOneRule) {
+    struct Case {
+        quarrow::Dynamic palette, best;
+        int expectedPalette, expectedBest;
+    };
+    const Case cases[] = {
+        {5, 12, 5, 12},
+        {8.0, 40.0, 8, 40},
+        {2.5, 3.9, 0, 3}, // a palette index is an integer; a score is read as an Int
+        {9, -4, 0, 0},
+        {-1, 2e9, 0, 0},
+        {"3", "12", 0, 0},
+        {true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.palette.asNumber()) + " / " + testing::PrintToString(c.best.asNumber()));
+        platform::Headless::shutdown();
+        resetEngineState();
+        quarrow::Data::write("palette", c.palette);
+        quarrow::Data::write("normalScore", c.best);
+        quarrow::Data::write("hasSeenTutorial", true);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+        startApplication();
+        EXPECT_EQ(Main::palette, c.expectedPalette) << "on the splash";
+        wait(2.6);
+        auto game = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(Main::palette, c.expectedPalette) << "on the title";
+        EXPECT_EQ(game->titleHighScore, c.expectedBest);
+        EXPECT_EQ(game->previousHighScore, c.expectedBest);
+        EXPECT_EQ(game->titleHighScoreText->get_text(), "high score: " + std::to_string(c.expectedBest));
     }
 }
 
