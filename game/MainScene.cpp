@@ -13,6 +13,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
+#include "game/Layout.h"
 #include "game/ParticleManager.h"
 #include "game/Piece.h"
 
@@ -26,10 +27,10 @@ using quarrow::Data;
 using quarrow::Ease;
 using quarrow::Input;
 using quarrow::QRW;
+using layout::H;
+using layout::W;
 
 namespace {
-double W() { return QRW::width; }
-double H() { return Main::screenHeight; }
 double floorOf(double v) { return std::floor(v); }
 
 // Whether the pointer lies strictly inside an icon's rectangle (its own offset and size).
@@ -67,6 +68,10 @@ void MainScene::end() {
 }
 
 void MainScene::focusLost() {
+    // The release the platform makes up for a button held at the focus loss is no drop: the dragged piece
+    // goes back to its hand, as the game stored below has it.
+    for (const auto& piece : {vPiece, hPiece})
+        if (piece && piece->isSelected) piece->returnToStart();
     // Cleared pieces are already gone from the stored board, so their points go into the stored score.
     scoreWaitingChains();
     // An ended game is not kept: storing its board only to clear it again would take two writes.
@@ -208,7 +213,8 @@ void MainScene::update() {
         if (exclamation2) exclamation2->set_visible(hasFlip);
     }
     // 6. First arrival at the board. The pair is dealt by step 8, so a frame without it waits for the next.
-    if (percent > 0.5) {
+    // The percent is read again: a new game started in step 4 has just restarted the camera's move.
+    if (cameraPercent() > 0.5) {
         if (!hasTweenedArms && vPiece && hPiece) {
             vPiece->visible = true;
             hPiece->visible = true;

@@ -306,6 +306,88 @@ TEST_F(ScreenFlowTest, TheGameOverPanelSlidesInAndRetryStartsANewGameOnTheBoard)
     EXPECT_TRUE(scene->vPiece->visible);
 }
 
+TEST_F(ScreenFlowTest, TheDotsOfANewGameStartGrowingOnlyOnceTheCameraIsHalfWayToTheBoard) {
+    // Each route ends with the click that starts the game, its frame run; the camera came to the title by
+    // a move (or, for retry, stays on the board).
+    auto endGame = [](MainScene& scene) {
+        fillWithoutMatches(scene);
+        step(2);
+        scene.updateBoard(false);
+        ASSERT_TRUE(scene.gameIsOver);
+        wait(0.5);
+    };
+    auto playFromTitle = [](MainScene& scene) {
+        click(*scene.titleNewGameButton);
+        wait(1.3);
+    };
+    struct Route {
+        const char* name;
+        bool firstRun;
+        std::function<void(MainScene&)> go;
+    };
+    const Route routes[] = {
+        {"new game after a pause", false,
+         [&](MainScene& scene) {
+             playFromTitle(scene);
+             click(*scene.pauseButton);
+             wait(1.3);
+             click(*scene.titleNewGameButton);
+         }},
+        {"resume after a pause", false,
+         [&](MainScene& scene) {
+             playFromTitle(scene);
+             click(*scene.pauseButton);
+             wait(1.3);
+             click(*scene.titleResumeGameButton);
+         }},
+        {"the first game after the tutorial", true,
+         [&](MainScene& scene) {
+             for (int page = 0; page < 3; ++page) tap(1.5 * W, -H / 2);
+             wait(1.3);
+             click(*scene.titleNewGameButton);
+         }},
+        {"new game after quit", false,
+         [&](MainScene& scene) {
+             playFromTitle(scene);
+             endGame(scene);
+             click(*scene.menuButtonGameOver);
+             wait(1.3);
+             click(*scene.titleNewGameButton);
+         }},
+        {"retry", false,
+         [&](MainScene& scene) {
+             playFromTitle(scene);
+             endGame(scene);
+             click(*scene.retryButton);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        platform::Headless::shutdown();
+        resetEngineState();
+        store({{"hasSeenTutorial", !route.firstRun}});
+        auto scene = openGame<UndrawnScene>();
+        wait(0.5);
+        route.go(*scene);
+        ASSERT_FALSE(scene->gameIsOver);
+        int passedHalfWay = -1;
+        int started = -1;
+        for (int frame = 0; frame < 90 && started < 0; ++frame) {
+            if (frame > 0) step();
+            double percent = scene->cameraPercent();
+            if (passedHalfWay < 0 && percent > 0.5) passedHalfWay = frame;
+            if (scene->hasTweenedDots) started = frame;
+            else EXPECT_EQ(scene->gridDotList[0]->get_scale(), 0) << "frame " << frame;
+        }
+        ASSERT_GE(passedHalfWay, 0);
+        ASSERT_GE(started, 0) << "the dots grow";
+        // A move restarted by the click reads the percent it has now; the frame that passes half-way starts
+        // the dots, or, when the game was started after that frame's own check (retry), the next one.
+        EXPECT_GE(started, passedHalfWay);
+        EXPECT_LE(started, passedHalfWay + 1);
+    }
+}
+
 TEST_F(ScreenFlowTest, QuitAfterTheGameEndedLeavesNoStoredGameAndOnlyNewGameCentred) {
     auto scene = startGame<ArrivedScene>();
     wait(0.6);
