@@ -16,7 +16,12 @@ void MainScene::gameOver() {
     // A game ends once: ending it again would repeat its sound, its report and its store write.
     if (gameIsOver) return;
     gameIsOver = true;
-    if (pauseButton) pauseButton->active = false;
+    if (pauseButton) {
+        pauseButton->active = false;
+        // An inactive button keeps its flag: a click completed in this frame would otherwise still be
+        // there when a later game makes the button active again, and pause that game at once.
+        pauseButton->complete = false;
+    }
     if (exclamation) exclamation->set_visible(false);
     if (exclamation2) exclamation2->set_visible(false);
     hasFlip = false;

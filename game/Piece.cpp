@@ -126,8 +126,14 @@ void Piece::handleDragging() {
         mouseOffsetX = mouseX - x;
         mouseOffsetY = mouseY - y;
         set_layer(dragLayer);
-        if (!posTween->active)
+        if (!posTween->active) {
             if (MainScene* scene = mainScene()) scene->isHoldingPiece = true;
+        } else {
+            // A piece grabbed while sliding in goes with the pointer: a slide that went on would pull it
+            // back and judge the drop where the slide had got to. The tween stays the piece's own (a
+            // cancel would take it off the piece), ready for the snap or the return.
+            posTween->active = false;
+        }
     }
     if (Input::mouseReleased && isSelected) {
         isSelected = false;
@@ -168,18 +174,21 @@ void Piece::snapToGrid() {
         placed = grid.get_left() <= centerX && centerX <= grid.get_right() && grid.get_top() <= centerY &&
                  centerY <= grid.get_bottom();
     }
-    double targetX = startX;
-    double targetY = startY;
-    if (placed) {
-        targetX = snappedX;
-        targetY = snappedY;
-        scene->flipCountdown -= 1;
-        isCommitted = true;
-    } else {
-        Main::sfxReturnPiece->play();
+    if (!placed) {
+        returnToStart();
+        return;
     }
-    posTween->tween(shared_from_this(), {{"x", targetX}, {"y", targetY}}, 0.1, Ease::circOut);
+    scene->flipCountdown -= 1;
+    isCommitted = true;
+    posTween->tween(shared_from_this(), {{"x", snappedX}, {"y", snappedY}}, 0.1, Ease::circOut);
     scene->isHoldingPiece = false;
+}
+
+void Piece::returnToStart() {
+    isSelected = false;
+    Main::sfxReturnPiece->play();
+    posTween->tween(shared_from_this(), {{"x", startX}, {"y", startY}}, 0.1, Ease::circOut);
+    if (MainScene* scene = mainScene()) scene->isHoldingPiece = false;
 }
 
 void Piece::posTweenFinished(platform::Event&) {

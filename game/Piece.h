@@ -110,6 +110,8 @@ public:
     virtual void handleDragging();
     /// On release: snaps to the nearest cells when the drop is legal, else returns to the deal position.
     virtual void snapToGrid();
+    /// Lets go of the piece and sends it back to where it was dealt, as after a rejected drop.
+    virtual void returnToStart();
     /// Swaps the two numbers with the flip animation.
     virtual void flip();
     /// End of any position tween: a piece that came to rest on the board is played.

@@ -109,6 +109,35 @@ TEST_F(PieceTest, APressGrabsOnlyStrictlyInsideTheGrabZone) {
     }
 }
 
+TEST_F(PieceTest, APieceGrabbedWhileSlidingInIsDroppedWhereThePlayerLetsGo) {
+    for (int heldFrames : {1, 10, 20}) {
+        SCOPED_TRACE(heldFrames);
+        platform::Headless::shutdown();
+        resetEngineState();
+        auto scene = startGame<UndrawnScene>();
+        step(5);
+        std::shared_ptr<Piece> piece = scene->vPiece;
+        ASSERT_TRUE(piece->posTween->active) << "still sliding in";
+        mouseDown(piece->x + piece->width / 2.0, piece->y + piece->height / 2.0);
+        step();
+        ASSERT_TRUE(piece->isSelected);
+        double releaseX = cellX(*scene, 2) + piece->mouseOffsetX;
+        double releaseY = cellY(*scene, 3) + piece->mouseOffsetY;
+        mouseMove(releaseX, releaseY);
+        step(heldFrames);
+        EXPECT_EQ(piece->x, cellX(*scene, 2)) << "the piece follows the pointer";
+        sounds.clear();
+        mouseUp(releaseX, releaseY);
+        step();
+        wait(0.2);
+        EXPECT_TRUE(piece->hasBeenPlayed);
+        EXPECT_EQ(piece->x, cellX(*scene, 2));
+        EXPECT_EQ(piece->y, cellY(*scene, 3));
+        EXPECT_EQ(scene->flipCountdown, 4);
+        EXPECT_EQ(count("returnPiece"), 0);
+    }
+}
+
 TEST_F(PieceTest, ARestoredPieceStandsWhereItWasSavedAndIsPlayedAfterItsFirstTweenUpdate) {
     auto scene = startGame();
     auto piece = place(*scene, 2, 2, true, 3, 4);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <tuple>
 
 using namespace gametest;
@@ -29,12 +30,6 @@ using tessolin::MainScene;
 using tessolin::Piece;
 
 namespace {
-
-/// The game without drawing: these tests are about play, and frames go a hundred times faster.
-class UndrawnScene : public MainScene {
-public:
-    void render() override {}
-};
 
 /// What a player would call the game: the board, the score, the flip state, the deal list and the
 /// numbers of the offered pieces.
@@ -334,6 +329,89 @@ TEST_F(SavedGameTest, EachStoreOfTheGameIsOneWriteOfTheFile) {
     EXPECT_EQ(onDisk("normalScore"), Dynamic(7));
 }
 
+TEST_F(SavedGameTest, APauseClickInTheFrameTheGameEndsLeavesTheNextGameOnTheBoardAndQuitWritesOnce) {
+    // A board full but for one standing pair, and a 1|1 to put there that matches nothing around it: the
+    // deal after it lands ends the game.
+    Dynamic::Array board;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 6; column += 2)
+            if (row < 4 || column < 4) board.push_back(atCell(column, row, false, 1, 5));
+    board.push_back(atCell(4, 4, true, 1, 5));
+    store({{"hasSeenTutorial", true},
+           {"pieces", board},
+           {"currentVPiece", DynamicObject{{"first", 1}, {"second", 1}}},
+           {"currentHPiece", DynamicObject{{"first", 9}, {"second", 9}}}});
+    auto scene = openGame<UndrawnScene>();
+    wait(0.4);
+    playFromTitle(*scene->titleResumeGameButton);
+    wait(0.6);
+
+    std::shared_ptr<Piece> last = scene->vPiece;
+    drag(*last, cellX(*scene, 5), cellY(*scene, 4));
+    ASSERT_TRUE(last->posTween->active);
+    last->posTween->set_percent(0.99); // its snap ends in the next frame
+    press(*scene->pauseButton); // completed in the frame in which the piece lands and the game ends
+    ASSERT_TRUE(last->hasBeenPlayed);
+    ASSERT_TRUE(scene->gameIsOver);
+    EXPECT_FALSE(scene->pauseButton->complete);
+    wait(1.3);
+    ASSERT_EQ(QRW::screen->get_y(), 568) << "the pause, handled before the game ended, went to the title";
+
+    playFromTitle(*scene->titleNewGameButton);
+    EXPECT_FALSE(scene->isPaused) << "the new game is not paused by the old click";
+    EXPECT_FALSE(scene->cameraIsAtTitle);
+
+    // That game ends too; "quit" stores once.
+    StoreWrites writes(storeFolder());
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
+    step(2);
+    scene->updateBoard(false);
+    ASSERT_TRUE(scene->gameIsOver);
+    wait(0.5);
+    writes.take();
+    press(*scene->menuButtonGameOver);
+    EXPECT_EQ(writes.take(), 1);
+    EXPECT_EQ(onDisk("pieces"), Dynamic());
+    wait(1.3);
+    EXPECT_EQ(QRW::screen->get_y(), 568);
+}
+
+TEST_F(SavedGameTest, LosingFocusInTheMiddleOfADragSendsThePieceBackAndStoresItAsOffered) {
+    auto scene = startGame<UndrawnScene>();
+    wait(0.6);
+    std::shared_ptr<Piece> piece = scene->vPiece;
+    std::pair<int, int> numbers{piece->firstNumber, piece->secondNumber};
+    double grabX = piece->x + piece->width / 2.0;
+    double grabY = piece->y + piece->height / 2.0;
+    mouseDown(grabX, grabY);
+    step();
+    ASSERT_TRUE(piece->isSelected);
+    // Held over a free cell, where a release would place it.
+    mouseMove(cellX(*scene, 2) + piece->mouseOffsetX, cellY(*scene, 2) + piece->mouseOffsetY);
+    step();
+    sounds.clear();
+    platform::Headless::focus(false); // the platform lets go of the button first
+    step();
+    wait(0.3);
+    EXPECT_FALSE(piece->isSelected);
+    EXPECT_FALSE(piece->hasBeenPlayed);
+    EXPECT_EQ(piece->x, piece->startX) << "back in its hand";
+    EXPECT_EQ(piece->y, piece->startY);
+    EXPECT_TRUE(scene->vPiece == piece) << "still the offered piece";
+    EXPECT_EQ(scene->flipCountdown, 5) << "no placement";
+    EXPECT_EQ(count("returnPiece"), 1) << "as a rejected drop";
+    EXPECT_EQ(onDisk("pieces"), Dynamic(Dynamic::Array{}));
+    EXPECT_EQ(onDisk("currentVPiece"), Dynamic(DynamicObject{{"first", numbers.first}, {"second", numbers.second}}));
+
+    quitProgram();
+    auto restarted = startGame<UndrawnScene>();
+    GameState state = GameState::of(*restarted);
+    EXPECT_TRUE(state.placed.empty());
+    EXPECT_EQ(state.vertical, numbers);
+    EXPECT_EQ(state.flipCountdown, 5);
+}
+
 TEST_F(SavedGameTest, AnOfferedPieceThatIsMissingOrAlreadyOnTheBoardIsStoredAsNone) {
     auto scene = startGame<UndrawnScene>();
     wait(0.6);
@@ -392,6 +470,7 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
         int score, best, countdown;
         bool hasFlip;
         std::size_t dealListAfterDeal;
+        std::set<std::string> reported = {}; // keys named by a trace line, once each
     };
     const Case cases[] = {
         {"text that is no store", "oy6:pieces", {}, {}, 0, 0, 5, false, 28},
@@ -399,7 +478,7 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
          "",
          {{"pieces", "0,0,1,2,3"}, {"hasFlip", true}, {"flipCountdown", 2}},
          {},
-         0, 0, 5, false, 28},
+         0, 0, 5, false, 28, {"pieces"}},
         {"records with values of the wrong kind, off the grid, off the board or on each other",
          "",
          {{"pieces",
@@ -422,28 +501,41 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
           {"hasFlip", 1},
           {"flipCountdown", 100}},
          {{0, 0, true, 2, 3}, {2, 2, false, 7, 8}},
-         0, 0, 5, false, 28},
+         0, 0, 5, false, 28, {"pieces", "hasFlip", "flipCountdown"}},
         {"scores and a countdown out of range",
          "",
          {{"pieces", Dynamic::array()}, {"savedScore", -5}, {"normalScore", 2000000000}, {"flipCountdown", -5000000}},
          {},
-         0, 0, 5, false, 28},
+         0, 0, 5, false, 28, {"savedScore", "normalScore", "flipCountdown"}},
         {"scores and a countdown of the wrong kind",
          "",
          {{"pieces", Dynamic::array()}, {"savedScore", "12"}, {"normalScore", true}, {"flipCountdown", "3"},
           {"hasFlip", "true"}},
          {},
-         0, 0, 5, false, 28},
+         0, 0, 5, false, 28, {"savedScore", "normalScore", "flipCountdown", "hasFlip"}},
         {"fractional and infinite numbers",
          "",
          {{"pieces", Dynamic::array()}, {"savedScore", 3.9}, {"normalScore", std::numeric_limits<double>::infinity()},
           {"flipCountdown", -2.5}, {"hasFlip", true}},
          {},
-         3, 0, -2, true, 28},
-        {"a deal list of odd length", "", {{"numberList", Dynamic::Array{1, 2, 3, 4, 5}}}, {}, 0, 0, 5, false, 28},
-        {"a deal list longer than a deck", "", {{"numberList", Dynamic::Array(34, Dynamic(5))}}, {}, 0, 0, 5, false, 28},
+         3, 0, -2, true, 28, {"normalScore"}},
+        {"a flip offered while the countdown still runs",
+         "",
+         {{"pieces", Dynamic::array()}, {"hasFlip", true}, {"flipCountdown", 3}},
+         {},
+         0, 0, 3, false, 28, {"hasFlip"}},
+        {"a deal list of odd length", "", {{"numberList", Dynamic::Array{1, 2, 3, 4, 5}}}, {}, 0, 0, 5, false, 28,
+         {"numberList"}},
+        {"a deal list longer than a deck", "", {{"numberList", Dynamic::Array(34, Dynamic(5))}}, {}, 0, 0, 5, false, 28,
+         {"numberList"}},
         {"a deal list of one piece", "", {{"numberList", Dynamic::Array{4, 5}}}, {}, 0, 0, 5, false, 30},
     };
+    std::vector<std::string> traces;
+    struct KeepTraces {
+        platform::TraceSink before;
+        ~KeepTraces() { platform::setTraceSink(before); }
+    } keep{platform::setTraceSink(
+        [&traces](const char*, int, const std::string& message) { traces.push_back(message); })};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         quitProgram();
@@ -452,6 +544,7 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
             writeFile(storeFolder() / "save.sol", c.fileText);
         else
             store(c.values);
+        traces.clear();
         auto scene = startGame<UndrawnScene>();
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "at start-up" : "after reset");
@@ -472,6 +565,15 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
             scene->reset();
             step(2);
         }
+        std::multiset<std::string> named;
+        for (const std::string& line : traces) {
+            std::size_t at = line.find("the stored \"");
+            if (at == std::string::npos) continue;
+            at += std::string("the stored \"").size();
+            named.insert(line.substr(at, line.find('"', at) - at));
+        }
+        EXPECT_EQ(named, std::multiset<std::string>(c.reported.begin(), c.reported.end()))
+            << "one line per unusable key, at start-up and reset together";
 
         // Still a game to play: a piece dropped on a free cell lands there.
         wait(0.6);
