@@ -26,7 +26,9 @@ SMALL = {"1": (73, 73), "1.17": (86, 86), "2": (146, 146)}
 INSET = 4              # keeps anti-aliased edges off the canvas border
 BUTTON_LIP = 13
 BUTTON_RADIUS = 46
-STROKE = 14            # the outline weight shared by the pause frame and the icons (7 px at scale 1)
+STROKE = 14            # the outline weight of the icons (7 px at scale 1)
+FRAME_STROKE = 7       # the pause frame's tray, thin enough to fit between the score and the board
+FRAME_LEVEL = 0.6      # the tray's grey: a shade of the score's colour, apart from it in every palette
 
 
 def draw_caption_plate(w, h):
@@ -40,18 +42,29 @@ def draw_small_plate(ctx):
 
 
 def draw_pause_frame(ctx):
-    """A rounded frame around the score; its inside stays clear so the score shows through."""
-    w, h, t = 400, 260, STROKE + 6
-    x, y = INSET, INSET
-    # Kept a little short of the canvas bottom so that the frame and its shadow stay clear of the
-    # top row of the board just below.
-    fw, fh = w - 2 * INSET, h - 2 * INSET - BUTTON_LIP - 10
-    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
-    for dy, level in ((BUTTON_LIP, LIP), (0, WHITE)):
-        grey(ctx, level)
-        rounded_rect(ctx, x, y + dy, fw, fh, 64)
-        rounded_rect(ctx, x + t, y + dy + t, fw - 2 * t, fh - 2 * t, 64 - t)
-        ctx.fill()
+    """A tray under the score: a bar below the digits whose ends curve up beside them.
+
+    The frame is drawn in front of the texts above the board, so every part of it keeps off them: the
+    caption above the score stays clear of it entirely, and the combo text, whose first line is wider
+    than the frame, only reaches down to where the posts begin. The digits end at about y 242 of this
+    canvas and the window shows the frame scaled down to a quarter with a soft filter, so the bar sits
+    at the canvas's foot, on the board's top edge, where its blur stays off the digits. The tray is a
+    mid grey so that, tinted like the score, it shows a darker shade of the score's colour in every
+    palette."""
+    ctx.set_line_width(FRAME_STROKE)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    half = FRAME_STROKE / 2
+    left, right = INSET + 2 + half, 400 - INSET - 2 - half
+    bottom, top, r = 252.5, 173, 34
+    grey(ctx, FRAME_LEVEL)
+    ctx.move_to(left, top)
+    ctx.line_to(left, bottom - r)
+    ctx.arc_negative(left + r, bottom - r, r, math.pi, math.pi / 2)
+    ctx.line_to(right - r, bottom)
+    ctx.arc_negative(right - r, bottom - r, r, math.pi / 2, 0)
+    ctx.line_to(right, top)
+    ctx.stroke()
 
 
 # --- Icons, centred on the plate's face (which sits above its lip) ----------------------------------
