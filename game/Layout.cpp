@@ -5,8 +5,12 @@
 
 namespace tessolin::layout {
 
-double W() { return quarrow::QRW::width; }
+double W() {
+    return quarrow::QRW::width;
+}
 
-double H() { return Main::screenHeight; }
+double H() {
+    return Main::screenHeight;
+}
 
 } // namespace tessolin::layout

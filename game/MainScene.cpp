@@ -33,14 +33,6 @@ using layout::W;
 namespace {
 double floorOf(double v) { return std::floor(v); }
 
-// Whether the pointer lies strictly inside an icon's rectangle (its own offset and size).
-bool pressedInside(const quarrow::Image& icon) {
-    int mx = Input::get_mouseX();
-    int my = Input::get_mouseY();
-    return icon.get_x() < mx && mx < icon.get_x() + icon.get_width() && icon.get_y() < my &&
-           my < icon.get_y() + icon.get_height();
-}
-
 std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size, const char* align = nullptr,
                                         int leading = 0) {
     quarrow::TextOptions options{{"font", Main::FONT}, {"size", size}};
@@ -198,20 +190,12 @@ void MainScene::update() {
         if (Main::theme) Main::theme->set_volume(percent);
     }
     // 2. Flip icons are tapped before the entities move.
-    if (!isPaused) {
-        for (const auto& icon : {exclamation, exclamation2}) {
-            if (icon && icon->get_visible() && Input::mousePressed && pressedInside(*icon)) flipAllPieces();
-        }
-    }
+    tapFlipIcons();
     // 3, 4.
     Scene::update();
     titleUpdate();
-    // 5. Flip availability.
-    if (!gameIsOver) {
-        if (flipCountdown <= 0) hasFlip = true;
-        if (exclamation) exclamation->set_visible(hasFlip);
-        if (exclamation2) exclamation2->set_visible(hasFlip);
-    }
+    // 5.
+    offerFlip();
     // 6. First arrival at the board. The pair is dealt by step 8, so a frame without it waits for the next.
     // The percent is read again: a new game started in step 4 has just restarted the camera's move.
     if (cameraPercent() > 0.5) {

@@ -392,6 +392,8 @@ private:
     void keepSwitchesInStep();
     void applyGroupVolumes();
     void moveCamera(double x, double y);
+    void tapFlipIcons();
+    void offerFlip();
     void buildBoard();
     void buildBands();
     void buildDots();

@@ -1,11 +1,9 @@
 // The board side of the game scene: the deal list and dealing, the evaluation of the board after every
-// change, the combo queue and scoring, the fit tests behind the game-over check, and the board screen's
-// palette colours.
+// change, the combo queue and scoring, and the fit tests behind the game-over check.
 #include "game/MainScene.h"
 
 #include "app/Main.h"
 #include "engine/QRW.h"
-#include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
@@ -253,35 +251,6 @@ void MainScene::piecesPlayShineAnimation() {
     getClass(pieces);
     for (Piece* piece : pieces)
         if (piece->pieceMatched && piece->shineAnimation) piece->shineAnimation->play("anim");
-}
-
-// ---- Colours ----
-
-void MainScene::updateEntityColors() {
-    bool dark = Main::dark;
-    auto tint = [](const auto& graphic, int color) {
-        if (graphic) graphic->set_color(color);
-    };
-    tint(scoreText, Main::numberColor);
-    tint(scoreTextShadow, Main::numberColorShadow);
-    tint(comboText, Main::highlightColor);
-    tint(comboTextShadow, Main::highlightColorShadow);
-    tint(topBanner, Main::numberColor);
-    tint(bottomBanner, Main::numberColor);
-    tint(topBannerShadow, Main::numberColorShadow);
-    tint(bottomBannerShadow, Main::numberColorShadow);
-    tint(face, dark ? Main::bgColor : Main::numberColorShadow);
-    tint(face2, dark ? Main::bgColor : Main::numberColorShadow);
-    tint(head1, dark ? Main::highlightColor : Main::numberColor);
-    tint(head2, dark ? Main::highlightColor : Main::numberColor);
-    tint(rightArm, dark ? Main::highlightColor : Main::numberColor);
-    tint(leftArm, dark ? Main::highlightColor : Main::numberColor);
-    tint(exclamation, Main::highlightColor);
-    tint(exclamation2, Main::highlightColor);
-    tint(tapToPauseText, dark ? Main::highlightColorShadow : Main::highlightColor);
-    tint(scoreFade, Main::bgColor);
-    for (const auto& dot : gridDotList) tint(dot, Main::numberColorShadow);
-    if (QRW::screen) QRW::screen->set_color(Main::bgColor);
 }
 
 } // namespace tessolin

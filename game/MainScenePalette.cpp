@@ -1,6 +1,6 @@
-// The palette on the title, the tutorial and the flashing game-over texts. The scene's long-lived
-// graphics keep the tint they were given, so a palette change re-applies it here; buttons, pieces,
-// clearing effects and sparkles read the palette themselves whenever they draw.
+// The palette on the board screen, the title, the tutorial and the flashing game-over texts. The scene's
+// long-lived graphics keep the tint they were given, so a palette change re-applies it here; buttons,
+// pieces, clearing effects and sparkles read the palette themselves whenever they draw.
 #include "game/MainScene.h"
 
 #include "app/Main.h"
@@ -19,6 +19,30 @@ template <typename GraphicPointer> void tint(const GraphicPointer& graphic, int 
     if (graphic) graphic->set_color(color);
 }
 } // namespace
+
+void MainScene::updateEntityColors() {
+    bool dark = Main::dark;
+    tint(scoreText, Main::numberColor);
+    tint(scoreTextShadow, Main::numberColorShadow);
+    tint(comboText, Main::highlightColor);
+    tint(comboTextShadow, Main::highlightColorShadow);
+    tint(topBanner, Main::numberColor);
+    tint(bottomBanner, Main::numberColor);
+    tint(topBannerShadow, Main::numberColorShadow);
+    tint(bottomBannerShadow, Main::numberColorShadow);
+    tint(face, dark ? Main::bgColor : Main::numberColorShadow);
+    tint(face2, dark ? Main::bgColor : Main::numberColorShadow);
+    tint(head1, dark ? Main::highlightColor : Main::numberColor);
+    tint(head2, dark ? Main::highlightColor : Main::numberColor);
+    tint(rightArm, dark ? Main::highlightColor : Main::numberColor);
+    tint(leftArm, dark ? Main::highlightColor : Main::numberColor);
+    tint(exclamation, Main::highlightColor);
+    tint(exclamation2, Main::highlightColor);
+    tint(tapToPauseText, dark ? Main::highlightColorShadow : Main::highlightColor);
+    tint(scoreFade, Main::bgColor);
+    for (const auto& dot : gridDotList) tint(dot, Main::numberColorShadow);
+    if (QRW::screen) QRW::screen->set_color(Main::bgColor);
+}
 
 void MainScene::updateTitleEntityColors() {
     if (QRW::screen) QRW::screen->set_color(Main::bgColor);

@@ -56,15 +56,21 @@ int truncated(const std::string& key, int low, int high, int fallback) {
     return checked(truncatedNumber(Data::read(key), low, high), key).value_or(fallback);
 }
 
-int palette() { return whole("palette", 0, Main::numPalettes, 0); }
+int palette() {
+    return whole("palette", 0, Main::numPalettes, 0);
+}
 
-bool present(const std::string& key) { return !Data::read(key).isNull(); }
+bool present(const std::string& key) {
+    return !Data::read(key).isNull();
+}
 
 void reportIgnored(const std::string& key, const std::string& why) {
     if (!reportedKeys().insert(key).second) return;
     PLATFORM_TRACE("Ignoring the stored \"" + key + "\": " + why);
 }
 
-void forgetReports() { reportedKeys().clear(); }
+void forgetReports() {
+    reportedKeys().clear();
+}
 
 } // namespace tessolin::stored

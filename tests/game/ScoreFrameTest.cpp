@@ -32,7 +32,8 @@ struct Mask {
     bool empty() const { return points.empty(); }
     int lowestRow() const {
         int row = -1;
-        for (auto [x, y] : points) row = std::max(row, y);
+        for (auto [x, y] : points)
+            row = std::max(row, y);
         return row;
     }
 };
@@ -48,7 +49,8 @@ protected:
         shot.bottom = static_cast<int>(windowY(560));
         shot.width = frame->width();
         for (int y = shot.top; y < shot.bottom; ++y)
-            for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(frame->getPixel(x, y) & 0xFFFFFF);
+            for (int x = 0; x < shot.width; ++x)
+                shot.pixels.push_back(frame->getPixel(x, y) & 0xFFFFFF);
         return shot;
     }
     static Mask differences(const Shot& a, const Shot& b) {
@@ -79,13 +81,15 @@ protected:
     static int covered(const Mask& glyphs, const Mask& frame) {
         std::set<std::pair<int, int>> drawn(frame.points.begin(), frame.points.end());
         int count = 0;
-        for (const auto& point : glyphs.points) count += static_cast<int>(drawn.count(point));
+        for (const auto& point : glyphs.points)
+            count += static_cast<int>(drawn.count(point));
         return count;
     }
     /// The colour most of the mask's pixels show.
     static std::uint32_t mostCommon(const Shot& shot, const Mask& mask) {
         std::map<std::uint32_t, int> counts;
-        for (auto [x, y] : mask.points) ++counts[shot.at(x, y)];
+        for (auto [x, y] : mask.points)
+            ++counts[shot.at(x, y)];
         std::uint32_t best = 0;
         int most = 0;
         for (auto [colour, n] : counts)
@@ -156,7 +160,8 @@ TEST_F(ScoreFrameTest, AFourChainsComboTextIsWhole) {
     step(2);
     scene->updateBoard(false);
     tap(cellX(*scene, 0) + 20, cellY(*scene, 2) + 20);
-    for (int frame = 0; frame < 120 && scene->comboText->get_text().empty(); ++frame) step();
+    for (int frame = 0; frame < 120 && scene->comboText->get_text().empty(); ++frame)
+        step();
     ASSERT_EQ(scene->comboText->get_text(), "4 combo\n+16");
     step(); // laid out
     expectWhole(*scene, *scene->comboText, "combo");
@@ -168,7 +173,8 @@ TEST_F(ScoreFrameTest, AtGameOverTheBestScoreLineIsWhole) {
     auto scene = startGame<ArrivedScene>();
     wait(0.6);
     for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
+        for (int column = 0; column < 6; column += 2)
+            place(*scene, column, row, false, 1, 5);
     scene->score = 75;
     step(2);
     scene->updateBoard(false);
