@@ -2,6 +2,7 @@
 
 #include "engine/QRW.h"
 #include "platform/Assets.h"
+#include "platform/AtomicFile.h"
 #include "platform/BitmapData.h"
 #include "platform/Dynamic.h"
 #include "platform/Font.h"
@@ -104,18 +105,13 @@ Loader& loader() {
     return instance;
 }
 
-// The whole file, or null when it cannot be read.
-std::shared_ptr<ByteArray> readFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    auto bytes = std::make_shared<ByteArray>();
-    std::uint8_t buffer[65536];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->insert(bytes->end(), buffer, buffer + count);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? nullptr : bytes;
+// The whole file, or nullopt when there is none. Only a regular file of at most maxSize bytes is read,
+// and opening never waits, so that a pipe, a device or a huge file named by the manifest can neither
+// stall the start nor exhaust memory; anything else throws std::runtime_error naming the file.
+std::optional<ByteArray> readFile(const std::string& path, std::size_t maxSize) {
+    std::optional<std::string> content = platform::AtomicFile::read(path, maxSize);
+    if (!content) return std::nullopt;
+    return ByteArray(content->begin(), content->end());
 }
 
 // The file's modification time in whole milliseconds since the epoch; 0 when it cannot be examined.
@@ -232,12 +228,34 @@ std::optional<std::string> DefaultAssetLibrary::getPath(const std::string& id) {
 
 // ---- Getters ----
 
+template <typename T, typename Decode>
+std::shared_ptr<T> DefaultAssetLibrary::fromFile(const std::string& id, const Source& source, const char* kind,
+                                                 Decode&& decode) {
+    try {
+        std::optional<ByteArray> bytes = readFile(source.path, MAX_ASSET_SIZE);
+        if (!bytes) throw std::runtime_error("there is no such file");
+        return decode(std::move(*bytes));
+    } catch (const std::exception& error) {
+        // A file that is not what the manifest says is as good as a missing one; it is said once, so
+        // that a caller asking again and again does not repeat it.
+        bool first;
+        {
+            std::lock_guard lock(_failedLock);
+            first = _failed.insert(id).second;
+        }
+        if (first)
+            PLATFORM_TRACE(std::string("Warning: Could not load ") + kind + " \"" + id + "\" from \"" +
+                           source.path + "\" (" + error.what() + ")");
+        return nullptr;
+    }
+}
+
 std::shared_ptr<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& id) {
     std::optional<Source> source = find(id);
     if (!source) return nullptr;
     if (source->embedded) return platform::BitmapData::fromPNG(copyOf(*source->embedded));
-    std::shared_ptr<ByteArray> bytes = readFile(source->path);
-    return bytes ? platform::BitmapData::fromPNG(*bytes) : nullptr;
+    return fromFile<platform::BitmapData>(id, *source, "image",
+                                          [](ByteArray bytes) { return platform::BitmapData::fromPNG(bytes); });
 }
 
 std::shared_ptr<ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {
@@ -245,15 +263,16 @@ std::shared_ptr<ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) 
     if (!source) return nullptr;
     // Embedded assets of every kind are kept as their files' bytes, so those are what bytes give.
     if (source->embedded) return std::make_shared<ByteArray>(copyOf(*source->embedded));
-    return readFile(source->path);
+    return fromFile<ByteArray>(id, *source, "file",
+                               [](ByteArray bytes) { return std::make_shared<ByteArray>(std::move(bytes)); });
 }
 
 std::shared_ptr<platform::Font> DefaultAssetLibrary::makeFont(const std::string& id) {
     std::optional<Source> source = find(id);
     if (!source) return nullptr;
     if (source->embedded) return platform::Font::fromBytes(copyOf(*source->embedded));
-    std::shared_ptr<ByteArray> bytes = readFile(source->path);
-    return bytes ? platform::Font::fromBytes(std::move(*bytes)) : nullptr;
+    return fromFile<platform::Font>(id, *source, "font",
+                                    [](ByteArray bytes) { return platform::Font::fromBytes(std::move(bytes)); });
 }
 
 std::shared_ptr<platform::Font> DefaultAssetLibrary::getFont(const std::string& id) {
@@ -269,8 +288,9 @@ std::shared_ptr<platform::Sound> DefaultAssetLibrary::makeSound(const std::strin
     // Music stays compressed and is decoded while it plays.
     bool stream = forceMusic || source->type == AssetType::MUSIC;
     if (source->embedded) return platform::Sound::fromBytes(copyOf(*source->embedded), id, stream);
-    std::shared_ptr<ByteArray> bytes = readFile(source->path);
-    return bytes ? platform::Sound::fromBytes(*bytes, source->path, stream) : nullptr;
+    return fromFile<platform::Sound>(id, *source, "sound", [&](ByteArray bytes) {
+        return platform::Sound::fromBytes(bytes, source->path, stream);
+    });
 }
 
 std::shared_ptr<platform::Sound> DefaultAssetLibrary::getMusic(const std::string& id) {
@@ -285,7 +305,12 @@ std::shared_ptr<platform::Sound> DefaultAssetLibrary::getSound(const std::string
 
 void DefaultAssetLibrary::loadManifest() {
     try {
-        std::shared_ptr<ByteArray> bytes = readFile(MANIFEST);
+        {
+            // A manifest read anew may name files that now serve.
+            std::lock_guard lock(_failedLock);
+            _failed.clear();
+        }
+        std::optional<ByteArray> bytes = readFile(MANIFEST, MAX_MANIFEST_SIZE);
         if (!bytes) {
             PLATFORM_TRACE("Warning: Could not load asset manifest (bytes was null)");
             return;
@@ -313,15 +338,8 @@ void DefaultAssetLibrary::loadManifest() {
 }
 
 void DefaultAssetLibrary::registerTextFont() {
-    if (!exists(TEXT_FONT, AssetType::FONT)) return;
-    std::string problem;
-    try {
-        if (!getFont(TEXT_FONT)) problem = "its file cannot be read";
-    } catch (const std::exception& error) {
-        problem = error.what();
-    }
-    if (!problem.empty())
-        PLATFORM_TRACE(std::string("Warning: Could not load font \"") + TEXT_FONT + "\" (" + problem + ")");
+    // A file that is not a usable font is traced by the get; texts then fall back to the pixel font.
+    if (exists(TEXT_FONT, AssetType::FONT)) getFont(TEXT_FONT);
 }
 
 void DefaultAssetLibrary::checkManifest() {

@@ -14,7 +14,9 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessolin {
@@ -45,6 +47,10 @@ public:
     static constexpr const char* TEXT_FONT = "font/cozy.ttf";
     /// The family name of the text font.
     static constexpr const char* TEXT_FONT_NAME = "cozy Regular";
+    /// The largest asset file read by path, in bytes.
+    static constexpr std::size_t MAX_ASSET_SIZE = std::size_t(64) << 20;
+    /// The largest manifest read, in bytes.
+    static constexpr std::size_t MAX_MANIFEST_SIZE = std::size_t(1) << 20;
 
     /// Builds the catalogue: registers the fonts, enters the embedded assets, reads the manifest of the
     /// working directory and, when args hold "-livereload", starts watching it.
@@ -81,7 +87,8 @@ public:
     void poll() override;
 
     /// Reads the manifest of the working directory into the catalogue: adds and overwrites, never
-    /// removes; a manifest that cannot be read or parsed is traced and the rest goes on serving.
+    /// removes; a manifest that cannot be read or parsed (or is not a regular file of at most
+    /// MAX_MANIFEST_SIZE bytes) is traced and the rest goes on serving.
     void loadManifest();
 
     /// The main thread's step of the asynchronous loads: starts the loader thread when requests are
@@ -109,6 +116,10 @@ private:
     };
 
     std::optional<Source> find(const std::string& id) const;
+    // The asset decoded from its file; null, traced once per id, when the file is missing, not a
+    // regular file, too large or not decodable as kind.
+    template <typename T, typename Decode>
+    std::shared_ptr<T> fromFile(const std::string& id, const Source& source, const char* kind, Decode&& decode);
     std::shared_ptr<platform::Font> makeFont(const std::string& id);
     std::shared_ptr<platform::Sound> makeSound(const std::string& id, bool forceMusic);
     void registerTextFont();
@@ -124,6 +135,9 @@ private:
     std::unordered_map<std::string, std::string> _path;
     std::unordered_map<std::string, platform::AssetType> _type;
     mutable std::shared_mutex _mapsLock;
+    // Ids whose files failed since the manifest was last read; the loader thread adds to it too.
+    std::unordered_set<std::string> _failed;
+    std::mutex _failedLock;
     double _lastModified = 0;
     std::string _manifestPath;
     std::shared_ptr<platform::Timer> _timer;

@@ -1,6 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -64,14 +68,42 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-void writeTemporary(const std::filesystem::path& temporary, std::string_view bytes) {
+// A name beside path that no other writer, in this process or another, picks at the same time.
+std::filesystem::path temporaryName(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    static const std::uint64_t salt = std::random_device{}();
+    std::uint64_t mix = salt ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1);
+    mix *= 0x9E3779B97F4A7C15u;
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%012llx", static_cast<unsigned long long>(mix >> 16));
+    std::filesystem::path temporary = path;
+    temporary += suffix;
+    return temporary;
+}
+
+// Creates a temporary file of its own beside path and writes bytes to it. The file is always a new
+// one: a link or a file already at the chosen name is never followed, truncated or written.
+std::filesystem::path writeTemporary(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path temporary;
     int error = injected(AtomicWriteStep::CreateTemporary);
-    Descriptor fd(error ? -1 : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) failWith("create", temporary, error ? error : errno);
-    if ((error = writeAll(fd.get(), bytes))) failWith("write", temporary, error);
-    if ((error = injected(AtomicWriteStep::Sync)) || (::fsync(fd.get()) != 0 && (error = errno)))
-        failWith("sync", temporary, error);
-    if ((error = fd.close())) failWith("write", temporary, error);
+    int raw = -1;
+    for (int attempt = 0; !error && raw < 0 && attempt < 100; ++attempt) {
+        temporary = temporaryName(path);
+        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (raw < 0 && errno != EEXIST) error = errno;
+    }
+    Descriptor fd(raw);
+    if (fd.get() < 0) failWith("create", temporary.empty() ? path : temporary, error ? error : EEXIST);
+    try {
+        if ((error = writeAll(fd.get(), bytes))) failWith("write", temporary, error);
+        if ((error = injected(AtomicWriteStep::Sync)) || (::fsync(fd.get()) != 0 && (error = errno)))
+            failWith("sync", temporary, error);
+        if ((error = fd.close())) failWith("write", temporary, error);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    return temporary;
 }
 
 // Makes the rename itself durable; some file systems cannot sync a folder, which changes nothing
@@ -96,16 +128,11 @@ void AtomicFile::write(const std::filesystem::path& path, std::string_view bytes
     if (!folder.empty() && !std::filesystem::create_directories(folder, ec) && ec)
         failWith("create the folder", folder, ec.value());
 
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    try {
-        writeTemporary(temporary, bytes);
-        int error = injected(AtomicWriteStep::Rename);
-        if (error || (::rename(temporary.c_str(), path.c_str()) != 0 && (error = errno)))
-            failWith("replace", path, error);
-    } catch (...) {
+    std::filesystem::path temporary = writeTemporary(path, bytes);
+    int error = injected(AtomicWriteStep::Rename);
+    if (error || (::rename(temporary.c_str(), path.c_str()) != 0 && (error = errno))) {
         ::unlink(temporary.c_str());
-        throw;
+        failWith("replace", path, error);
     }
     syncFolder(folder);
 }

@@ -17,8 +17,9 @@ enum class AtomicWriteStep { CreateFolder, CreateTemporary, Write, Sync, Rename 
 
 class AtomicFile {
 public:
-    /// Replaces the content of path with bytes, creating missing folders. The temporary file is
-    /// path + ".tmp". On failure the temporary file is removed, path is left as it was, and
+    /// Replaces the content of path with bytes, creating missing folders. The temporary file is a new
+    /// file of a name no other writer uses (path + ".tmp-" + a unique suffix), so writers racing on one
+    /// path each replace it whole. On failure the temporary file is removed, path is left as it was, and
     /// std::runtime_error is thrown with a message naming the step, the file and the system's error.
     static void write(const std::filesystem::path& path, std::string_view bytes);
 

@@ -65,12 +65,38 @@ Registry& registry() {
     return instance;
 }
 
+std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// Whether every table that a TrueType or OpenType file lists lies within its bytes. FreeType reads
+// tables only when it needs them, so a file cut short opens as a face and fails (or draws nothing)
+// later; other formats are left to FreeType.
+bool tablesWithin(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 12) return true;
+    std::uint32_t version = bigEndian(bytes, 0, 4);
+    if (version != 0x00010000 && version != 0x74727565 /* true */ && version != 0x4F54544F /* OTTO */)
+        return true;
+    std::size_t tables = bigEndian(bytes, 4, 2);
+    if (12 + tables * 16 > bytes.size()) return false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        std::uint64_t offset = bigEndian(bytes, 12 + i * 16 + 8, 4);
+        std::uint64_t length = bigEndian(bytes, 12 + i * 16 + 12, 4);
+        if (offset + length > bytes.size()) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class FontFace {
 public:
     FontFace(std::vector<std::uint8_t> bytes)
         : _bytes(std::move(bytes)), _library(FreeTypeLibrary::shared()) {
+        if (!tablesWithin(_bytes)) throw std::runtime_error("Cannot read the font data: it is cut short");
         std::lock_guard<std::mutex> lock(_library->faceLock());
         if (_bytes.empty() || FT_New_Memory_Face(_library->get(), _bytes.data(),
                                                  static_cast<FT_Long>(_bytes.size()), 0, &_face) != 0) {

@@ -5,9 +5,14 @@
 #include "platform/Serializer.h"
 #include "platform/Unserializer.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,11 +36,49 @@ void appendParts(std::filesystem::path& path, const std::string& relative, const
     }
 }
 
+bool isAbsolute(const char* folder) {
+    return folder && folder[0] == '/';
+}
+
+// The user's home, or a folder of the user's own under the temporary folder when no home is known;
+// never a relative path, which would put the stores in whatever folder the program runs from.
 std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return std::filesystem::current_path();
+    if (isAbsolute(home)) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir)) return entry->pw_dir;
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec || !temporary.is_absolute()) temporary = "/tmp";
+    return temporary / ("home-" + std::to_string(::getuid()));
+}
+
+std::filesystem::path badCopyOf(const std::filesystem::path& path) {
+    std::filesystem::path bad = path;
+    bad += ".bad";
+    return bad;
+}
+
+// What identifies the content of a file as it stands, so that the same damaged file opened again and
+// again is reported once.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    return {info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The damaged store files already reported, by path.
+std::map<std::string, FileStamp>& reportedDamage() {
+    static std::map<std::string, FileStamp> reported;
+    return reported;
 }
 
 } // namespace
@@ -76,8 +119,26 @@ void SharedObject::readFile() {
         data = std::move(*object);
     } catch (const std::exception& error) {
         _unreadable = true;
-        PLATFORM_TRACE(std::string("Could not unserialize SharedObject: ") + error.what());
+        FileStamp stamp = stampOf(_path);
+        auto [entry, isNew] = reportedDamage().try_emplace(_path.string(), stamp);
+        if (!isNew && entry->second == stamp) return;
+        entry->second = stamp;
+        PLATFORM_TRACE(std::string("Could not unserialize SharedObject: ") + error.what() + " (" +
+                       _path.string() + "; moved to " + badCopyOf(_path).string() + " at the next save)");
     }
+}
+
+void SharedObject::keepUnreadable() {
+    // Moved, not copied: the bytes stay whole whatever their size or permissions, and a link at the
+    // copy's place is replaced rather than followed.
+    std::filesystem::path bad = badCopyOf(_path);
+    if (::rename(_path.c_str(), bad.c_str()) != 0 && errno != ENOENT) {
+        int error = errno;
+        throw std::runtime_error("cannot move the unreadable " + _path.string() + " to " + bad.string() + ": " +
+                                 std::strerror(error) + "; it is left as it is");
+    }
+    reportedDamage().erase(_path.string());
+    _unreadable = false;
 }
 
 bool SharedObject::flush(int) {
@@ -86,15 +147,8 @@ bool SharedObject::flush(int) {
         if (text.size() > MAX_FILE_SIZE)
             throw std::runtime_error("the data takes " + std::to_string(text.size()) + " bytes, more than " +
                                      std::to_string(MAX_FILE_SIZE));
-        if (_unreadable) {
-            // Keeps what the player had, in case it can be mended by hand.
-            std::filesystem::path bad = _path;
-            bad += ".bad";
-            std::error_code ec;
-            std::filesystem::copy_file(_path, bad, std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec) PLATFORM_TRACE("Could not keep the unreadable " + _path.string() + ": " + ec.message());
-            _unreadable = false;
-        }
+        // What the player had is never lost: it may be mended by hand.
+        if (_unreadable) keepUnreadable();
         AtomicFile::write(_path, text);
         return true;
     } catch (const std::exception& error) {

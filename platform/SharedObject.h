@@ -2,8 +2,9 @@
 // application's per-user storage folder, read when it is opened and written when it is flushed.
 //
 // Where the files are: <folder>/<local path>/<name>.sol, where <folder> is
-// $XDG_DATA_HOME/<company>/<file> (with $HOME/.local/share when XDG_DATA_HOME is unset, empty or
-// relative) and company and file are those given to Lib::setPackage. Empty name parts are skipped
+// $XDG_DATA_HOME/<company>/<file> and company and file are those given to Lib::setPackage. When
+// XDG_DATA_HOME is unset, empty or relative, $HOME/.local/share stands in for it; when HOME is too,
+// the user's home from the password database, and failing that <temporary folder>/home-<user id>. Empty name parts are skipped
 // ("a//b" is "a/b"), and a name part "." or "..", a backslash or a NUL byte is refused, so that no
 // name reaches outside the folder. The file holds the data object in the tagged text form.
 #pragma once
@@ -24,8 +25,8 @@ public:
     static constexpr std::size_t MAX_FILE_SIZE = std::size_t(1) << 20;
 
     /// Opens the store name under localPath. Its data holds the stored fields; it is empty when the
-    /// file is missing, empty or unreadable, and unreadable text is traced as
-    /// "Could not unserialize SharedObject: " and the error. Throws std::invalid_argument for a name
+    /// file is missing, empty or unreadable. An unreadable file is traced once, as
+    /// "Could not unserialize SharedObject: ", the error, the file and its ".bad" name. Throws std::invalid_argument for a name
     /// that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
 
@@ -35,7 +36,8 @@ public:
     /// The stored fields; changes reach the file at the next flush.
     DynamicObject data;
 
-    /// Writes data to the file, replacing the old content atomically; minDiskSpace is ignored. A
+    /// Writes data to the file, replacing the old content atomically; minDiskSpace is ignored. A file
+    /// that could not be read is first moved to <file>.bad; when it cannot be, nothing is written. A
     /// failure is traced, leaves the old file as it was and answers false.
     bool flush(int minDiskSpace = 0);
     /// Empties data and deletes the file.
@@ -52,10 +54,11 @@ public:
 
 private:
     void readFile();
+    void keepUnreadable();
 
     std::string _name;
     std::filesystem::path _path;
-    // The file held text that could not be read: it is copied to <file>.bad before being replaced.
+    // The file could not be read: it is moved to <file>.bad before being replaced.
     bool _unreadable = false;
 };
 

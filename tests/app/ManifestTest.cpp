@@ -11,8 +11,11 @@
 #include "platform/Lib.h"
 #include "platform/Serializer.h"
 #include "platform/Unserializer.h"
+#include "support/SourceTree.h"
 
 #include <chrono>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace {
@@ -155,19 +158,94 @@ TEST_F(ManifestTest, TheBuildPutsTheManifestAndTheTextFontBesideTheExecutable) {
     EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), font);
 }
 
-TEST_F(ManifestTest, ATextFontThatCannotBeReadIsTracedAndLeftOut) {
+// Whatever stands at the font's path, the catalogue says once which file failed and why, and a get of
+// the font answers nothing (texts then take the pixel font) instead of failing.
+TEST_F(ManifestTest, ATextFontFileThatIsNoUsableFontIsTracedOnceAndLeftOut) {
+    const std::vector<std::uint8_t> cozy = test::sourceFile("assets/font/cozy.ttf");
+    auto put = [&](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    put("empty.ttf", "");
+    put("garbage.ttf", "not a font at all, just words");
+    put("cut.ttf", std::string(cozy.begin(), cozy.begin() + static_cast<std::ptrdiff_t>(cozy.size() / 3)));
     {
-        std::ofstream broken(folder / "broken.ttf");
-        broken << "not a font";
+        std::shared_ptr<platform::ByteArray> png = DefaultAssetLibrary().getBytes("graphics/1/dot.png");
+        put("image.ttf", std::string(png->begin(), png->end()));
     }
-    for (const char* path : {"broken.ttf", "missing.ttf"}) {
+    ASSERT_EQ(::mkfifo((folder / "pipe.ttf").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.ttf");
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ttf");
+    {
+        // Sparse: larger than any asset is allowed to be, without taking the disk.
+        std::ofstream(folder / "huge.ttf").close();
+        std::filesystem::resize_file(folder / "huge.ttf", DefaultAssetLibrary::MAX_ASSET_SIZE + 1);
+    }
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty.ttf", "font"},        {"garbage.ttf", "font"},        {"cut.ttf", "font"},
+        {"image.ttf", "font"},        {"missing.ttf", "no such file"}, {"pipe.ttf", "not a regular file"},
+        {"folder.ttf", "not a regular file"}, {"zero.ttf", "not a regular file"}, {"huge.ttf", "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         platform::Font::clearRegistry();
-        writeManifest(manifestOf({record("font/cozy.ttf", path, "FONT")}));
+        Assets::clearCache();
+        writeManifest(manifestOf({record("font/cozy.ttf", c.path, "FONT")}));
         auto library = make();
-        EXPECT_EQ(occurrences(traced, "Warning: Could not load font \"font/cozy.ttf\" ("), 1u) << traced;
-        EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), nullptr) << path;
-        EXPECT_NE(platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT), nullptr) << path;
-        EXPECT_NE(library->getBitmapData("graphics/1/dot.png"), nullptr) << path;
+        EXPECT_EQ(occurrences(traced, "\n"), 1u) << traced;
+        EXPECT_EQ(occurrences(traced, "Warning: Could not load font \"font/cozy.ttf\" from \"" +
+                                          std::string(c.path) + "\" ("),
+                  1u)
+            << traced;
+        EXPECT_NE(traced.find(c.reason), std::string::npos) << traced;
+        EXPECT_EQ(platform::Font::fontById("font/cozy.ttf"), nullptr);
+        EXPECT_NE(platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT), nullptr);
+
+        Assets::registerLibrary(Assets::DEFAULT_LIBRARY, library);
+        captureTraces();
+        std::shared_ptr<platform::Font> font;
+        EXPECT_NO_THROW(font = Assets::getFont("font/cozy.ttf"));
+        EXPECT_NO_THROW(font = Assets::getFont("font/cozy.ttf"));
+        EXPECT_EQ(font, nullptr);
+        EXPECT_EQ(traces(), "") << "said once, at the start";
+        EXPECT_NE(library->getBitmapData("graphics/1/dot.png"), nullptr);
+        resetAssets();
+    }
+}
+
+// The manifest itself is read only when it is a regular file of a bounded size, so that nothing put in
+// its place can stall the start or take the memory.
+TEST_F(ManifestTest, AManifestThatIsNoRegularFileOrTooLargeIsTracedAndSkipped) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
+        {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"too large",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p).close();
+             std::filesystem::resize_file(p, DefaultAssetLibrary::MAX_MANIFEST_SIZE + 1);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "manifest");
+        c.plant(folder / "manifest");
+        auto library = make();
+        EXPECT_EQ(occurrences(traced, WARNING), 1u) << traced;
+        EXPECT_NE(traced.find(c.reason), std::string::npos) << traced;
+        EXPECT_EQ(library->list(std::nullopt).size(), 145u);
     }
 }
 

@@ -4,8 +4,12 @@
 #include "platform/AtomicFile.h"
 #include "support/StorageFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using platform::AtomicFile;
@@ -23,6 +27,13 @@ protected:
         auto store = SharedObject::getLocal(name);
         store->data.set("score", value);
         return store->flush();
+    }
+    static std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -44,6 +55,26 @@ TEST_F(SharedObjectTest, HomeFolderIsUsedWithoutAnAbsoluteDataHome) {
               std::filesystem::path(home) / ".local" / "share" / "Quenbrook" / "Main");
 }
 
+TEST_F(SharedObjectTest, WithoutAUsableDataHomeOrHomeTheUsersOwnFolderIsUsedNeverTheWorkingFolder) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/') << "the test needs a passwd home";
+    const std::filesystem::path expected =
+        std::filesystem::path(entry->pw_dir) / ".local" / "share" / "Quenbrook" / "Main";
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("XDG_DATA_HOME");
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home", "."}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        if (home)
+            ::setenv("HOME", home, 1);
+        else
+            ::unsetenv("HOME");
+        std::filesystem::path folder = SharedObject::storageFolder();
+        EXPECT_EQ(folder, expected);
+        EXPECT_TRUE(folder.is_absolute());
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
+
 TEST_F(SharedObjectTest, FlushWritesTheTextAndCreatesFolders) {
     auto store = SharedObject::getLocal("Quarrow/save");
     EXPECT_TRUE(store->data.empty());
@@ -51,7 +82,7 @@ TEST_F(SharedObjectTest, FlushWritesTheTextAndCreatesFolders) {
     store->data.set("name", "a b");
     ASSERT_TRUE(store->flush(10000));
     EXPECT_EQ(readFile(appFolder() / "Quarrow" / "save.sol"), "oy7:palettei3y4:namey5:a%20bg");
-    EXPECT_FALSE(std::filesystem::exists(appFolder() / "Quarrow" / "save.sol.tmp"));
+    EXPECT_EQ(namesIn(appFolder() / "Quarrow"), std::vector<std::string>{"save.sol"});
 
     auto again = SharedObject::getLocal("Quarrow/save");
     EXPECT_EQ(again->data, store->data);
@@ -100,6 +131,76 @@ TEST_F(SharedObjectTest, UnreadableFilesGiveEmptyDataATraceAndAreKeptBeforeBeing
     }
 }
 
+TEST_F(SharedObjectTest, UnreadableStoreIsReportedOnceNamingTheFileAndItsCopy) {
+    std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
+    std::filesystem::path bad = file;
+    bad += ".bad";
+    writeFile(file, "oy7:palette");
+
+    // Opened, opened again and written twice: what a start of the game does.
+    testing::internal::CaptureStdout();
+    SharedObject::getLocal("Quarrow/save");
+    SharedObject::getLocal("Quarrow/save");
+    EXPECT_TRUE(saveScore("Quarrow/save", 1));
+    EXPECT_TRUE(saveScore("Quarrow/save", 2));
+    std::string trace = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
+    EXPECT_NE(trace.find("Could not unserialize SharedObject: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(file.string()), std::string::npos) << trace;
+    EXPECT_NE(trace.find(bad.string()), std::string::npos) << trace;
+    EXPECT_EQ(readFile(bad), "oy7:palette");
+}
+
+// What stands at "<file>.bad" or what the store is, so that its bytes cannot be kept aside.
+TEST_F(SharedObjectTest, UnreadableStoreWhoseBytesCannotBeKeptIsNeverOverwritten) {
+    std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
+    std::filesystem::path bad = file;
+    bad += ".bad";
+    const std::string damaged = "oy9:bestScorei41y7:palette";
+    writeFile(file, damaged);
+    // A folder at the copy's place: nothing can be kept there, whoever runs the test.
+    std::filesystem::create_directories(bad / "someone's");
+
+    testing::internal::CaptureStdout();
+    auto store = SharedObject::getLocal("Quarrow/save");
+    store->data.set("score", 1);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(saveScore("Quarrow/save", 2));
+    std::string trace = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(readFile(file), damaged);
+    EXPECT_TRUE(std::filesystem::is_directory(bad / "someone's"));
+    EXPECT_NE(trace.find("Could not write SharedObject Quarrow/save: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(bad.string()), std::string::npos) << trace;
+
+    // Once the way is clear, the damaged bytes are kept and the store is written.
+    std::filesystem::remove_all(bad);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(saveScore("Quarrow/save", 3));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile(bad), damaged);
+    EXPECT_EQ(*SharedObject::getLocal("Quarrow/save")->data.get("score"), Dynamic(3));
+}
+
+TEST_F(SharedObjectTest, StoreWithoutReadPermissionIsKeptBeforeBeingReplaced) {
+    std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
+    writeFile(file, "oy9:bestScorei41g");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "permissions do not bind this user";
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(SharedObject::getLocal("Quarrow/save")->data.empty());
+    EXPECT_TRUE(saveScore("Quarrow/save", 1));
+    testing::internal::GetCapturedStdout();
+
+    std::filesystem::path bad = file;
+    bad += ".bad";
+    ASSERT_EQ(::chmod(bad.c_str(), 0600), 0);
+    EXPECT_EQ(readFile(bad), "oy9:bestScorei41g");
+    EXPECT_EQ(*SharedObject::getLocal("Quarrow/save")->data.get("score"), Dynamic(1));
+}
+
 TEST_F(SharedObjectTest, FolderAtTheFilesPlaceIsUnreadableNotACrash) {
     std::filesystem::create_directories(appFolder() / "Quarrow" / "save.sol");
     testing::internal::CaptureStdout();
@@ -126,7 +227,8 @@ TEST_F(SharedObjectTest, WriteFailingAtAnyStepKeepsThePreviousSave) {
         EXPECT_NE(trace.find("No space left on device"), std::string::npos) << trace;
         EXPECT_EQ(readFile(file), previous);
         EXPECT_EQ(*SharedObject::getLocal("Quarrow/save")->data.get("score"), Dynamic(1));
-        EXPECT_FALSE(std::filesystem::exists(appFolder() / "Quarrow" / "save.sol.tmp"));
+        EXPECT_EQ(namesIn(appFolder() / "Quarrow"), std::vector<std::string>{"save.sol"})
+            << "temporary files left behind";
     }
 }
 
@@ -134,14 +236,6 @@ TEST_F(SharedObjectTest, RealFileSystemFailuresKeepThePreviousSave) {
     ASSERT_TRUE(saveScore("Quarrow/save", 1));
     std::filesystem::path file = appFolder() / "Quarrow" / "save.sol";
     const std::string previous = readFile(file);
-
-    // Something else occupies the temporary file's name: it cannot be created.
-    std::filesystem::create_directories(appFolder() / "Quarrow" / "save.sol.tmp" / "inside");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(saveScore("Quarrow/save", 2));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create"), std::string::npos);
-    EXPECT_EQ(readFile(file), previous);
-    std::filesystem::remove_all(appFolder() / "Quarrow" / "save.sol.tmp");
 
     // A file stands where the store's folder should be: nothing can be created under it.
     writeFile(appFolder() / "Blocked", "a file, not a folder");
