@@ -1,5 +1,6 @@
 #include "app/DefaultAssetLibrary.h"
 
+#include "app/ManifestReader.h"
 #include "engine/QRW.h"
 #include "platform/Assets.h"
 #include "platform/AtomicFile.h"
@@ -8,7 +9,6 @@
 #include "platform/Font.h"
 #include "platform/Lib.h"
 #include "platform/Sound.h"
-#include "platform/Unserializer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,14 +127,6 @@ ByteArray copyOf(const EmbeddedAsset& asset) {
     return ByteArray(asset.data, asset.data + asset.size);
 }
 
-// A string field of a manifest record; anything else ends the reading.
-const std::string& stringField(const platform::DynamicObject& record, const char* name) {
-    const platform::Dynamic* value = record.get(name);
-    if (!value || !value->isString())
-        throw std::runtime_error(std::string("a record's field \"") + name + "\" is not a string");
-    return value->asString();
-}
-
 } // namespace
 
 const std::vector<EmbeddedAsset>& DefaultAssetLibrary::embedded() {
@@ -229,8 +221,8 @@ std::optional<std::string> DefaultAssetLibrary::getPath(const std::string& id) {
 // ---- Getters ----
 
 template <typename T, typename Decode>
-std::shared_ptr<T> DefaultAssetLibrary::fromFile(const std::string& id, const Source& source, const char* kind,
-                                                 Decode&& decode) {
+std::shared_ptr<T> DefaultAssetLibrary::fromFile(const std::string& id, const Source& source,
+                                                 const char* kind, Decode&& decode) {
     try {
         std::optional<ByteArray> bytes = readFile(source.path, MAX_ASSET_SIZE);
         if (!bytes) throw std::runtime_error("there is no such file");
@@ -254,8 +246,8 @@ std::shared_ptr<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const s
     std::optional<Source> source = find(id);
     if (!source) return nullptr;
     if (source->embedded) return platform::BitmapData::fromPNG(copyOf(*source->embedded));
-    return fromFile<platform::BitmapData>(id, *source, "image",
-                                          [](ByteArray bytes) { return platform::BitmapData::fromPNG(bytes); });
+    return fromFile<platform::BitmapData>(
+        id, *source, "image", [](ByteArray bytes) { return platform::BitmapData::fromPNG(bytes); });
 }
 
 std::shared_ptr<ByteArray> DefaultAssetLibrary::getBytes(const std::string& id) {
@@ -271,8 +263,8 @@ std::shared_ptr<platform::Font> DefaultAssetLibrary::makeFont(const std::string&
     std::optional<Source> source = find(id);
     if (!source) return nullptr;
     if (source->embedded) return platform::Font::fromBytes(copyOf(*source->embedded));
-    return fromFile<platform::Font>(id, *source, "font",
-                                    [](ByteArray bytes) { return platform::Font::fromBytes(std::move(bytes)); });
+    return fromFile<platform::Font>(
+        id, *source, "font", [](ByteArray bytes) { return platform::Font::fromBytes(std::move(bytes)); });
 }
 
 std::shared_ptr<platform::Font> DefaultAssetLibrary::getFont(const std::string& id) {
@@ -317,21 +309,15 @@ void DefaultAssetLibrary::loadManifest() {
         }
         if (bytes->empty()) return;
         std::string text(bytes->begin(), bytes->end());
-        platform::Dynamic value = platform::Unserializer::run(text);
-        const platform::Dynamic::Array* records = value.asArray();
-        if (!records) throw std::runtime_error("the manifest is not an array of records");
         std::unique_lock lock(_mapsLock);
-        for (const platform::Dynamic& entry : *records) {
-            const platform::DynamicObject* record = entry.asObject();
-            if (!record) throw std::runtime_error("a manifest entry is not a record");
-            const std::string& id = stringField(*record, "id");
-            if (_className.count(id)) continue;
-            _path[id] = stringField(*record, "path");
-            const std::string& typeName = stringField(*record, "type");
+        readManifest(text, [this](const ManifestRecord& record) {
+            if (_className.count(record.id)) return;
+            _path[record.id] = manifestField(record.path, "path");
+            const std::string& typeName = manifestField(record.type, "type");
             std::optional<AssetType> type = platform::assetTypeFromName(typeName);
             if (!type) throw std::runtime_error("no asset kind is named \"" + typeName + "\"");
-            _type[id] = *type;
-        }
+            _type[record.id] = *type;
+        });
     } catch (const std::exception& error) {
         PLATFORM_TRACE(std::string("Warning: Could not load asset manifest (") + error.what() + ")");
     }

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -119,7 +119,8 @@ private:
     // The asset decoded from its file; null, traced once per id, when the file is missing, not a
     // regular file, too large or not decodable as kind.
     template <typename T, typename Decode>
-    std::shared_ptr<T> fromFile(const std::string& id, const Source& source, const char* kind, Decode&& decode);
+    std::shared_ptr<T> fromFile(const std::string& id, const Source& source, const char* kind,
+                                Decode&& decode);
     std::shared_ptr<platform::Font> makeFont(const std::string& id);
     std::shared_ptr<platform::Sound> makeSound(const std::string& id, bool forceMusic);
     void registerTextFont();

@@ -1,4 +1,5 @@
 #include "platform/Serializer.h"
+#include "platform/Unserializer.h"
 
 #include <charconv>
 #include <cmath>
@@ -138,6 +139,10 @@ void Serializer::writeArray(const Dynamic::Array& array, int depth) {
     };
     for (const Dynamic& element : array) {
         if (element.isNull()) {
+            // The reader's bound, kept here too so that whatever is written reads back.
+            if (++_nulls > Unserializer::MAX_NULLS)
+                throw SerializationError("The arrays hold more than " +
+                                         std::to_string(Unserializer::MAX_NULLS) + " nulls");
             ++nulls;
             continue;
         }

@@ -43,6 +43,7 @@ private:
     void writeString(const std::string& text);
 
     std::string _text;
+    std::size_t _nulls = 0;
     std::unordered_map<std::string, int> _strings;
 };
 

@@ -45,7 +45,8 @@ bool isAbsolute(const char* folder) {
 std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
     if (isAbsolute(home)) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir)) return entry->pw_dir;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir))
+        return entry->pw_dir;
     std::error_code ec;
     std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
     if (ec || !temporary.is_absolute()) temporary = "/tmp";
@@ -134,8 +135,8 @@ void SharedObject::keepUnreadable() {
     std::filesystem::path bad = badCopyOf(_path);
     if (::rename(_path.c_str(), bad.c_str()) != 0 && errno != ENOENT) {
         int error = errno;
-        throw std::runtime_error("cannot move the unreadable " + _path.string() + " to " + bad.string() + ": " +
-                                 std::strerror(error) + "; it is left as it is");
+        throw std::runtime_error("cannot move the unreadable " + _path.string() + " to " + bad.string() +
+                                 ": " + std::strerror(error) + "; it is left as it is");
     }
     reportedDamage().erase(_path.string());
     _unreadable = false;

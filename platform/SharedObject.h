@@ -4,7 +4,8 @@
 // Where the files are: <folder>/<local path>/<name>.sol, where <folder> is
 // $XDG_DATA_HOME/<company>/<file> and company and file are those given to Lib::setPackage. When
 // XDG_DATA_HOME is unset, empty or relative, $HOME/.local/share stands in for it; when HOME is too,
-// the user's home from the password database, and failing that <temporary folder>/home-<user id>. Empty name parts are skipped
+// the user's home from the password database, and failing that <temporary folder>/home-<user id>. Empty name
+// parts are skipped
 // ("a//b" is "a/b"), and a name part "." or "..", a backslash or a NUL byte is refused, so that no
 // name reaches outside the folder. The file holds the data object in the tagged text form.
 #pragma once
@@ -26,8 +27,8 @@ public:
 
     /// Opens the store name under localPath. Its data holds the stored fields; it is empty when the
     /// file is missing, empty or unreadable. An unreadable file is traced once, as
-    /// "Could not unserialize SharedObject: ", the error, the file and its ".bad" name. Throws std::invalid_argument for a name
-    /// that would leave the storage folder.
+    /// "Could not unserialize SharedObject: ", the error, the file and its ".bad" name. Throws
+    /// std::invalid_argument for a name that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
 
     /// The application's storage folder (see the top of this header).

@@ -218,12 +218,18 @@ Dynamic Unserializer::readArray(int depth) {
         if (c == 'u') {
             ++_pos;
             std::size_t count = readCount("null run");
-            if (count > _budget / sizeof(Dynamic)) fail("Null run too long", _pos);
+            if (count > MAX_NULLS - _nulls)
+                fail("Null run too long: the arrays would hold more than " + std::to_string(MAX_NULLS) +
+                         " nulls",
+                     _pos);
+            _nulls += count;
             charge(count * sizeof(Dynamic));
             array.resize(array.size() + count);
             continue;
         }
         array.push_back(read(depth));
+        if (array.back().isNull() && ++_nulls > MAX_NULLS)
+            fail("The arrays hold more than " + std::to_string(MAX_NULLS) + " nulls", _pos);
     }
 }
 

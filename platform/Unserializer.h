@@ -18,6 +18,9 @@ class Unserializer {
 public:
     /// Containers nested deeper than this are refused (the stack stays small on any input).
     static constexpr int MAX_DEPTH = 256;
+    /// The nulls that the arrays of one text may hold in all, in runs or one by one: a run costs a few
+    /// bytes of text however long it is, and the reader's time should follow the text's length.
+    static constexpr std::size_t MAX_NULLS = 65536;
     /// The memory, in bytes, that the values of one text may take (counted per value and per string
     /// byte), so that short texts with large null runs or many back-references cannot exhaust memory.
     static constexpr std::size_t DEFAULT_MEMORY_LIMIT = std::size_t(64) << 20;
@@ -54,6 +57,7 @@ private:
     std::string_view _text;
     std::size_t _pos = 0;
     std::size_t _budget;
+    std::size_t _nulls = 0;
     std::vector<std::string> _strings;
 };
 

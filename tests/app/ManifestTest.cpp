@@ -14,9 +14,9 @@
 #include "support/SourceTree.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
-#include <filesystem>
 
 namespace {
 
@@ -185,9 +185,15 @@ TEST_F(ManifestTest, ATextFontFileThatIsNoUsableFontIsTracedOnceAndLeftOut) {
         const char* reason;
     };
     const Case cases[] = {
-        {"empty.ttf", "font"},        {"garbage.ttf", "font"},        {"cut.ttf", "font"},
-        {"image.ttf", "font"},        {"missing.ttf", "no such file"}, {"pipe.ttf", "not a regular file"},
-        {"folder.ttf", "not a regular file"}, {"zero.ttf", "not a regular file"}, {"huge.ttf", "larger than"},
+        {"empty.ttf", "font"},
+        {"garbage.ttf", "font"},
+        {"cut.ttf", "font"},
+        {"image.ttf", "font"},
+        {"missing.ttf", "no such file"},
+        {"pipe.ttf", "not a regular file"},
+        {"folder.ttf", "not a regular file"},
+        {"zero.ttf", "not a regular file"},
+        {"huge.ttf", "larger than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

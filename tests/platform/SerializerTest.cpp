@@ -267,6 +267,39 @@ TEST(Serializer, ShortTextsCannotExpandBeyondTheMemoryLimit) {
     EXPECT_THROW(small.unserialize(), SerializationError);
 }
 
+// Nulls in arrays cost memory and time without costing text; a text may hold only so many, counted over
+// all its arrays, so that a short text stays cheap to read. The writer keeps to the same count.
+TEST(Serializer, NullsInArraysAreBoundedAlikeForTheReaderAndTheWriter) {
+    const std::size_t most = Unserializer::MAX_NULLS;
+    const std::string atMost = "au" + std::to_string(most - 2) + "i1nnh";
+    Dynamic value = Unserializer::run(atMost);
+    ASSERT_EQ(value.asArray()->size(), most + 1);
+    EXPECT_EQ(Serializer::run(value), atMost);
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case beyond[] = {
+        {"one long run", "au" + std::to_string(most + 1) + "h"},
+        {"runs across arrays",
+         "aau" + std::to_string(most / 2 + 1) + "hau" + std::to_string(most / 2) + "hh"},
+        {"a run and a single null", "au" + std::to_string(most) + "i1nh"},
+        {"the 1.3 million nulls once slow to fuzz", "au1300000h"},
+    };
+    for (const Case& c : beyond) {
+        try {
+            Unserializer::run(c.text);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const SerializationError& error) {
+            EXPECT_NE(std::string(error.what()).find("nulls"), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+    }
+    Dynamic::Array tooMany(most + 1);
+    EXPECT_THROW(Serializer::run(Dynamic(tooMany)), SerializationError);
+}
+
 TEST(Dynamic, AccessorsAnswerTheirFallbackForOtherKinds) {
     Dynamic record = DynamicObject{{"n", 3}, {"x", 2.5}, {"s", "text"}, {"list", array({1, 2})}};
     EXPECT_EQ(record["n"].asInt(), 3);
