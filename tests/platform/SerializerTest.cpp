@@ -271,7 +271,7 @@ TEST(Serializer, ShortTextsCannotExpandBeyondTheMemoryLimit) {
 // all its arrays, so that a short text stays cheap to read. The writer keeps to the same count.
 TEST(Serializer, NullsInArraysAreBoundedAlikeForTheReaderAndTheWriter) {
     const std::size_t most = Unserializer::MAX_NULLS;
-    const std::string atMost = "au" + std::to_string(most - 2) + "i1nnh";
+    const std::string atMost = "au" + std::to_string(most - 2) + "i1u2h";
     Dynamic value = Unserializer::run(atMost);
     ASSERT_EQ(value.asArray()->size(), most + 1);
     EXPECT_EQ(Serializer::run(value), atMost);
