@@ -1,10 +1,12 @@
 // One entity tested against the 10,000 members of a collision type. The "per_test" counter is the time
 // of one entity-against-entity test (printed in ns): for plain boxes, for hitbox masks on both sides, for
-// a polygon mask, and for the scene's rectangle query over the same members.
+// a polygon mask, and for the scene's rectangle query over the same members. The shaped masks made of
+// cells (tile grids, pixel masks) are timed one test at a time, each test walking to the end without a hit.
 #include "engine/Entity.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/masks/Masks.h"
+#include "platform/BitmapData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,6 +120,61 @@ void BM_SceneCollideRectMissing(benchmark::State& state) {
     perTest(state);
 }
 BENCHMARK(BM_SceneCollideRectMissing);
+
+// Where the other shape lies in a cell mask, relative to its own parent.
+constexpr double HALF_PIXEL = 0.5;
+
+// A small polygon in the middle of a 100 × 100 grid of 10-pixel tiles whose only solid tiles lie in the far
+// corner: the test finds nothing, after walking the tiles it looks at.
+void BM_PolygonAgainstGrid(benchmark::State& state) {
+    QRW::reset();
+    Entity walls;
+    auto grid = std::make_shared<masks::Grid>(1000, 1000, 10, 10);
+    grid->setRect(95, 95, 5, 5);
+    walls.set_mask(grid);
+    Entity shape(500 + HALF_PIXEL, 500 + HALF_PIXEL);
+    auto polygon = masks::Polygon::createPolygon(8, 20);
+    shape.set_mask(polygon);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(polygon->collide(*grid));
+}
+BENCHMARK(BM_PolygonAgainstGrid);
+
+// Two 100 × 100 grids of 10- and 8-pixel tiles overlapping over a quarter of their area, half a pixel off,
+// solid in checkerboards that never meet: every tile of the overlap is looked at.
+void BM_GridAgainstGrid(benchmark::State& state) {
+    QRW::reset();
+    Entity first;
+    auto coarse = std::make_shared<masks::Grid>(1000, 1000, 10, 10);
+    for (int row = 0; row < 100; ++row)
+        for (int column = row % 2; column < 100; column += 2)
+            coarse->setTileXY(column, row);
+    first.set_mask(coarse);
+    Entity second(500 + HALF_PIXEL, 500 + HALF_PIXEL);
+    auto fine = std::make_shared<masks::Grid>(800, 800, 8, 8);
+    second.set_mask(fine);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(coarse->collide(*fine));
+}
+BENCHMARK(BM_GridAgainstGrid);
+
+// Two 128 × 128 pixel masks overlapping over a quarter of their area, half a pixel off, the one clear where
+// the other is opaque: every pixel of the overlap is read.
+void BM_PixelmaskAgainstPixelmask(benchmark::State& state) {
+    QRW::reset();
+    auto left = std::make_shared<platform::BitmapData>(128, 128, true, 0xFF000000);
+    left->fillRect(platform::Rectangle(64, 64, 64, 64), 0);
+    Entity first;
+    auto a = std::make_shared<masks::Pixelmask>(left);
+    first.set_mask(a);
+    Entity second(64 + HALF_PIXEL, 64 + HALF_PIXEL);
+    auto b = std::make_shared<masks::Pixelmask>(
+        std::make_shared<platform::BitmapData>(128, 128, true, 0xFF000000));
+    second.set_mask(b);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a->collide(*b));
+}
+BENCHMARK(BM_PixelmaskAgainstPixelmask);
 
 } // namespace
 
