@@ -2,6 +2,7 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/masks/Cells.h"
 #include "engine/masks/Pixelmask.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Graphics.h"
@@ -55,33 +56,15 @@ bool readsPositive(const std::string& cell) {
     return false;
 }
 
-// The cells [first, end) of size `size` that a span from `from` of length `length` overlaps strictly, cut
-// to the count of cells there are. Floor and ceiling rather than truncation: a span wholly before the
-// first cell must not land in it.
-void cellRange(double from, double length, double size, int count, int& first, int& end) {
-    first = std::max(0, toInt(std::floor(from / size)));
-    end = std::min(count, toInt(std::ceil((from + length) / size)));
-}
-
 } // namespace
 
 Grid::Grid(int width, int height, int tileWidth, int tileHeight, int x, int y)
-    : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
-    // A negative tile size would make the grid-against-grid walk step backwards for ever.
-    if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0)
-        throw std::runtime_error(ILLEGAL_SIZE);
-    columns = toInt(double(width) / tileWidth);
-    rows = toInt(double(height) / tileHeight);
+    : Hitbox(CLASS_NAME, width, height, x, y) {
+    cells::requirePositiveSizes(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
+    columns = cells::wholeTiles(width, tileWidth);
+    rows = cells::wholeTiles(height, tileHeight);
     _tile = platform::Rectangle(0, 0, tileWidth, tileHeight);
-    _width = width;
-    _height = height;
-    _x = x;
-    _y = y;
-    _check.insert_or_assign(Mask::CLASS_NAME, [this](Mask& other) { return collideMask(other); });
-    _check.insert_or_assign(Hitbox::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Hitbox*>(&other));
-        return collideHitbox(static_cast<Hitbox&>(other));
-    });
+    // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     _check.insert_or_assign(Pixelmask::CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Pixelmask*>(&other));
         return collidePixelmask(static_cast<Pixelmask&>(other));
@@ -142,15 +125,11 @@ void Grid::setRect(int x, int y, int width, int height, bool solid) {
         width = toInt(width / _tile.width);
         height = toInt(height / _tile.height);
     }
-    // Only the part inside the grid can change, so the walk is cut to it (in 64 bits: x + width may pass
-    // the int range).
-    const long long top = std::max<long long>(y, 0);
-    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, rows);
-    const long long left = std::max<long long>(x, 0);
-    const long long right = std::min<long long>(static_cast<long long>(x) + width, columns);
-    for (long long row = top; row < bottom; ++row)
-        for (long long column = left; column < right; ++column)
-            setTileXY(static_cast<int>(column), static_cast<int>(row), solid);
+    // Only the part inside the grid can change, so the walk is cut to it.
+    const cells::Block block = cells::inside(x, y, width, height, columns, rows);
+    for (int row = block.rows.first; row < block.rows.end; ++row)
+        for (int column = block.columns.first; column < block.columns.end; ++column)
+            setTileXY(column, row, solid);
 }
 
 void Grid::clearRect(int x, int y, int width, int height) {
@@ -222,13 +201,16 @@ void Grid::squareProjection(const platform::Point& axis, platform::Point& point)
 // ---- Collision ----
 
 bool Grid::solidUnder(double left, double top, double width, double height) const {
-    int firstColumn, endColumn, firstRow, endRow;
-    cellRange(left, width, _tile.width, columns, firstColumn, endColumn);
-    cellRange(top, height, _tile.height, rows, firstRow, endRow);
-    for (int row = firstRow; row < endRow; ++row)
-        for (int column = firstColumn; column < endColumn; ++column)
+    const cells::Range columnRange = cells::overlapped(left, left + width, _tile.width, columns);
+    const cells::Range rowRange = cells::overlapped(top, top + height, _tile.height, rows);
+    for (int row = rowRange.first; row < rowRange.end; ++row)
+        for (int column = columnRange.first; column < columnRange.end; ++column)
             if (getTileXY(column, row)) return true;
     return false;
+}
+
+cells::Lattice Grid::lattice() const {
+    return {_tile.width, _tile.height, columns, rows};
 }
 
 bool Grid::collideMask(Mask& other) {
@@ -247,52 +229,13 @@ bool Grid::collideHitbox(Hitbox& other) {
 }
 
 bool Grid::collideGrid(Grid& other) {
+    // Tiles are areas, as the boxes tested against them are: two solid tiles meet when they overlap by
+    // some area, which neither grid's position can make depend on which grid asks.
     const platform::Point a = frame();
     const platform::Point b = other.frame();
-    const double aRight = a.x + _width, aBottom = a.y + _height;
-    const double bRight = b.x + other._width, bBottom = b.y + other._height;
-    if (aRight < b.x || a.x > bRight || aBottom < b.y || a.y > bBottom) return false;
-
-    double left = std::max(a.x, b.x);
-    const double right = std::min(aRight, bRight);
-    double top = std::max(a.y, b.y);
-    const double bottom = std::min(aBottom, bBottom);
-
-    // Step by the finer grid's tiles (the other's on a tie), aligned to that grid's columns and rows.
-    double tw, th;
-    if (_tile.width < other._tile.width) {
-        tw = _tile.width;
-        left = toInt((left - a.x) / tw) * tw + a.x;
-    } else {
-        tw = other._tile.width;
-        left = toInt((left - b.x) / tw) * tw + b.x;
-    }
-    if (_tile.height < other._tile.height) {
-        th = _tile.height;
-        top = toInt((top - a.y) / th) * th + a.y;
-    } else {
-        th = other._tile.height;
-        top = toInt((top - b.y) / th) * th + b.y;
-    }
-
-    for (double y = top; y < bottom; y += th) {
-        const int r1 = toInt((y - a.y) / _tile.height);
-        const int r2 = toInt((y - a.y + th - 1) / _tile.height);
-        const int or1 = toInt((y - b.y) / other._tile.height);
-        const int or2 = toInt((y - b.y + th - 1) / other._tile.height);
-        for (double x = left; x < right; x += tw) {
-            const int c1 = toInt((x - a.x) / _tile.width);
-            const int c2 = toInt((x - a.x + tw - 1) / _tile.width);
-            const int oc1 = toInt((x - b.x) / other._tile.width);
-            const int oc2 = toInt((x - b.x + tw - 1) / other._tile.width);
-            if ((getTileXY(c1, r1) && other.getTileXY(oc1, or1)) ||
-                (getTileXY(c2, r1) && other.getTileXY(oc2, or1)) ||
-                (getTileXY(c1, r2) && other.getTileXY(oc1, or2)) ||
-                (getTileXY(c2, r2) && other.getTileXY(oc2, or2)))
-                return true;
-        }
-    }
-    return false;
+    return cells::solidOverlap(
+        lattice(), [this](int column, int row) { return getTileXY(column, row); }, other.lattice(), b.x - a.x,
+        b.y - a.y, [&other](int column, int row) { return other.getTileXY(column, row); });
 }
 
 bool Grid::collidePixelmask(Pixelmask&) {

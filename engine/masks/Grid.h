@@ -14,6 +14,9 @@
 namespace quarrow::masks {
 
 class Pixelmask;
+namespace cells {
+struct Lattice;
+}
 
 class Grid : public Hitbox {
 public:
@@ -40,7 +43,8 @@ public:
     bool collideMask(Mask& other) override;
     /// This grid's solid tiles under the other hitbox's rectangle, strictly.
     bool collideHitbox(Hitbox& other) override;
-    /// Whether a solid tile of this grid overlaps a solid tile of other.
+    /// Whether a solid tile of this grid and a solid tile of other overlap by some area; touching is not
+    /// enough.
     virtual bool collideGrid(Grid& other);
     /// Always false, with a trace: pixel masks are not tested against grids.
     virtual bool collidePixelmask(Pixelmask& other);
@@ -88,6 +92,8 @@ private:
     /// Whether a solid tile lies under the box (left, top, width, height) given relative to the grid's
     /// top-left corner.
     bool solidUnder(double left, double top, double width, double height) const;
+    /// The tiles as cells laid from the grid's frame.
+    cells::Lattice lattice() const;
 
     platform::Rectangle _tile; ///< (0, 0, tile width, tile height)
 };

@@ -1,10 +1,9 @@
 #include "engine/masks/Pixelmask.h"
 
 #include "engine/QRW.h"
-#include "engine/utils/MathUtil.h"
+#include "engine/masks/Cells.h"
 
 #include <cassert>
-#include <cmath>
 #include <stdexcept>
 
 namespace quarrow::masks {
@@ -14,14 +13,10 @@ Pixelmask::Pixelmask(std::shared_ptr<platform::BitmapData> source, int x, int y)
     if (!_data) throw std::runtime_error(INVALID_SOURCE);
     _width = _data->width();
     _height = _data->height();
-    _check.insert_or_assign(Mask::CLASS_NAME, [this](Mask& other) { return collideMask(other); });
+    // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Pixelmask*>(&other));
         return collidePixelmask(static_cast<Pixelmask&>(other));
-    });
-    _check.insert_or_assign(Hitbox::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Hitbox*>(&other));
-        return collideHitbox(static_cast<Hitbox&>(other));
     });
 }
 
@@ -36,25 +31,18 @@ bool Pixelmask::collideHitbox(Hitbox&) {
 }
 
 bool Pixelmask::collidePixelmask(Pixelmask& other) {
+    // Pixels are unit squares: two opaque pixels meet when they overlap by some area. At a fractional
+    // offset a pixel of one image so overlaps up to four of the other's, whichever image asks.
     const platform::Point a = frame();
     const platform::Point b = other.frame();
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const platform::Rectangle own(0, 0, _data->width(), _data->height());
-    const platform::Rectangle theirs(dx, dy, other._data->width(), other._data->height());
-    const platform::Rectangle i = own.intersection(theirs);
-    if (i.isEmpty()) return false;
-    // One column and one row past the intersection: with a fractional offset the other image's last
-    // pixels still reach into them; where they do not, the reads fall outside an image and are clear.
-    const int endX = toInt(std::floor(i.x + i.width + 1));
-    const int endY = toInt(std::floor(i.y + i.height + 1));
-    for (int x = toInt(std::floor(i.x)); x < endX; ++x)
-        for (int y = toInt(std::floor(i.y)); y < endY; ++y) {
-            const std::uint32_t mine = _data->getPixel32(x, y) >> 24;
-            const std::uint32_t yours =
-                other._data->getPixel32(toInt(std::floor(x - dx)), toInt(std::floor(y - dy))) >> 24;
-            if (mine > 0 && yours > 0) return true;
-        }
-    return false;
+    const platform::BitmapData& mine = *_data;
+    const platform::BitmapData& theirs = *other._data;
+    auto opaque = [](const platform::BitmapData& image) {
+        return [&image](int x, int y) { return (image.getPixel32(x, y) >> 24) > 0; };
+    };
+    return cells::solidOverlap(cells::Lattice{1, 1, mine.width(), mine.height()}, opaque(mine),
+                               cells::Lattice{1, 1, theirs.width(), theirs.height()}, b.x - a.x, b.y - a.y,
+                               opaque(theirs));
 }
 
 std::shared_ptr<platform::BitmapData> Pixelmask::set_data(std::shared_ptr<platform::BitmapData> value) {

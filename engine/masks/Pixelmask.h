@@ -30,7 +30,8 @@ public:
     bool collideMask(Mask& other) override;
     /// Always false: a pixel mask does not collide with a hitbox.
     bool collideHitbox(Hitbox& other) override;
-    /// Whether some pixel is non-transparent in both images where they overlap.
+    /// Whether an opaque pixel of this image overlaps an opaque pixel of the other by some area (pixels are
+    /// unit squares at the frames).
     virtual bool collidePixelmask(Pixelmask& other);
 
     /// The mask's image.

@@ -276,6 +276,9 @@ TEST_F(GridTest, GridsCollideWhereSolidTilesOfBothOverlap) {
         {"its tile touching the centre's corner", 6, 6, 0, 0, false},
         {"its tile straddling two of the first grid's rows", 13, 17, 0, 0, true},
         {"its tile just right of the centre", 12, 12, 2, 0, false},
+        {"its tile half a pixel into the centre", 6.5, 12, 0, 0, true},
+        {"its tile half a pixel short of the centre", 5.5, 12, 0, 0, false},
+        {"its tile a quarter pixel into the centre from below", 12, 19.75, 0, 0, true},
         {"the grids touching along an edge", 30, 0, 0, 0, false},
         {"apart", 40, 40, 0, 0, false},
     };

@@ -63,8 +63,9 @@ Mask& giveShape(Entity& owner, Shape s, double left, double top) {
             std::make_shared<Polygon>(std::vector<platform::Point>{{-3, -4}, {7, -4}, {7, 6}, {-3, 6}}));
         break;
     case Shape::Grid: {
-        auto grid = std::make_shared<Grid>(10, 10, 5, 5, -3, -4);
-        grid->setRect(0, 0, 2, 2);
+        // A row and a column of empty tiles before the square, so that the solid tiles meet empty ones.
+        auto grid = std::make_shared<Grid>(15, 15, 5, 5, -8, -9);
+        grid->setRect(1, 1, 2, 2);
         owner.set_mask(grid);
         break;
     }
@@ -132,6 +133,24 @@ const PlacementCase placements[] = {
     {"apart diagonally", 12, 12, false, false, false, false},
 };
 
+// The same squares placed a quarter, a half and three quarters of a pixel off the whole pixels on both
+// axes: fractions that fall inside one image's pixels and one grid's tiles but not the other's.
+const PlacementCase fractionalPlacements[] = {
+    {"a quarter column overlapping", 9.75, 0.25, true, true, true, true},
+    {"half a column overlapping", 9.5, 0.5, true, true, true, true},
+    {"three quarters of a column overlapping", 9.25, 0.75, true, true, true, true},
+    {"a quarter column overlapping from the left", -9.75, 0.25, true, true, true, true},
+    {"half a column overlapping from the left", -9.5, 0.5, true, true, true, true},
+    {"three quarters of a column overlapping from the left", -9.25, 0.75, true, true, true, true},
+    {"a quarter pixel overlapping at a corner", -9.75, 9.75, true, true, false, false},
+    {"half a pixel overlapping at a corner", 9.5, -9.5, true, true, false, false},
+    {"three quarters of a pixel overlapping at a corner", 9.25, 9.25, true, true, false, false},
+    {"half a tile in on both axes", 2.5, 7.5, true, true, true, true},
+    {"a quarter pixel apart", 10.25, 0.25, false, false, false, false},
+    {"half a pixel apart", 0.5, 10.5, false, false, false, false},
+    {"three quarters of a pixel apart", -10.75, 0.75, false, false, false, false},
+};
+
 bool expectedFor(Rule rule, const PlacementCase& place) {
     switch (rule) {
     case Rule::Strict:
@@ -168,24 +187,37 @@ class EveryShapePair : public CleanEngineState, public ::testing::WithParamInter
 
 } // namespace
 
+namespace {
+
+void expectBothSidesAnswer(const PairCase& pair, const PlacementCase& place) {
+    SCOPED_TRACE(place.name);
+    Entity first;
+    Entity second;
+    Mask& a = giveShape(first, pair.a, 0, 0);
+    // A second entity that follows the camera is stored that much nearer the origin.
+    double shiftX = pair.followCamera ? QRW::camera->x : 0;
+    double shiftY = pair.followCamera ? QRW::camera->y : 0;
+    second.followCamera = pair.followCamera;
+    Mask& b = giveShape(second, pair.b, place.dx - shiftX, place.dy - shiftY);
+    bool expected = expectedFor(ruleFor(pair.a, pair.b), place);
+    EXPECT_EQ(a.collide(b), expected) << shapeName(pair.a) << " asking " << shapeName(pair.b);
+    EXPECT_EQ(b.collide(a), expected) << shapeName(pair.b) << " asking " << shapeName(pair.a);
+}
+
+} // namespace
+
 TEST_P(EveryShapePair, AgreesFromBothSidesOnTouchingOverlappingAndSeparatedSquares) {
-    const PairCase& pair = GetParam();
     QRW::camera->x = 100;
     QRW::camera->y = 50;
-    for (const PlacementCase& place : placements) {
-        SCOPED_TRACE(place.name);
-        Entity first;
-        Entity second;
-        Mask& a = giveShape(first, pair.a, 0, 0);
-        // A second entity that follows the camera is stored that much nearer the origin.
-        double shiftX = pair.followCamera ? QRW::camera->x : 0;
-        double shiftY = pair.followCamera ? QRW::camera->y : 0;
-        second.followCamera = pair.followCamera;
-        Mask& b = giveShape(second, pair.b, place.dx - shiftX, place.dy - shiftY);
-        bool expected = expectedFor(ruleFor(pair.a, pair.b), place);
-        EXPECT_EQ(a.collide(b), expected) << shapeName(pair.a) << " asking " << shapeName(pair.b);
-        EXPECT_EQ(b.collide(a), expected) << shapeName(pair.b) << " asking " << shapeName(pair.a);
-    }
+    for (const PlacementCase& place : placements)
+        expectBothSidesAnswer(GetParam(), place);
+}
+
+TEST_P(EveryShapePair, AgreesFromBothSidesOnSquaresPlacedAtFractionsOfAPixel) {
+    QRW::camera->x = 100;
+    QRW::camera->y = 50;
+    for (const PlacementCase& place : fractionalPlacements)
+        expectBothSidesAnswer(GetParam(), place);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, EveryShapePair, ::testing::ValuesIn(allPairs()),

@@ -1,5 +1,6 @@
 // Pixel masks: where the image comes from and its errors, the size the mask and its parent take, and the
-// pixel test with whole and fractional offsets, transparent pixels, and against boxes.
+// pixel test with whole and fractional offsets (asked from both sides), transparent pixels, and against
+// boxes.
 #include "engine/EngineTestSupport.h"
 
 #include "engine/Entity.h"
@@ -116,9 +117,12 @@ TEST_F(PixelmaskTest, OnlyPixelsOpaqueInBothImagesCount) {
         {"nearly clear still counts", 0, 3, 4, 0x01, true},
         {"clear in both", 0, 3, 4, 0x00, false},
         {"shifted onto the column", 2, 1, 0, 0xFF, true},
-        // With a fractional offset the second image is read at floor(x − dx): x 3 reads column 2.
-        {"half a pixel on, read at the column before", 0.5, 2, 0, 0xFF, true},
-        {"half a pixel on, the pixel beside it", 0.5, 3, 0, 0xFF, false},
+        // Pixels are unit squares: half a pixel on, the second image's pixel 2 covers 2.5 to 3.5 and its
+        // pixel 3 covers 3.5 to 4.5, and each reaches half a pixel into column 3.
+        {"half a pixel on, reaching into the column from the left", 0.5, 2, 0, 0xFF, true},
+        {"half a pixel on, reaching into the column from the right", 0.5, 3, 0, 0xFF, true},
+        {"half a pixel on, short of the column", 0.5, 1, 0, 0xFF, false},
+        {"half a pixel on, past the column", 0.5, 4, 0, 0xFF, false},
         {"one and a half on", 1.5, 1, 0, 0xFF, true},
     };
     for (const Case& c : cases) {
@@ -130,6 +134,7 @@ TEST_F(PixelmaskTest, OnlyPixelsOpaqueInBothImagesCount) {
         Masked a(first, 0, 0);
         Masked b(second, c.dx, 0);
         EXPECT_EQ(a.mask->collide(*b.mask), c.expected);
+        EXPECT_EQ(b.mask->collide(*a.mask), c.expected);
     }
 }
 
