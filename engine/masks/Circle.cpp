@@ -2,6 +2,7 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/masks/Cells.h"
 #include "engine/masks/Grid.h"
 #include "engine/masks/Masklist.h"
 #include "engine/masks/Projection.h"
@@ -17,11 +18,44 @@ namespace quarrow::masks {
 
 namespace {
 
-// The tiles a circle's bounding span [center − radius, center + radius] meets, cut to the grid: a tile
-// that the span only touches is included, since a circle touching a rectangle collides with it.
-void tileRange(double center, double radius, int size, int count, int& first, int& end) {
-    first = std::max(0, toInt(std::ceil((center - radius) / size)) - 1);
-    end = std::min(count, toInt(std::floor((center + radius) / size)) + 1);
+// Calls hit(column, row, left, top) for each tile of a grid at origin that the circle's bounding square
+// meets, row by row, until one answers true. A tile that the square only touches is included, since a
+// circle touching a rectangle collides with it.
+template <class Hit>
+bool anyTileTouched(platform::Point origin, int tw, int th, int columns, int rows, platform::Point center,
+                    int radius, Hit&& hit) {
+    const double dx = center.x - origin.x, dy = center.y - origin.y;
+    const cells::Range columnRange = cells::touched(dx - radius, dx + radius, tw, columns);
+    const cells::Range rowRange = cells::touched(dy - radius, dy + radius, th, rows);
+    for (int row = rowRange.first; row < rowRange.end; ++row)
+        for (int column = columnRange.first; column < columnRange.end; ++column)
+            if (hit(column, row, origin.x + double(column) * tw, origin.y + double(row) * th)) return true;
+    return false;
+}
+
+// Whether a circle centred at c with the squared radius lies on or reaches the solid side of a slope
+// tile whose top-left corner is (mx, my); false for a tile that is not a slope.
+bool reachesSolidSide(const SlopedGrid::Tile& tile, double mx, double my, int tw, platform::Point c,
+                      double squaredRadius) {
+    if (tile.type != TileType::AboveSlope && tile.type != TileType::BelowSlope) return false;
+    // The slope line across the tile. Its run is the tile's width, whatever the slope, so a slope of 0 is
+    // a flat line at the tile's yOffset rather than a line that no comparison can place.
+    const double x1 = mx, y1 = my + tile.yOffset;
+    const double rise = tile.slope * tw;
+    const double run = tw;
+    const bool below = run * (c.y - y1) > rise * (c.x - x1);
+    if (tile.type == TileType::AboveSlope && !below) return true;
+    if (tile.type == TileType::BelowSlope && below) return true;
+    // The centre is on the open side: the circle collides when it reaches the line segment.
+    const double ex = x1 - c.x, ey = y1 - c.y;
+    const double a = run * run + rise * rise;
+    const double b = 2 * (rise * ey + run * ex);
+    const double cc = ex * ex + ey * ey - squaredRadius;
+    const double discriminant = b * b - 4 * a * cc;
+    if (discriminant < 0) return false;
+    const double root = std::sqrt(discriminant);
+    const double t1 = (-b - root) / (2 * a), t2 = (-b + root) / (2 * a);
+    return (t1 >= 0 && t1 <= 1) || (t2 >= 0 && t2 <= 1) || (t1 < 0 && t2 > 1);
 }
 
 } // namespace
@@ -30,14 +64,10 @@ Circle::Circle(int radius, int x, int y) : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
     set_radius(radius);
     _x = x + radius;
     _y = y + radius;
-    _check.insert_or_assign(Mask::CLASS_NAME, [this](Mask& other) { return collideMask(other); });
+    // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Circle*>(&other));
         return collideCircle(static_cast<Circle&>(other));
-    });
-    _check.insert_or_assign(Hitbox::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Hitbox*>(&other));
-        return collideHitbox(static_cast<Hitbox&>(other));
     });
     _check.insert_or_assign(Grid::CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Grid*>(&other));
@@ -115,62 +145,33 @@ bool Circle::collideCircle(Circle& other) {
     return dx * dx + dy * dy < reach * reach;
 }
 
-bool Circle::collideGrid(Grid& grid) {
+platform::Point Circle::gridOrigin(const Hitbox& grid) {
     const platform::Point p = parentPosition(grid.get_parent());
-    const double originX = p.x + grid.get_x(), originY = p.y + grid.get_y();
+    return {p.x + grid.get_x(), p.y + grid.get_y()};
+}
+
+bool Circle::collideGrid(Grid& grid) {
     const int tw = grid.get_tileWidth(), th = grid.get_tileHeight();
     const platform::Point c = center();
-    const double dx = c.x - originX, dy = c.y - originY;
-    int firstColumn, endColumn, firstRow, endRow;
-    tileRange(dx, _radius, tw, grid.columns, firstColumn, endColumn);
-    tileRange(dy, _radius, th, grid.rows, firstRow, endRow);
-    for (int row = firstRow; row < endRow; ++row)
-        for (int column = firstColumn; column < endColumn; ++column) {
-            if (!grid.getTileXY(column, row)) continue;
-            const double left = originX + double(column) * tw, top = originY + double(row) * th;
-            if (collideGridTile(left + tw * 0.5, top + th * 0.5, tw * 0.5, th * 0.5, c.x, c.y)) return true;
-        }
-    return false;
+    return anyTileTouched(gridOrigin(grid), tw, th, grid.columns, grid.rows, c, _radius,
+                          [&](int column, int row, double left, double top) {
+                              return grid.getTileXY(column, row) &&
+                                     collideGridTile(left + tw * 0.5, top + th * 0.5, tw * 0.5, th * 0.5, c.x,
+                                                     c.y);
+                          });
 }
 
 bool Circle::collideSlopedGrid(SlopedGrid& grid) {
-    const platform::Point p = parentPosition(grid.get_parent());
-    const double originX = p.x + grid.get_x(), originY = p.y + grid.get_y();
     const int tw = grid.get_tileWidth(), th = grid.get_tileHeight();
     const platform::Point c = center();
-    const double dx = c.x - originX, dy = c.y - originY;
-    int firstColumn, endColumn, firstRow, endRow;
-    tileRange(dx, _radius, tw, grid.columns, firstColumn, endColumn);
-    tileRange(dy, _radius, th, grid.rows, firstRow, endRow);
-    for (int row = firstRow; row < endRow; ++row)
-        for (int column = firstColumn; column < endColumn; ++column) {
-            const SlopedGrid::Tile& tile = grid.getTileXY(column, row);
-            const double mx = originX + double(column) * tw, my = originY + double(row) * th;
-            if (tile.type == TileType::Solid) {
-                if (collideGridTile(mx + tw * 0.5, my + th * 0.5, tw * 0.5, th * 0.5, c.x, c.y)) return true;
-                continue;
-            }
-            if (tile.type != TileType::AboveSlope && tile.type != TileType::BelowSlope) continue;
-            // The slope line across the tile. Its run is the tile's width, whatever the slope, so a slope
-            // of 0 is a flat line at the tile's yOffset rather than a line that no comparison can place.
-            const double x1 = mx, y1 = my + tile.yOffset;
-            const double rise = tile.slope * tw;
-            const double run = tw;
-            const bool below = run * (c.y - y1) > rise * (c.x - x1);
-            if (tile.type == TileType::AboveSlope && !below) return true;
-            if (tile.type == TileType::BelowSlope && below) return true;
-            // The centre is on the open side: the circle collides when it reaches the line segment.
-            const double ex = x1 - c.x, ey = y1 - c.y;
-            const double a = run * run + rise * rise;
-            const double b = 2 * (rise * ey + run * ex);
-            const double cc = ex * ex + ey * ey - double(_squaredRadius);
-            const double discriminant = b * b - 4 * a * cc;
-            if (discriminant < 0) continue;
-            const double root = std::sqrt(discriminant);
-            const double t1 = (-b - root) / (2 * a), t2 = (-b + root) / (2 * a);
-            if ((t1 >= 0 && t1 <= 1) || (t2 >= 0 && t2 <= 1) || (t1 < 0 && t2 > 1)) return true;
-        }
-    return false;
+    return anyTileTouched(gridOrigin(grid), tw, th, grid.columns, grid.rows, c, _radius,
+                          [&](int column, int row, double mx, double my) {
+                              const SlopedGrid::Tile& tile = grid.getTileXY(column, row);
+                              if (tile.type == TileType::Solid)
+                                  return collideGridTile(mx + tw * 0.5, my + th * 0.5, tw * 0.5, th * 0.5,
+                                                         c.x, c.y);
+                              return reachesSolidSide(tile, mx, my, tw, c, double(_squaredRadius));
+                          });
 }
 
 void Circle::debugDraw(platform::Graphics& graphics, double scaleX, double scaleY) {

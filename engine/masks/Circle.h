@@ -54,6 +54,9 @@ public:
     platform::Point center() const;
 
 protected:
+    /// The top-left corner of a grid mask in the world: its parent position plus its offset.
+    static platform::Point gridOrigin(const Hitbox& grid);
+
     int _radius = 0;                 ///< storage of radius
     std::int64_t _squaredRadius = 0; ///< _radius², kept with it (in 64 bits, so no radius overflows it)
 };

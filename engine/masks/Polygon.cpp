@@ -2,6 +2,7 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/masks/Cells.h"
 #include "engine/masks/Circle.h"
 #include "engine/masks/Grid.h"
 #include "engine/masks/Masklist.h"
@@ -110,8 +111,19 @@ bool Polygon::collideGrid(Grid& grid) {
     _fakeTileHitbox->set_parent(_fakeEntity.get());
     const platform::Point p = parentPosition(grid.get_parent());
     const double gridX = p.x + grid.get_x(), gridY = p.y + grid.get_y();
-    for (int row = 0; row < grid.rows; ++row)
-        for (int column = 0; column < grid.columns; ++column) {
+    // Only the tiles that the polygon's extent touches can pass the two box axes; one more ring of tiles
+    // on each side keeps a tile whose touching the rounding of the two ways of placing it might decide.
+    const platform::Point f = frame();
+    Projection across;
+    Projection down;
+    project(horizontal, across);
+    project(vertical, down);
+    const cells::Range touchedColumns =
+        cells::touched(f.x + across.min - gridX - tw, f.x + across.max - gridX + tw, tw, grid.columns);
+    const cells::Range touchedRows =
+        cells::touched(f.y + down.min - gridY - th, f.y + down.max - gridY + th, th, grid.rows);
+    for (int row = touchedRows.first; row < touchedRows.end; ++row)
+        for (int column = touchedColumns.first; column < touchedColumns.end; ++column) {
             if (!grid.getTileXY(column, row)) continue;
             _fakeEntity->x = gridX + double(column) * tw;
             _fakeEntity->y = gridY + double(row) * th;

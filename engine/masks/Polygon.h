@@ -1,7 +1,7 @@
 // A convex polygon mask: corner points relative to the mask's frame, the unit normals of its edges
 // (its axes), an integer bounding box, and a rotation about an origin point. Against boxes and other
-// polygons it runs the separating-axis test, against a tile grid the same test for each solid tile, and
-// against a circle a point-in-polygon test followed by the closest point of each edge.
+// polygons it runs the separating-axis test, against a tile grid the same test for each solid tile it
+// reaches, and against a circle a point-in-polygon test followed by the closest point of each edge.
 #pragma once
 
 #include "engine/masks/Hitbox.h"

@@ -2,46 +2,25 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/masks/Cells.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Graphics.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <stdexcept>
 
 namespace quarrow::masks {
 
-namespace {
-
-// The cells [first, end) of size `size` that a span from `from` of length `length` overlaps strictly, cut
-// to the count of cells there are. Floor and ceiling rather than truncation: a span wholly before the
-// first cell must not land in it.
-void cellRange(double from, double length, double size, int count, int& first, int& end) {
-    first = std::max(0, toInt(std::floor(from / size)));
-    end = std::min(count, toInt(std::ceil((from + length) / size)));
-}
-
-} // namespace
-
 const SlopedGrid::Tile SlopedGrid::_emptyTile{};
 
 SlopedGrid::SlopedGrid(int width, int height, int tileWidth, int tileHeight, int x, int y)
-    : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
-    if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0)
-        throw std::runtime_error(ILLEGAL_SIZE);
-    columns = toInt(double(width) / tileWidth);
-    rows = toInt(double(height) / tileHeight);
+    : Hitbox(CLASS_NAME, width, height, x, y) {
+    cells::requirePositiveSizes(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
+    columns = cells::wholeTiles(width, tileWidth);
+    rows = cells::wholeTiles(height, tileHeight);
     _tile = platform::Rectangle(0, 0, tileWidth, tileHeight);
-    _width = width;
-    _height = height;
-    _x = x;
-    _y = y;
-    _check.insert_or_assign(Mask::CLASS_NAME, [this](Mask& other) { return collideMask(other); });
-    _check.insert_or_assign(Hitbox::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Hitbox*>(&other));
-        return collideHitbox(static_cast<Hitbox&>(other));
-    });
+    // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     data.assign(static_cast<std::size_t>(rows),
                 std::vector<Tile>(static_cast<std::size_t>(columns), _emptyTile));
 }
@@ -102,13 +81,10 @@ void SlopedGrid::setRect(int column, int row, int width, int height, TileType ty
         height = toInt(height / _tile.height);
     }
     const Tile tile = record(type, slope, yOffset);
-    // Only the part inside the grid can change (64 bits: column + width may pass the int range).
-    const long long top = std::max<long long>(row, 0);
-    const long long bottom = std::min<long long>(static_cast<long long>(row) + height, rows);
-    const long long left = std::max<long long>(column, 0);
-    const long long right = std::min<long long>(static_cast<long long>(column) + width, columns);
-    for (long long r = top; r < bottom; ++r)
-        for (long long c = left; c < right; ++c)
+    // Only the part inside the grid can change.
+    const cells::Block block = cells::inside(column, row, width, height, columns, rows);
+    for (int r = block.rows.first; r < block.rows.end; ++r)
+        for (int c = block.columns.first; c < block.columns.end; ++c)
             data[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = tile;
 }
 
@@ -158,11 +134,10 @@ bool SlopedGrid::collidePoint(double x, double y) const {
 bool SlopedGrid::collideBox(double x, double y, double width, double height, double gridX,
                             double gridY) const {
     const double tw = _tile.width, th = _tile.height;
-    int firstColumn, endColumn, firstRow, endRow;
-    cellRange(x - gridX, width, tw, columns, firstColumn, endColumn);
-    cellRange(y - gridY, height, th, rows, firstRow, endRow);
-    for (int r = firstRow; r < endRow; ++r)
-        for (int c = firstColumn; c < endColumn; ++c) {
+    const cells::Range columnRange = cells::overlapped(x - gridX, x - gridX + width, tw, columns);
+    const cells::Range rowRange = cells::overlapped(y - gridY, y - gridY + height, th, rows);
+    for (int r = rowRange.first; r < rowRange.end; ++r)
+        for (int c = columnRange.first; c < columnRange.end; ++c) {
             const double tileX = gridX + c * tw, tileY = gridY + r * th;
             const Tile& tile = getTileXY(c, r);
             double px, py;
