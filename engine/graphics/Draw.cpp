@@ -25,6 +25,13 @@ platform::Graphics* surface(bool buffer, const std::shared_ptr<platform::Sprite>
     return overlay ? &overlay->graphics() : nullptr;
 }
 
+// Sets one pixel of the target, where x and y are ints at all: the line and circle walks run in 64 bits
+// so that no coordinate overflows.
+void plot(platform::BitmapData& target, long long x, long long y, std::uint32_t color) {
+    if (x >= INT_MIN && x <= INT_MAX && y >= INT_MIN && y <= INT_MAX)
+        target.setPixel32(static_cast<int>(x), static_cast<int>(y), color);
+}
+
 } // namespace
 
 bool Draw::bufferMode() {
@@ -35,10 +42,26 @@ platform::Point Draw::camera() {
     return _camera ? *_camera : platform::Point();
 }
 
-// A thickness of 0 would mean a hairline, which every later fill on the overlay would get as an
-// outline; "no line" is what ends a shape here.
-void Draw::resetLine() {
-    if (auto* g = surface(false, _overlay)) g->lineStyle();
+platform::Graphics* Draw::openShape() {
+    // The scratch sprite shows only once transferred into a target.
+    const bool buffer = bufferMode();
+    if (buffer && !_target) return nullptr;
+    platform::Graphics* g = surface(buffer, _overlay);
+    if (g && buffer) g->clear();
+    return g;
+}
+
+void Draw::closeShape(platform::Graphics& g, Left left) {
+    if (bufferMode()) {
+        drawToScreen(); // a fill left open shows all the same
+        return;
+    }
+    // A thickness of 0 would mean a hairline, which every later fill on the overlay would get as an
+    // outline; "no line" is what ends a shape here.
+    if (left == Left::Line)
+        g.lineStyle();
+    else if (left == Left::Fill)
+        g.endFill();
 }
 
 void Draw::init() {
@@ -88,111 +111,67 @@ void Draw::line(int x1, int y1, int x2, int y2, std::uint32_t color) {
     long long dx = std::llabs(bx - ax), dy = std::llabs(by - ay);
     platform::Point cam = camera();
     ax -= toInt(cam.x), bx -= toInt(cam.x), ay -= toInt(cam.y), by -= toInt(cam.y);
-    auto pixel = [&](long long x, long long y) {
-        if (x >= INT_MIN && x <= INT_MAX && y >= INT_MIN && y <= INT_MAX)
-            _target->setPixel32(static_cast<int>(x), static_cast<int>(y), c);
-    };
-    if (dx == 0 && dy == 0) {
-        pixel(ax, ay);
-        return;
-    }
-    if (dx == 0) {
-        long long step = by > ay ? 1 : -1;
-        for (; ay != by; ay += step)
-            pixel(ax, ay);
-        pixel(bx, by);
-        return;
-    }
-    if (dy == 0) {
-        long long step = bx > ax ? 1 : -1;
-        for (; ax != bx; ax += step)
-            pixel(ax, ay);
-        pixel(bx, by);
-        return;
-    }
+    // Straight lines and single points need no case of their own: a slope of 0 never carries the error.
+    auto pixel = [&](long long x, long long y) { plot(*_target, x, y, c); };
     long long xs = bx > ax ? 1 : -1, ys = by > ay ? 1 : -1;
     double error = 0.5;
-    if (dx > dy) {
-        double slope = static_cast<double>(dy) / static_cast<double>(dx);
-        while (ax != bx) {
-            pixel(ax, ay);
-            error += slope;
-            ax += xs;
-            if (error >= 1) {
-                ay += ys;
-                error -= 1;
-            }
-        }
-    } else {
-        double slope = static_cast<double>(dx) / static_cast<double>(dy);
-        while (ay != by) {
-            pixel(ax, ay);
-            error += slope;
-            ay += ys;
-            if (error >= 1) {
-                ax += xs;
-                error -= 1;
-            }
+    // Step along the longer axis and carry the error onto the other.
+    const bool alongX = dx > dy;
+    long long& lead = alongX ? ax : ay;
+    long long& follow = alongX ? ay : ax;
+    const long long leadEnd = alongX ? bx : by;
+    const long long leadStep = alongX ? xs : ys, followStep = alongX ? ys : xs;
+    const double slope = alongX ? static_cast<double>(dy) / static_cast<double>(dx)
+                                : static_cast<double>(dx) / static_cast<double>(dy);
+    while (lead != leadEnd) {
+        pixel(ax, ay);
+        error += slope;
+        lead += leadStep;
+        if (error >= 1) {
+            follow += followStep;
+            error -= 1;
         }
     }
     pixel(bx, by);
 }
 
 void Draw::linePlus(int x1, int y1, int x2, int y2, std::uint32_t color, double alpha, double thick) {
-    bool buffer = bufferMode();
-    if (buffer && !_target) return;
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
     platform::Point cam = camera();
-    if (buffer) g->clear();
     g->lineStyle(thick, color, alpha, false, platform::LineScaleMode::NONE);
     g->moveTo(x1 - cam.x, y1 - cam.y);
     g->lineTo(x2 - cam.x, y2 - cam.y);
-    if (buffer)
-        drawToScreen();
-    else
-        resetLine();
+    closeShape(*g, Left::Line);
 }
 
 void Draw::rect(int x, int y, int width, int height, std::uint32_t color, double alpha) {
-    bool buffer = bufferMode();
-    if (buffer && !_target) return;
     platform::Point cam = camera();
-    if (buffer && alpha >= 1 && !blend) {
+    if (bufferMode() && _target && alpha >= 1 && !blend) {
         QRW::rect.setTo(x - cam.x, y - cam.y, width, height);
         _target->fillRect(QRW::rect, opaque(color));
         return;
     }
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
-    if (buffer) g->clear();
     g->beginFill(color & 0xFFFFFF, alpha);
     g->drawRect(x - cam.x, y - cam.y, width, height);
-    if (buffer)
-        drawToScreen(); // the fill stays open; the drawing shows it all the same
-    else
-        g->endFill();
+    closeShape(*g, Left::Fill);
 }
 
 void Draw::rectPlus(double x, double y, double width, double height, std::uint32_t color, double alpha,
                     bool fill, double thick) {
-    bool buffer = bufferMode();
-    if (buffer && !_target) return;
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
     color &= 0xFFFFFF;
     platform::Point cam = camera();
-    if (buffer) g->clear();
     if (fill)
         g->beginFill(color, alpha);
     else
         g->lineStyle(thick, color, alpha);
     g->drawRect(x - cam.x, y - cam.y, width, height);
     g->endFill();
-    if (buffer)
-        drawToScreen();
-    else
-        resetLine();
+    closeShape(*g, Left::Line);
 }
 
 void Draw::circle(int x, int y, int radius, std::uint32_t color) {
@@ -204,10 +183,7 @@ void Draw::circle(int x, int y, int radius, std::uint32_t color) {
     std::uint32_t c = color | 0xFF000000u;
     platform::Point cam = camera();
     long long cx = static_cast<long long>(x) - toInt(cam.x), cy = static_cast<long long>(y) - toInt(cam.y);
-    auto pixel = [&](long long px, long long py) {
-        if (px >= INT_MIN && px <= INT_MAX && py >= INT_MIN && py <= INT_MAX)
-            _target->setPixel32(static_cast<int>(px), static_cast<int>(py), c);
-    };
+    auto pixel = [&](long long px, long long py) { plot(*_target, px, py, c); };
     long long r = radius;
     long long f = 1 - r, ddx = 1, ddy = -2 * r, i = 0, j = r;
     pixel(cx, cy + r);
@@ -235,13 +211,10 @@ void Draw::circle(int x, int y, int radius, std::uint32_t color) {
 }
 
 void Draw::circlePlus(int x, int y, double radius, std::uint32_t color, double alpha, bool fill, int thick) {
-    bool buffer = bufferMode();
-    if (buffer && !_target) return;
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
     color &= 0xFFFFFF;
     platform::Point cam = camera();
-    if (buffer) g->clear();
     if (fill) {
         g->beginFill(color, alpha);
         g->drawCircle(x - cam.x, y - cam.y, radius);
@@ -250,10 +223,7 @@ void Draw::circlePlus(int x, int y, double radius, std::uint32_t color, double a
         g->lineStyle(thick, color, alpha);
         g->drawCircle(x - cam.x, y - cam.y, radius);
     }
-    if (buffer)
-        drawToScreen();
-    else if (!fill)
-        resetLine();
+    closeShape(*g, fill ? Left::Nothing : Left::Line);
 }
 
 void Draw::hitbox(const std::shared_ptr<Entity>& e, bool outline, std::uint32_t color, double alpha) {
@@ -280,32 +250,22 @@ void Draw::hitbox(const std::shared_ptr<Entity>& e, bool outline, std::uint32_t 
         _target->fillRect(QRW::rect, opaque(color));
         return;
     }
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
-    if (buffer) g->clear();
     g->beginFill(color & 0xFFFFFF, alpha);
     g->drawRect(bx, by, e->width, e->height);
-    if (buffer)
-        drawToScreen();
-    else
-        g->endFill();
+    closeShape(*g, Left::Fill);
 }
 
 void Draw::curve(int x1, int y1, int x2, int y2, int x3, int y3, double thick, std::uint32_t color,
                  double alpha) {
-    bool buffer = bufferMode();
-    if (buffer && !_target) return;
-    platform::Graphics* g = surface(buffer, _overlay);
+    platform::Graphics* g = openShape();
     if (!g) return;
     platform::Point cam = camera();
-    if (buffer) g->clear();
     g->lineStyle(thick, color & 0xFFFFFF, alpha);
     g->moveTo(x1 - cam.x, y1 - cam.y);
     g->curveTo(x2 - cam.x, y2 - cam.y, x3 - cam.x, y3 - cam.y);
-    if (buffer)
-        drawToScreen();
-    else
-        resetLine();
+    closeShape(*g, Left::Line);
 }
 
 void Draw::graphic(const std::shared_ptr<Graphic>& g, int x, int y, int layer) {

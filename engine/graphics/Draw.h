@@ -78,7 +78,13 @@ public:
 private:
     static bool bufferMode();
     static platform::Point camera();
-    static void resetLine();
+    /// What a shape leaves open on the HARDWARE overlay for closeShape to end.
+    enum class Left { Line, Fill, Nothing };
+    /// The vector surface for one shape, cleared first in BUFFER mode; null when there is nothing to draw
+    /// on (BUFFER without a target, or before init).
+    static platform::Graphics* openShape();
+    /// Shows the shape drawn on g: BUFFER transfers it into the target, HARDWARE ends what it left open.
+    static void closeShape(platform::Graphics& g, Left left);
 
     static inline std::shared_ptr<platform::BitmapData> _target;
     static inline std::shared_ptr<platform::Point> _camera;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "engine/utils/MathUtil.h"
+#include "platform/Geom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 namespace quarrow::masks::cells {
 
@@ -44,15 +46,15 @@ inline Block inside(int column, int row, int width, int height, int columns, int
     return {cut(column, width, columns), cut(row, height, rows)};
 }
 
-/// Throws message unless a grid's size and its tile size are all positive: a negative tile size would
-/// make the walks over the tiles step backwards.
-inline void requirePositiveSizes(int width, int height, int tileWidth, int tileHeight, const char* message) {
+/// The whole tiles of a width × height grid of tileWidth × tileHeight tiles: the number of columns and
+/// rows (a partial last column or row has no tiles) and the tile's rectangle at the origin. Throws message
+/// unless all four sizes are positive: a negative tile size would make the walks over the tiles step
+/// backwards.
+inline std::tuple<int, int, platform::Rectangle> tiling(int width, int height, int tileWidth, int tileHeight,
+                                                        const char* message) {
     if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0) throw std::runtime_error(message);
-}
-
-/// The number of whole tiles of `tile` pixels in `length` pixels: a partial last tile counts for none.
-inline int wholeTiles(int length, int tile) {
-    return toInt(double(length) / tile);
+    return {toInt(double(width) / tileWidth), toInt(double(height) / tileHeight),
+            platform::Rectangle(0, 0, tileWidth, tileHeight)};
 }
 
 /// A mask's cells: columns × rows cells of width × height, the first with its top-left corner at the

@@ -60,10 +60,7 @@ bool readsPositive(const std::string& cell) {
 
 Grid::Grid(int width, int height, int tileWidth, int tileHeight, int x, int y)
     : Hitbox(CLASS_NAME, width, height, x, y) {
-    cells::requirePositiveSizes(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
-    columns = cells::wholeTiles(width, tileWidth);
-    rows = cells::wholeTiles(height, tileHeight);
-    _tile = platform::Rectangle(0, 0, tileWidth, tileHeight);
+    std::tie(columns, rows, _tile) = cells::tiling(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
     // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     _check.insert_or_assign(Pixelmask::CLASS_NAME, [this](Mask& other) {
         assert(dynamic_cast<Pixelmask*>(&other));

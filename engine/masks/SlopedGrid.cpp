@@ -16,10 +16,7 @@ const SlopedGrid::Tile SlopedGrid::_emptyTile{};
 
 SlopedGrid::SlopedGrid(int width, int height, int tileWidth, int tileHeight, int x, int y)
     : Hitbox(CLASS_NAME, width, height, x, y) {
-    cells::requirePositiveSizes(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
-    columns = cells::wholeTiles(width, tileWidth);
-    rows = cells::wholeTiles(height, tileHeight);
-    _tile = platform::Rectangle(0, 0, tileWidth, tileHeight);
+    std::tie(columns, rows, _tile) = cells::tiling(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
     // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
     data.assign(static_cast<std::size_t>(rows),
                 std::vector<Tile>(static_cast<std::size_t>(columns), _emptyTile));
