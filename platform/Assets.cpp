@@ -1,6 +1,7 @@
 #include "platform/Assets.h"
 
 #include "platform/Lib.h"
+#include "platform/ScratchList.h"
 
 #include <map>
 #include <unordered_map>
@@ -191,10 +192,11 @@ void Assets::removeEventListener(const std::string& type, ListenerId id) {
 }
 
 void Assets::poll() {
-    // A copy, so that a library may register or remove libraries from its poll.
-    std::map<std::string, std::shared_ptr<AssetLibrary>> libraries = state().libraries;
-    for (auto& [name, library] : libraries)
-        library->poll();
+    // A copy, so that a library may register or remove libraries from its poll; borrowed, not made,
+    // because the loop polls on every pass.
+    ScratchList<std::shared_ptr<AssetLibrary>> libraries;
+    for (const auto& [name, library] : state().libraries) libraries->push_back(library);
+    for (const auto& library : *libraries) library->poll();
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/DisplayObject.h"
 
 #include "platform/Lib.h"
+#include "platform/ScratchList.h"
 #include "platform/Stage.h"
 
 #include <algorithm>
@@ -83,18 +84,18 @@ double DisplayObject::mouseY() const {
 
 bool DisplayObject::dispatchEvent(Event& event) {
     // The path is fixed before any listener runs, and held, so that listeners may rearrange or drop
-    // the objects on it.
-    std::vector<DisplayObject*> ancestors; // parent first, root last
-    std::vector<std::shared_ptr<DisplayObject>> held;
-    if (auto self = weak_from_this().lock()) held.push_back(std::move(self));
+    // the objects on it. Both lists are borrowed, not made, because every frame dispatches.
+    ScratchList<DisplayObject*> ancestors; // parent first, root last
+    ScratchList<std::shared_ptr<DisplayObject>> held;
+    if (auto self = weak_from_this().lock()) held->push_back(std::move(self));
     for (DisplayObject* p = _parent; p; p = p->_parent) {
-        ancestors.push_back(p);
-        if (auto alive = p->weak_from_this().lock()) held.push_back(std::move(alive));
+        ancestors->push_back(p);
+        if (auto alive = p->weak_from_this().lock()) held->push_back(std::move(alive));
     }
 
     event.target = this;
     event.eventPhase = EventPhase::CAPTURING_PHASE;
-    for (auto it = ancestors.rbegin(); it != ancestors.rend() && !event.isPropagationStopped(); ++it) {
+    for (auto it = ancestors->rbegin(); it != ancestors->rend() && !event.isPropagationStopped(); ++it) {
         (*it)->invokeListeners(event, true);
     }
     if (!event.isPropagationStopped()) {
@@ -103,7 +104,7 @@ bool DisplayObject::dispatchEvent(Event& event) {
     }
     if (event.bubbles) {
         event.eventPhase = EventPhase::BUBBLING_PHASE;
-        for (auto it = ancestors.begin(); it != ancestors.end() && !event.isPropagationStopped(); ++it) {
+        for (auto it = ancestors->begin(); it != ancestors->end() && !event.isPropagationStopped(); ++it) {
             (*it)->invokeListeners(event, false);
         }
     }

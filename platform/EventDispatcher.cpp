@@ -1,5 +1,7 @@
 #include "platform/EventDispatcher.h"
 
+#include "platform/ScratchList.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -47,13 +49,14 @@ bool EventDispatcher::dispatchEvent(Event& event) {
 
 void EventDispatcher::invokeListeners(Event& event, bool capture) {
     // The snapshot fixes who runs: listeners added meanwhile wait for the next dispatch, and this object
-    // may even be destroyed by a listener without the loop touching it again.
-    std::vector<std::shared_ptr<Registration>> snapshot;
+    // may even be destroyed by a listener without the loop touching it again. It is borrowed, not made,
+    // because every frame dispatches.
+    ScratchList<std::shared_ptr<Registration>> snapshot;
     for (const auto& r : _registrations) {
-        if (r->useCapture == capture && r->type == event.type) snapshot.push_back(r);
+        if (r->useCapture == capture && r->type == event.type) snapshot->push_back(r);
     }
     event.currentTarget = this;
-    for (const auto& r : snapshot) {
+    for (const auto& r : *snapshot) {
         if (r->removed) continue;
         r->listener(event);
         if (event.isImmediatePropagationStopped()) break;

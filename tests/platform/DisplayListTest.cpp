@@ -72,6 +72,25 @@ TEST_F(TreeFixture, EventsTravelCaptureTargetThenBubble) {
               (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture", "leaf:target"}));
 }
 
+TEST_F(TreeFixture, ADispatchFromAListenerTravelsItsOwnPathAndTheOuterOneGoesOn) {
+    stage->addChild(root);
+    recordEverywhere("poke");
+    record(*root, "nudge", false);
+    record(*stage, "nudge", false);
+    middle->addEventListener(
+        "poke",
+        [this](Event&) {
+            Event nudge("nudge", true);
+            root->dispatchEvent(nudge);
+        },
+        true);
+    Event poke("poke", true);
+    leaf->dispatchEvent(poke);
+    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture", "root:capture", "middle:capture",
+                                             "root:target", "stage:bubble", // the nudge, from root up
+                                             "leaf:target", "middle:bubble", "root:bubble", "stage:bubble"}));
+}
+
 TEST_F(TreeFixture, StopPropagationEndsTheTripAfterTheCurrentObject) {
     stage->addChild(root);
     recordEverywhere("poke");

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -77,6 +78,24 @@ TEST_F(DispatcherFixture, RemovalAndAdditionDuringADispatch) {
     log.clear();
     ping();
     EXPECT_EQ(log, (std::vector<std::string>{"third", "added"}));
+}
+
+TEST_F(DispatcherFixture, ADispatchFromAListenerRunsOnItsOwnAndTheOuterOneGoesOn) {
+    bool nested = false;
+    dispatcher.addEventListener("ping", [&](Event&) {
+        log.push_back("ping 1");
+        Event pong("pong");
+        dispatcher.dispatchEvent(pong);
+        if (!std::exchange(nested, true)) ping(); // the same type again, once
+    });
+    listen("ping 2");
+    listen("pong 1", 0, "pong");
+    listen("pong 2", 0, "pong");
+    listen("pong 3", 0, "pong");
+    ping();
+    EXPECT_EQ(log, (std::vector<std::string>{"ping 1", "pong 1", "pong 2", "pong 3", // the outer ping's first
+                                             "ping 1", "pong 1", "pong 2", "pong 3", "ping 2", // the inner ping
+                                             "ping 2"}));
 }
 
 TEST_F(DispatcherFixture, StopImmediatePropagationSkipsTheRemainingListeners) {
