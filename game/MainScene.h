@@ -402,6 +402,8 @@ private:
     std::shared_ptr<Piece> deal(std::shared_ptr<Piece>& piece, std::optional<OfferedPiece>& saved, bool vertical,
                                 double x, double y);
     int takeNumber();
+
+    std::vector<Piece*> _shining; ///< the shine's list of pieces, kept so that a shine allocates nothing
 };
 
 } // namespace tessolin

@@ -247,10 +247,11 @@ void MainScene::scoreFadeTweenFinish() {
 }
 
 void MainScene::piecesPlayShineAnimation() {
-    std::vector<Piece*> pieces;
-    getClass(pieces);
-    for (Piece* piece : pieces)
+    _shining.clear();
+    getClass(_shining);
+    for (Piece* piece : _shining)
         if (piece->pieceMatched && piece->shineAnimation) piece->shineAnimation->play("anim");
+    _shining.clear();
 }
 
 } // namespace tessolin
