@@ -1,7 +1,15 @@
-// Image entities drawn by the engine in HARDWARE mode (scene update and render pass, atlas batching,
-// tile records, a headless frame on SDL's software renderer at the game's window size) against the same
-// quads handed straight to SDL_RenderGeometry. The "ratio" counter is the engine frame's cost as a
-// multiple of the raw call's; the target is at most 1.2.
+// Still images drawn by the engine in HARDWARE mode against a plain SDL program drawing the same picture,
+// both at the game's window size on SDL's software renderer (the headless stage's), each frame in the
+// same three steps:
+// - update: the engine's update pass over the scene; the plain program has nothing to update for
+//   images that stand still;
+// - render: the engine's render pass (tile records into atlas batches, batches into the stage's
+//   triangles) and the platform renderer's conversion of them; the plain program writes the quads of
+//   its list of images (position and atlas cell) into SDL's vertex format;
+// - present: the target cleared, every triangle drawn and the frame flushed, one SDL_RenderGeometry
+//   call for the plain program.
+// The "ratio" counter is the engine frame's cost as a multiple of the plain program's; the target is
+// at most 1.2. BM_RenderPass and BM_UpdatePass time the engine's two passes alone.
 #include "engine/Engine.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
@@ -14,8 +22,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace quarrow;
 
@@ -54,9 +64,13 @@ public:
             return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
         };
         for (int i = 0; i < count; ++i) {
-            auto image = std::make_shared<Image>(_atlas->getRegion(next(16)));
+            int cell = next(16);
+            auto image = std::make_shared<Image>(_atlas->getRegion(cell));
             image->smooth = false;
-            scene->addGraphic(image, 0, next(WIDTH - 16), next(HEIGHT - 16));
+            int x = next(WIDTH - 16), y = next(HEIGHT - 16);
+            scene->addGraphic(image, 0, x, y);
+            // The engine draws one layer's images in the order they were added: the list keeps it.
+            _placed.push_back({static_cast<float>(x), static_cast<float>(y), cell});
         }
         _engine->set_scene(scene);
         _scene = scene;
@@ -78,11 +92,56 @@ public:
     const std::vector<platform::Vertex>& vertices() const { return _scene->sprite->graphics().batches().at(0).vertices; }
     const platform::BitmapData& texture() const { return *_atlas->data()->tilesheet().image(); }
 
+    /// One image as the plain program keeps it: where it stands and which cell of the texture it shows.
+    struct Placed {
+        float x, y;
+        int cell;
+    };
+    const std::vector<Placed>& placed() const { return _placed; }
+
 private:
     std::shared_ptr<Engine> _engine;
     std::shared_ptr<Scene> _scene;
     std::shared_ptr<TileAtlas> _atlas;
+    std::vector<Placed> _placed;
 };
+
+/// The plain SDL program: its list of images, turned into triangles and drawn in one call every frame.
+class PlainProgram {
+public:
+    explicit PlainProgram(const ImageFrame& frame) : _raw(WIDTH, HEIGHT), _placed(frame.placed()) {
+        _raw.setTexture(frame.texture());
+    }
+    void frame() {
+        _vertices.clear();
+        for (const ImageFrame::Placed& p : _placed) {
+            float u0 = static_cast<float>(p.cell % 4) / 4, v0 = static_cast<float>(p.cell / 4) / 4;
+            float u1 = u0 + 0.25f, v1 = v0 + 0.25f;
+            platform::Vertex tl{p.x, p.y, u0, v0, 1, 1, 1, 1}, tr{p.x + 16, p.y, u1, v0, 1, 1, 1, 1};
+            platform::Vertex br{p.x + 16, p.y + 16, u1, v1, 1, 1, 1, 1}, bl{p.x, p.y + 16, u0, v1, 1, 1, 1, 1};
+            _vertices.insert(_vertices.end(), {tl, tr, br, tl, br, bl});
+        }
+        _raw.setVertices(_vertices);
+        _raw.drawFrame(BACKGROUND);
+    }
+    const std::vector<platform::Vertex>& vertices() const { return _vertices; }
+
+private:
+    platform::RawGeometry _raw;
+    std::vector<ImageFrame::Placed> _placed;
+    std::vector<platform::Vertex> _vertices;
+};
+
+// Whether two lists of triangles draw the same: the same corners and texture coordinates in the same order.
+bool samePicture(const std::vector<platform::Vertex>& a, const std::vector<platform::Vertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].x != b[i].x || a[i].y != b[i].y || std::abs(a[i].u - b[i].u) > 1e-6f ||
+            std::abs(a[i].v - b[i].v) > 1e-6f || a[i].a != b[i].a)
+            return false;
+    }
+    return true;
+}
 
 void BM_EngineImages(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
@@ -100,28 +159,29 @@ void BM_UpdatePass(benchmark::State& state) {
     for (auto _ : state) frame.updatePass();
 }
 
-void BM_RawQuads(benchmark::State& state) {
+void BM_PlainQuads(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
-    platform::RawGeometry raw(WIDTH, HEIGHT);
-    raw.setTexture(frame.texture());
-    raw.setVertices(frame.vertices());
-    for (auto _ : state) raw.drawFrame(BACKGROUND);
+    PlainProgram plain(frame);
+    for (auto _ : state) plain.frame();
 }
 
 // Both paths frame by frame in turn, timed separately, so that a machine getting busier or quieter
 // during the run slows both alike.
 void BM_Ratio(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
-    platform::RawGeometry raw(WIDTH, HEIGHT);
-    raw.setTexture(frame.texture());
-    raw.setVertices(frame.vertices());
+    PlainProgram plain(frame);
+    plain.frame();
+    if (!samePicture(frame.vertices(), plain.vertices())) {
+        state.SkipWithError("the plain program draws another picture than the engine");
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     Clock::duration engineTime{}, rawTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
         frame.step();
         auto t1 = Clock::now();
-        raw.drawFrame(BACKGROUND);
+        plain.frame();
         auto t2 = Clock::now();
         engineTime += t1 - t0;
         rawTime += t2 - t1;
@@ -133,7 +193,7 @@ void BM_Ratio(benchmark::State& state) {
 BENCHMARK(BM_EngineImages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdatePass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawQuads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainQuads)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ratio)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

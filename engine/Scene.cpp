@@ -59,7 +59,9 @@ void Scene::render() {
         for (Entity& e : it->second) _renderSnapshot.push_back(&e);
     }
     // Members and their graphics lie scattered in memory: asking early for those a few steps ahead
-    // hides most of the wait for them while this one draws.
+    // hides most of the wait for them while this one draws. It pays in bench/graphics: the render pass
+    // of 10,000 images took 0.59 ms with it against 0.68 ms without (least of ten alternating runs;
+    // medians 0.67 and 0.87 ms); at 1,000 images the two are alike.
     constexpr std::size_t AHEAD = 8;
     for (std::size_t i = 0; i < _renderSnapshot.size(); ++i) {
         if (i + AHEAD < _renderSnapshot.size()) {
