@@ -111,6 +111,14 @@ bool DisplayObject::dispatchEvent(Event& event) {
     return !event.isDefaultPrevented();
 }
 
+bool DisplayObject::willTrigger(const std::string& type) const {
+    if (hasEventListener(type)) return true;
+    for (const DisplayObject* p = _parent; p; p = p->_parent) {
+        if (p->hasEventListener(type)) return true;
+    }
+    return false;
+}
+
 void DisplayObject::setStage(Stage* stage) {
     if (_stage == stage) return;
     if (stage) {

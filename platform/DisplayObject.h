@@ -51,6 +51,9 @@ public:
 
     /// Dispatches through the display list: capture from the stage down, the target, then bubbling.
     bool dispatchEvent(Event& event) override;
+    /// True when this object or one of its ancestors has a listener of type, in either phase: those
+    /// are the objects a dispatch from here passes.
+    bool willTrigger(const std::string& type) const override;
 
 protected:
     friend class DisplayObjectContainer;

@@ -34,6 +34,9 @@ public:
     void removeEventListener(const std::string& type, ListenerId id, bool useCapture = false);
     /// True when any listener of type is registered here.
     bool hasEventListener(const std::string& type) const;
+    /// True when dispatching type here could reach a listener. Without a display list an event meets
+    /// only its target, so this answers as hasEventListener does.
+    virtual bool willTrigger(const std::string& type) const { return hasEventListener(type); }
     /// Dispatches event with this object as target (through the display list for display objects).
     /// Returns false when a listener prevented the default.
     virtual bool dispatchEvent(Event& event);

@@ -91,6 +91,32 @@ TEST_F(TreeFixture, ADispatchFromAListenerTravelsItsOwnPathAndTheOuterOneGoesOn)
                                              "leaf:target", "middle:bubble", "root:bubble", "stage:bubble"}));
 }
 
+TEST_F(TreeFixture, WillTriggerLooksAtTheObjectAndItsAncestors) {
+    stage->addChild(root);
+    struct Case {
+        const char* name;
+        DisplayObject* listener;
+        bool capture;
+        bool leaf, middle, root;
+    };
+    const Case cases[] = {
+        {"on the leaf", leaf.get(), false, true, false, false},
+        {"capture on the middle", middle.get(), true, true, true, false},
+        {"bubble on the stage", stage.get(), false, true, true, true},
+        {"capture on the root", root.get(), true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListenerId id = c.listener->addEventListener("poke", [](Event&) {}, c.capture);
+        EXPECT_EQ(leaf->willTrigger("poke"), c.leaf);
+        EXPECT_EQ(middle->willTrigger("poke"), c.middle);
+        EXPECT_EQ(root->willTrigger("poke"), c.root);
+        EXPECT_FALSE(leaf->willTrigger("prod"));
+        c.listener->removeEventListener("poke", id, c.capture);
+        EXPECT_FALSE(leaf->willTrigger("poke"));
+    }
+}
+
 TEST_F(TreeFixture, StopPropagationEndsTheTripAfterTheCurrentObject) {
     stage->addChild(root);
     recordEverywhere("poke");

@@ -61,6 +61,18 @@ TEST_F(DispatcherFixture, HandlesAreUniqueAndRemoveOnlyTheirRegistration) {
     EXPECT_FALSE(dispatcher.hasEventListener("pong"));
 }
 
+TEST_F(DispatcherFixture, WillTriggerAnswersForTheObjectItselfWithoutADisplayList) {
+    EXPECT_FALSE(dispatcher.willTrigger("ping"));
+    ListenerId id = listen("a");
+    ListenerId captured = dispatcher.addEventListener("ping", [](Event&) {}, true);
+    EXPECT_TRUE(dispatcher.willTrigger("ping"));
+    EXPECT_FALSE(dispatcher.willTrigger("pong"));
+    dispatcher.removeEventListener("ping", id);
+    EXPECT_TRUE(dispatcher.willTrigger("ping")) << "a capture registration still counts";
+    dispatcher.removeEventListener("ping", captured, true);
+    EXPECT_FALSE(dispatcher.willTrigger("ping"));
+}
+
 TEST_F(DispatcherFixture, RemovalAndAdditionDuringADispatch) {
     ListenerId second = 0;
     ListenerId self = 0;
