@@ -33,10 +33,18 @@ void Tween::update() {
 }
 
 void Tween::start() {
+    // A new run: an end reached by the previous one (say, cancelled in the update that reached it) must
+    // not finish this one.
     _time = 0;
+    _finish = false;
     if (_target == 0) {
+        // Already at its end: a one-shot tween ends here as it would after a run, leaving its tweener
+        // and its completion listener.
+        std::shared_ptr<Tween> keep = weak_from_this().lock();
         active = false;
+        if (_type == TweenType::OneShot && _parent) _parent->removeTween(*this);
         dispatch(TweenEvent::FINISH);
+        if (_type == TweenType::OneShot) dropCompletion();
         return;
     }
     active = true;
@@ -64,10 +72,13 @@ void Tween::finish() {
     }
     _finish = false;
     dispatch(TweenEvent::FINISH);
-    if (_type == TweenType::OneShot && _callback != 0) {
-        removeEventListener(TweenEvent::FINISH, _callback);
-        _callback = 0;
-    }
+    if (_type == TweenType::OneShot) dropCompletion();
+}
+
+void Tween::dropCompletion() {
+    if (_callback == 0) return;
+    removeEventListener(TweenEvent::FINISH, _callback);
+    _callback = 0;
 }
 
 void Tween::cancel() {

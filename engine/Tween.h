@@ -31,7 +31,8 @@ public:
 
     /// Advances the time by one step, computes the eased progress and dispatches "update".
     virtual void update();
-    /// Restarts from time 0 and dispatches "start", or "finish" at once for a duration of 0.
+    /// Restarts from time 0 and dispatches "start", or "finish" at once for a duration of 0 (after
+    /// which a one-shot tween has left its tweener).
     virtual void start();
     /// End handling by type, then dispatches "finish".
     virtual void finish();
@@ -51,7 +52,7 @@ protected:
     double _time = 0;                   ///< time run so far
     double _target;                     ///< length of one run
     platform::ListenerId _callback = 0; ///< registration of the completion listener; 0 for none
-    bool _finish = false;               ///< set when the end is reached, cleared by finish
+    bool _finish = false;               ///< set when the end is reached, cleared by finish or a restart
     Tweener* _parent = nullptr;         ///< the tweener whose list holds this tween
     Tween* _prev = nullptr;             ///< newer neighbour in that list
     std::shared_ptr<Tween> _next;       ///< older neighbour in that list
@@ -62,6 +63,8 @@ protected:
 private:
     friend class Tweener;
     void dispatch(const char* type);
+    /// Removes the completion listener, as a one-shot tween does once it has run.
+    void dropCompletion();
 };
 
 } // namespace quarrow

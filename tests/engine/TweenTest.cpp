@@ -210,21 +210,39 @@ TEST_F(TweenTest, OneShotFinishingMidListLetsTheOlderTweensRun) {
     EXPECT_FALSE(shot->linked());
 }
 
-TEST_F(TweenTest, ZeroDurationStartReportsFinishOnlyAndStays) {
-    for (TweenType type : {TweenType::Persist, TweenType::OneShot}) {
+TEST_F(TweenTest, ZeroDurationStartReportsFinishOnly) {
+    // A persisting tween stays in its tweener; a one-shot one ends as any one-shot does: it leaves, and
+    // its completion runs once.
+    struct Case {
+        TweenType type;
+        bool staysListed;
+    };
+    for (Case c : {Case{TweenType::Persist, true}, Case{TweenType::OneShot, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
         int completions = 0;
-        auto t = probe("t", 0, type, [&](platform::Event&) { ++completions; });
+        auto t = probe("t", 0, c.type, [&](platform::Event&) { ++completions; });
         tweener.addTween(t);
         log.clear();
         t->start();
         EXPECT_EQ(log, (std::vector<std::string>{"t:finish"}));
         EXPECT_EQ(completions, 1);
         EXPECT_FALSE(t->active);
-        EXPECT_EQ(t->parent(), &tweener);
+        EXPECT_EQ(t->parent(), c.staysListed ? &tweener : nullptr);
+        EXPECT_EQ(tweener.get_hasTween(), c.staysListed);
         tweener.updateTweens();
         EXPECT_EQ(log.size(), 1u);
-        tweener.removeTween(*t);
+        if (t->parent()) tweener.removeTween(*t);
+        tweener.addTween(t, true);
+        EXPECT_EQ(completions, c.staysListed ? 2 : 1) << "a one-shot completion runs once";
+        if (t->parent()) tweener.removeTween(*t);
     }
+}
+
+TEST_F(TweenTest, AZeroLengthOneShotAlarmLeavesTheGlobalTweener) {
+    int rings = 0;
+    QRW::alarm(0, [&](platform::Event&) { ++rings; });
+    EXPECT_EQ(rings, 1);
+    EXPECT_FALSE(QRW::tweener->get_hasTween());
 }
 
 TEST_F(TweenTest, AnInactiveTweenIsNotFinishedEvenWithItsFlagSet) {
@@ -366,6 +384,45 @@ TEST_F(TweenWalkTest, ATweenCancelledInItsLastUpdateIsNotFinished) {
     onCurrent(TweenEvent::UPDATE, [&] { current->cancel(); });
     tweener.updateTweens();
     EXPECT_EQ(log, (std::vector<std::string>{"current:update", "next:update", "oldest:update"}));
+}
+
+TEST_F(TweenTest, ATweenCancelledAsItReachedItsEndRunsItsFullLengthWhenRestarted) {
+    // Every way of starting again: the end the cancel cut short must not carry over into the new run.
+    struct Route {
+        const char* name;
+        std::function<void(Tweener&, const std::shared_ptr<Alarm>&)> restart;
+    };
+    const Route routes[] = {
+        {"start", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a); a->start(); }},
+        {"Alarm.reset", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a); a->reset(3); }},
+        {"addTween started", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a, true); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        int rings = 0;
+        auto alarm = std::make_shared<Alarm>(3, [&](platform::Event&) { ++rings; });
+        int finishes = 0;
+        alarm->addEventListener(TweenEvent::FINISH, [&](platform::Event&) { ++finishes; });
+        bool cancelAtEnd = true;
+        alarm->addEventListener(TweenEvent::UPDATE, [&](platform::Event&) {
+            if (cancelAtEnd && alarm->get_remaining() <= 0) alarm->cancel();
+        });
+        tweener.addTween(alarm, true);
+        for (int i = 0; i < 3; ++i)
+            tweener.updateTweens();
+        ASSERT_EQ(alarm->active, false);
+        ASSERT_EQ(finishes, 0) << "cancelled before it could finish";
+
+        cancelAtEnd = false;
+        route.restart(tweener, alarm);
+        for (int step = 1; step <= 3; ++step) {
+            tweener.updateTweens();
+            EXPECT_EQ(alarm->get_elapsed(), step);
+            EXPECT_EQ(finishes, step == 3 ? 1 : 0) << "after step " << step;
+            EXPECT_EQ(rings, finishes);
+        }
+        tweener.clearTweens();
+    }
 }
 
 TEST_F(TweenWalkTest, AFinishListenerRemovingTheNextTween) {
