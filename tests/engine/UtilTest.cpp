@@ -5,6 +5,7 @@
 #include "engine/QRW.h"
 #include "engine/Tweener.h"
 #include "engine/tweens/MultiVarTween.h"
+#include "platform/Dynamic.h"
 
 #include <cmath>
 #include <limits>
@@ -118,6 +119,43 @@ TEST_F(UtilTest, PositionMovers) {
     QRW::clampInRect(e, 0, 0, 20, 20, 2);
     EXPECT_EQ(e->x, 18);
     EXPECT_EQ(e->y, 2);
+}
+
+TEST_F(UtilTest, PositionMoversTakeAnonymousRecords) {
+    using platform::Dynamic;
+    using platform::DynamicObject;
+    auto x = [](const DynamicObject& r) { return r.get("x") ? r.get("x")->asNumber(-999) : -999; };
+    auto y = [](const DynamicObject& r) { return r.get("y") ? r.get("y")->asNumber(-999) : -999; };
+
+    DynamicObject stepper{{"x", 0.0}, {"y", 0.0}};
+    QRW::stepTowards(stepper, 10, 0, 3);
+    EXPECT_EQ(x(stepper), 3);
+    EXPECT_EQ(y(stepper), 0);
+
+    // Int fields read as numbers; the anchor's missing y reads 0.
+    DynamicObject anchored{{"x", 1}, {"y", 11}};
+    DynamicObject anchor{{"x", 1}};
+    QRW::anchorTo(anchored, anchor, 4);
+    EXPECT_EQ(x(anchored), 1);
+    EXPECT_EQ(y(anchored), 4);
+
+    // Writing a field the record lacks gives it one.
+    DynamicObject empty;
+    QRW::angleXY(empty, 90, 2, 1, 1);
+    EXPECT_NEAR(x(empty), 1, 1e-12);
+    EXPECT_NEAR(y(empty), -1, 1e-12);
+
+    // A null or a text where a number belongs reads 0.
+    DynamicObject turned{{"x", 2.0}, {"y", 0.0}};
+    DynamicObject origin{{"x", Dynamic()}, {"y", "far"}};
+    QRW::rotateAround(turned, origin, 90);
+    EXPECT_NEAR(x(turned), 0, 1e-12);
+    EXPECT_NEAR(y(turned), -2, 1e-12);
+
+    DynamicObject clamped{{"x", 50}, {"y", -50}};
+    QRW::clampInRect(clamped, 0, 0, 20, 20, 2);
+    EXPECT_EQ(x(clamped), 18);
+    EXPECT_EQ(y(clamped), 2);
 }
 
 TEST_F(UtilTest, Colours) {
