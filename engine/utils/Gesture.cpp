@@ -226,6 +226,9 @@ void Gesture::updateMultiTouch(int fingers) {
 }
 
 void Gesture::reset() {
+    longPressTime = LONG_PRESS_TIME;
+    doubleTapTime = DOUBLE_TAP_TIME;
+    deadZone = DEAD_ZONE;
     enabled = false;
     mode.reset();
     gestures.clear();

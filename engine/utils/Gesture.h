@@ -67,6 +67,11 @@ public:
 
 /// The gesture recogniser; static members only.
 class Gesture {
+    // The settings' start-up values, which reset restores.
+    static constexpr double LONG_PRESS_TIME = 0.5;
+    static constexpr double DOUBLE_TAP_TIME = 0.5;
+    static constexpr double DEAD_ZONE = 5;
+
 public:
     Gesture() = delete;
 
@@ -84,11 +89,11 @@ public:
     static constexpr int TWO_FINGER_TAP = 6;
 
     /// Seconds a touch must last to be a long press.
-    static inline double longPressTime = 0.5;
+    static inline double longPressTime = LONG_PRESS_TIME;
     /// Seconds after a tap during which a second tap is a double tap.
-    static inline double doubleTapTime = 0.5;
+    static inline double doubleTapTime = DOUBLE_TAP_TIME;
     /// Distance in screen units a finger may travel and still count as still.
-    static inline double deadZone = 5;
+    static inline double deadZone = DEAD_ZONE;
     /// Input::update runs update only while this is true.
     static inline bool enabled = false;
     /// The recogniser's state; none until enable.
@@ -121,8 +126,8 @@ public:
     /// The recogniser's step over Input's touches.
     static void update();
 
-    /// Back to the start-up state: disabled, no mode, no records, no tap window. The running program never
-    /// calls it; tests do.
+    /// Back to the start-up state: disabled, no mode, no records, no tap window, the default settings. The
+    /// running program never calls it; tests do.
     static void reset();
 
 private:

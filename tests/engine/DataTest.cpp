@@ -83,6 +83,8 @@ struct ReadCase {
     std::string asString;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class DataReads : public ::testing::TestWithParam<ReadCase> {
 protected:
     void SetUp() override { Data::reset(); }

@@ -202,6 +202,16 @@ TEST_F(GestureTest, TouchesWithoutARecordLeaveTheOrder) {
     EXPECT_EQ(Gesture::getTouch(Input::get_touches(), order, 2), nullptr);
 }
 
+TEST_F(GestureTest, ResetPutsTheSettingsBackToTheirDefaults) {
+    Gesture::longPressTime = 3;
+    Gesture::doubleTapTime = -1;
+    Gesture::deadZone = 0;
+    Gesture::reset();
+    EXPECT_EQ(Gesture::longPressTime, 0.5);
+    EXPECT_EQ(Gesture::doubleTapTime, 0.5);
+    EXPECT_EQ(Gesture::deadZone, 5);
+}
+
 TEST_F(GestureTest, NoDoubleTapWithoutAWindow) {
     Gesture::doubleTapTime = 0;
     run("B1@10,10 S E1@10,10 S B2@10,10 S E2@10,10 S");

@@ -265,6 +265,8 @@ struct MatchCase {
     std::vector<std::pair<bool, bool>> matched; // per piece: first cell, second cell
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class MatchTest : public GameFixture, public ::testing::WithParamInterface<MatchCase> {};
 
 TEST_P(MatchTest, CellsMatchOnlyAcrossAnEdgeOfAnotherPlacedPieceWithNumbersOneApart) {

@@ -45,6 +45,10 @@ struct StepCase {
     int expectedTimer;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.frames << " frames of " << c.stepMs << " ms, timer " << c.expectedTimer;
+}
+
 class FrameStepping : public HeadlessStage, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(FrameStepping, EachStepIsOneEnterFrameAndAdvancesTheClock) {

@@ -82,6 +82,8 @@ struct TileCase {
     std::vector<std::tuple<int, int, std::uint32_t>> expect;
 };
 
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+
 class TileFlags : public HeadlessRender, public ::testing::WithParamInterface<TileCase> {};
 
 TEST_P(TileFlags, DrawsTheRecordAsLaidOutByTheFlags) {

@@ -63,6 +63,8 @@ struct KindCase {
     std::string text;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 class SerializerKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(SerializerKinds, WritesTheTextAndReadsTheSameValueBack) {
@@ -188,6 +190,8 @@ struct BrokenCase {
     std::string text;
     std::string message;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class SerializerBroken : public ::testing::TestWithParam<BrokenCase> {};
 

@@ -324,6 +324,8 @@ struct LookCase {
     int allowedMismatches;
 };
 
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
 class BothModesLookAlike : public ImageTest, public testing::WithParamInterface<LookCase> {
 protected:
     std::shared_ptr<platform::BitmapData> draw(RenderMode mode, gfxtest::Raster raster) {

@@ -172,6 +172,10 @@ struct PairCase {
     bool followCamera;
 };
 
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << shapeName(c.a) << " and " << shapeName(c.b) << (c.followCamera ? ", following the camera" : "");
+}
+
 std::vector<PairCase> allPairs() {
     const Shape shapes[] = {Shape::Box,  Shape::Hitbox, Shape::Masklist,   Shape::Polygon,
                             Shape::Grid, Shape::Circle, Shape::SlopedGrid, Shape::Pixelmask};
