@@ -12,6 +12,7 @@
 #include "platform/Stage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -428,6 +429,16 @@ std::vector<int> QRW::frames(int from, int to, int skip) {
         for (std::int64_t v = from; v >= to; v -= step) result.push_back(static_cast<int>(v));
     }
     return result;
+}
+
+std::string logtext::number(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    // to_chars with a precision writes what "%.15g" writes in the "C" locale, whatever the process's
+    // locale is.
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
 }
 
 } // namespace quarrow

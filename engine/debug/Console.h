@@ -154,10 +154,6 @@ public:
     /// Writes the number of entities.
     virtual void updateEntityCount();
 
-    /// The log, oldest line first (same as LOG).
-    const std::vector<std::string>& lines() const { return LOG; }
-    /// The watched field names (same as WATCH_LIST).
-    const std::vector<std::string>& watched() const { return WATCH_LIST; }
     /// The root of the overlay.
     const std::shared_ptr<platform::Sprite>& sprite() const { return _sprite; }
 

@@ -108,7 +108,7 @@ void Console::updateLog() {
 // ---- Texts ----
 
 void Console::updateFPSRead() {
-    using consolesupport::number;
+    using logtext::number;
     _fpsReadText->set_text("FPS: " + std::to_string(toInt(QRW::frameRate)));
     _fpsInfoText0->set_text("Update: " + number(QRW::_updateTime) +
                             "ms\nRender: " + number(QRW::_renderTime) + "ms");
@@ -130,7 +130,7 @@ void Console::updateEntityCount() {
 }
 
 void Console::updateDebugRead() {
-    using consolesupport::number;
+    using logtext::number;
     const bool big = get_width() >= BIG_WIDTH_THRESHOLD;
     std::shared_ptr<Scene> scene = QRW::get_scene();
     double cameraX = scene ? scene->camera->x : 0;

@@ -1,5 +1,5 @@
-// Small helpers shared by the console's panels: how values read in its texts, the shapes its panel
-// backgrounds are made of, and the process's memory in use.
+// Small helpers shared by the console's panels: the shapes its panel backgrounds are made of, its font
+// and the process's memory in use. Values read in its texts as logtext (engine/QRW.h) writes them.
 #pragma once
 
 #include "platform/Graphics.h"
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace quarrow::consolesupport {
-
-/// A number as the console writes it: up to 15 significant digits, no trailing zeros or point
-/// (3.0 reads "3", 2.5 reads "2.5").
-std::string number(double value);
 
 /// A rounded rectangle of the current fill: corners are quarter ellipses of ellipseWidth × ellipseHeight
 /// (limited to the rectangle's size).

@@ -85,7 +85,7 @@ TEST_F(QRWTest, TheConsoleExistsOnlyOnceRead) {
     ASSERT_NE(console, nullptr);
     EXPECT_TRUE(QRW::consoleEnabled());
     EXPECT_EQ(QRW::get_console(), console);
-    EXPECT_TRUE(console->lines().empty());
+    EXPECT_TRUE(console->LOG.empty());
 }
 
 TEST_F(QRWTest, LogAndWatchReachTheConsoleAsOneList) {
@@ -95,9 +95,9 @@ TEST_F(QRWTest, LogAndWatchReachTheConsoleAsOneList) {
     QRW::log("a", none, 1, 2.5, nullptr, true);
     ASSERT_EQ(spy->logged.size(), 1u);
     EXPECT_EQ(spy->logged[0], (std::vector<std::string>{"a", "null", "1", "2.5", "null", "true"}));
-    EXPECT_EQ(spy->lines(), (std::vector<std::string>{"a null 1 2.5 null true"}));
+    EXPECT_EQ(spy->LOG, (std::vector<std::string>{"a null 1 2.5 null true"}));
     QRW::log(std::string("two\nlines"));
-    EXPECT_EQ(spy->lines().back(), "lines");
+    EXPECT_EQ(spy->LOG.back(), "lines");
     QRW::watch("x", "y");
     ASSERT_EQ(spy->watched.size(), 1u);
     EXPECT_EQ(spy->watched[0], (std::vector<std::string>{"x", "y"}));

@@ -25,7 +25,7 @@ TEST_F(ConsoleState, OnlyTheGetterMakesTheConsoleAndADormantOneDoesNothing) {
     EXPECT_TRUE(QRW::consoleEnabled());
     EXPECT_EQ(QRW::get_console(), made) << "one console per process";
     EXPECT_EQ(made->sprite()->stage(), nullptr) << "creating it puts nothing on the stage";
-    EXPECT_TRUE(made->lines().empty());
+    EXPECT_TRUE(made->LOG.empty());
 
     tap(Key::TILDE);
     EXPECT_FALSE(made->get_paused()) << "the toggle key does nothing before enable";
