@@ -12,6 +12,7 @@
 #include "platform/Stage.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace quarrow {
 
@@ -260,8 +261,10 @@ void Console::buildButtons() {
 
 void Console::captureTraces() {
     std::weak_ptr<int> alive = _alive;
+    // A trace site names its source file, not a class: the file's stem stands for the class it holds
+    // ("engine/masks/Grid.cpp" gives "Grid").
     platform::setTraceSink([alive, this](const char* file, int line, const std::string& message) {
-        if (!alive.expired()) traceLog(message, file, line);
+        if (!alive.expired()) traceLog(message, std::filesystem::path(file).stem().string(), line);
     });
     _capturingTraces = true;
 }

@@ -1,4 +1,5 @@
 #include "platform/Timer.h"
+#include "platform/Assets.h"
 #include "platform/Lib.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,11 @@ TEST(Trace, WritesFileLineAndMessage) {
     ::testing::internal::CaptureStdout();
     trace("Main.cpp", 42, "hello");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Main.cpp:42: hello\n");
+}
+
+TEST(Trace, TheLibrariesTracesNameTheirSourceFileFromTheRepositoryRoot) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(Assets::getBytes("no/such/asset.bin"));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("platform/Assets.cpp:", 0), 0u) << printed;
 }

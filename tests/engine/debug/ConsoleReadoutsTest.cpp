@@ -5,6 +5,7 @@
 
 #include "engine/debug/ConsoleSupport.h"
 #include "engine/masks/Circle.h"
+#include "platform/Assets.h"
 #include "platform/Lib.h"
 
 #include <cstdio>
@@ -67,14 +68,19 @@ TEST_F(ConsoleReadouts, TraceCaptureSendsTracesToTheLogAndPrintsThemOnce) {
     QRW::_console = c;
     c->enable(TraceCapture::Yes);
     testing::internal::CaptureStdout();
-    platform::trace("a.B", 7, "hi");
+    platform::trace("engine/masks/Grid.cpp", 42, "hi");
     const int traceLine = __LINE__ + 1;
     PLATFORM_TRACE("ready");
     std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(c->LOG.size(), 3u);
-    EXPECT_EQ(c->LOG[1], "a.B(7): hi");
-    EXPECT_EQ(c->LOG[2], std::string(__FILE__) + "(" + std::to_string(traceLine) + "): ready");
-    EXPECT_EQ(printed, "a.B(7): hi\n" + c->LOG[2] + "\n") << "printed once, in the console's form";
+    EXPECT_EQ(c->LOG[1], "Grid(42): hi");
+    EXPECT_EQ(c->LOG[2], "ConsoleReadoutsTest(" + std::to_string(traceLine) + "): ready")
+        << "the class is named by the source file's stem";
+    EXPECT_EQ(printed, "Grid(42): hi\n" + c->LOG[2] + "\n") << "printed once, in the console's form";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::Assets::getBytes("no/such/asset.bin"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c->LOG.back().rfind("Assets(", 0), 0u) << c->LOG.back();
     testing::internal::CaptureStdout();
     c->traceLog("two\nlines", "x.Y", 1);
     testing::internal::GetCapturedStdout();
@@ -282,14 +288,31 @@ TEST_F(ConsoleReadouts, BoxColoursTellSelectedFromUnselectedAndMasksAreBlue) {
     EXPECT_TRUE(colours(g).count(0xFF0000));
 }
 
-TEST(ConsoleSupport, NumbersReadWithFifteenSignificantDigits) {
+TEST_F(ConsoleReadouts, TheLogAndTheReadOutsWriteNumbersWithFifteenSignificantDigits) {
+    startConsole();
+    auto e = addEntity(0, 0);
+    Headless::step();
+    pauseWithKey();
+    console->SELECT_LIST = {e};
     struct Case {
         double value;
         const char* text;
     };
-    for (Case c : {Case{3.0, "3"}, Case{2.5, "2.5"}, Case{0.1 + 0.2, "0.3"}, Case{1e21, "1e+21"},
-                   Case{123456789.125, "123456789.125"}})
-        EXPECT_EQ(consolesupport::number(c.value), c.text) << c.value;
+    for (Case c : {Case{3.0, "3"}, Case{2.5, "2.5"}, Case{100000.0, "100000"}, Case{0.0001, "0.0001"},
+                   Case{0.1 + 0.2, "0.3"}, Case{1.0 / 60, "0.0166666666666667"}, Case{1e21, "1e+21"},
+                   Case{123456789.125, "123456789.125"}, Case{-0.5, "-0.5"}}) {
+        SCOPED_TRACE(c.text);
+        console->LOG.clear();
+        QRW::log(c.value);
+        EXPECT_EQ(console->LOG, (std::vector<std::string>{c.text}));
+        e->x = c.value;
+        console->updateDebugRead();
+        const std::string readOut = console->_debReadText1->get_text();
+        EXPECT_NE(readOut.find(std::string("\nx: ") + c.text + "\n"), std::string::npos) << readOut;
+    }
+}
+
+TEST(ConsoleSupport, ProcessMemory) {
 #if defined(__linux__)
     EXPECT_GT(consolesupport::processMemory(), 0) << "the process's resident memory";
 #endif
