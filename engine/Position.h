@@ -1,6 +1,6 @@
 // A view of anything with an x and a y: entities, graphics, the screen, any other object that answers
-// to names, plain points and anonymous records. Reads and writes go to the stored fields, not through the getters' additions (an
-// entity that follows the camera is moved by its stored x, without the camera offset).
+// to names, plain points and anonymous records. Reads and writes go to the stored fields, not through the
+// getters' additions (an entity that follows the camera is moved by its stored x, without the camera offset).
 #pragma once
 
 #include "engine/PropertyAccess.h"

@@ -83,7 +83,9 @@ struct ReadCase {
     std::string asString;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DataReads : public ::testing::TestWithParam<ReadCase> {
 protected:

@@ -393,9 +393,18 @@ TEST_F(TweenTest, ATweenCancelledAsItReachedItsEndRunsItsFullLengthWhenRestarted
         std::function<void(Tweener&, const std::shared_ptr<Alarm>&)> restart;
     };
     const Route routes[] = {
-        {"start", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a); a->start(); }},
-        {"Alarm.reset", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a); a->reset(3); }},
-        {"addTween started", [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a, true); }},
+        {"start",
+         [](Tweener& owner, const std::shared_ptr<Alarm>& a) {
+             owner.addTween(a);
+             a->start();
+         }},
+        {"Alarm.reset",
+         [](Tweener& owner, const std::shared_ptr<Alarm>& a) {
+             owner.addTween(a);
+             a->reset(3);
+         }},
+        {"addTween started",
+         [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a, true); }},
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);

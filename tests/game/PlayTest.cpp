@@ -265,7 +265,9 @@ struct MatchCase {
     std::vector<std::pair<bool, bool>> matched; // per piece: first cell, second cell
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MatchTest : public GameFixture, public ::testing::WithParamInterface<MatchCase> {};
 

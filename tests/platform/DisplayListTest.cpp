@@ -107,7 +107,8 @@ TEST_F(TreeFixture, WillTriggerLooksAtTheObjectAndItsAncestors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ListenerId id = c.listener->addEventListener("poke", [](Event&) {}, c.capture);
+        ListenerId id = c.listener->addEventListener(
+            "poke", [](Event&) {}, c.capture);
         EXPECT_EQ(leaf->willTrigger("poke"), c.leaf);
         EXPECT_EQ(middle->willTrigger("poke"), c.middle);
         EXPECT_EQ(root->willTrigger("poke"), c.root);

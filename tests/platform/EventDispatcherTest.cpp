@@ -64,7 +64,8 @@ TEST_F(DispatcherFixture, HandlesAreUniqueAndRemoveOnlyTheirRegistration) {
 TEST_F(DispatcherFixture, WillTriggerAnswersForTheObjectItselfWithoutADisplayList) {
     EXPECT_FALSE(dispatcher.willTrigger("ping"));
     ListenerId id = listen("a");
-    ListenerId captured = dispatcher.addEventListener("ping", [](Event&) {}, true);
+    ListenerId captured = dispatcher.addEventListener(
+        "ping", [](Event&) {}, true);
     EXPECT_TRUE(dispatcher.willTrigger("ping"));
     EXPECT_FALSE(dispatcher.willTrigger("pong"));
     dispatcher.removeEventListener("ping", id);

@@ -82,7 +82,9 @@ struct TileCase {
     std::vector<std::tuple<int, int, std::uint32_t>> expect;
 };
 
-void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TileFlags : public HeadlessRender, public ::testing::WithParamInterface<TileCase> {};
 

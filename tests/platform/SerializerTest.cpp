@@ -63,7 +63,9 @@ struct KindCase {
     std::string text;
 };
 
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SerializerKinds : public ::testing::TestWithParam<KindCase> {};
 
@@ -191,7 +193,9 @@ struct BrokenCase {
     std::string message;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SerializerBroken : public ::testing::TestWithParam<BrokenCase> {};
 

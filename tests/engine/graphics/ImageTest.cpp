@@ -324,7 +324,9 @@ struct LookCase {
     int allowedMismatches;
 };
 
-void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BothModesLookAlike : public ImageTest, public testing::WithParamInterface<LookCase> {
 protected:
