@@ -38,7 +38,7 @@ public:
     void drawBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
                    bool forceSmooth = false);
 
-    /// SDL_RenderGeometry calls since the last resetDrawCalls (renderStage resets it).
+    /// Batches drawn since the last resetDrawCalls (renderStage resets it).
     int drawCalls() const { return _drawCalls; }
     void resetDrawCalls() { _drawCalls = 0; }
     /// Drops the textures of bitmaps that died or were disposed.
@@ -61,6 +61,14 @@ private:
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap);
     SDL_BlendMode sdlBlend(BlendMode mode);
     void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend, bool forceSmooth);
+    // Hands prepared triangles to SDL. On a software renderer, tiles that are not upright are drawn by
+    // drawResampledTile instead of SDL's triangle rasteriser.
+    void submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
+                        const SDL_Color* colors, const float* uv, int count);
+    void drawTriangles(SDL_Texture* texture, const float* xy, int xyStride, const SDL_Color* colors,
+                       const float* uv, int first, int count);
+    void drawResampledTile(const BitmapData& image, SDL_Texture* texture, const float* xy, int xyStride,
+                           const SDL_Color& color, const float* uv);
 
     SDL_Renderer* _renderer;
     std::unordered_map<const BitmapData*, CachedTexture> _textures;
@@ -69,6 +77,12 @@ private:
     std::vector<float> _xy;
     std::vector<SDL_Color> _colors;
     DrawBatch _quad;
+    bool _software = false;
+    // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
+    std::vector<std::uint32_t> _resampled;
+    SDL_Texture* _resampleTexture = nullptr;
+    int _resampleWidth = 0;
+    int _resampleHeight = 0;
     SDL_BlendMode _screenBlend;
     bool _screenChecked = false;
     bool _screenSupported = false;
