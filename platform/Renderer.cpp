@@ -56,6 +56,33 @@ struct Bounds {
     }
 };
 
+void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out);
+
+// The pixels filters add around what an object draws.
+void filterReach(const DisplayObject& object, int& x, int& y) {
+    x = y = 0;
+    for (const auto& filter : object.filters) {
+        if (!filter) continue;
+        x += filter->reachX();
+        y += filter->reachY();
+    }
+}
+
+// An object's bounds as shown: a filtered object covers its filters' reach around what it draws.
+void collectShownBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out) {
+    if (object.filters.empty()) {
+        collectBounds(object, matrix, out);
+        return;
+    }
+    Bounds own;
+    collectBounds(object, matrix, own);
+    if (!(own.minX <= own.maxX)) return;
+    int reachX = 0, reachY = 0;
+    filterReach(object, reachX, reachY);
+    out.add(std::floor(own.minX) - reachX, std::floor(own.minY) - reachY);
+    out.add(std::ceil(own.maxX) + reachX, std::ceil(own.maxY) + reachY);
+}
+
 void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out) {
     if (const auto* sprite = dynamic_cast<const Sprite*>(&object)) {
         Rectangle r = sprite->graphics().bounds();
@@ -72,12 +99,21 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
             if (!child || !child->visible) continue;
             Matrix m = child->getMatrix();
             m.concat(matrix);
-            collectBounds(*child, m, out);
+            collectShownBounds(*child, m, out);
         }
     }
 }
 
 } // namespace
+
+std::uint32_t unpremultiply(std::uint32_t p) {
+    std::uint32_t a = p >> 24;
+    if (a == 0) return 0;
+    if (a == 255) return p;
+    auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) |
+           straight(p & 0xFF);
+}
 
 Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     _quad.vertices.resize(6);
@@ -90,6 +126,9 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
 }
 
 Renderer::~Renderer() {
+    for (const FilterCanvas& canvas : _filterCanvases) {
+        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+    }
     if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
     for (auto& [key, cached] : _textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
@@ -116,7 +155,16 @@ void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, d
     Matrix m = object.getMatrix();
     m.concat(parent);
     BlendMode blend = object.blendMode != BlendMode::NORMAL ? object.blendMode : inherited;
-    renderContent(object, m, a, blend, false);
+    renderShown(object, m, a, blend, false);
+}
+
+void Renderer::renderShown(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                           bool smoothing) {
+    if (object.filters.empty()) {
+        renderContent(object, matrix, alpha, blend, smoothing);
+    } else {
+        renderFiltered(object, matrix, alpha, blend, smoothing);
+    }
 }
 
 void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
@@ -137,7 +185,7 @@ void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, 
             Matrix m = child->getMatrix();
             m.concat(matrix);
             BlendMode b = child->blendMode != BlendMode::NORMAL ? child->blendMode : blend;
-            renderContent(*child, m, a, b, smoothing);
+            renderShown(*child, m, a, b, smoothing);
         }
     }
 }
@@ -384,6 +432,71 @@ void Renderer::drawResampledTile(const BitmapData& image, SDL_Texture* texture, 
     SDL_UpdateTexture(_resampleTexture, &area, _resampled.data(), w * 4);
     SDL_Rect place{x0, y0, w, h};
     SDL_RenderCopy(_renderer, _resampleTexture, &area, &place);
+}
+
+// A filtered object is drawn into a picture of its own (a render target as large as what it draws, its
+// filters' reach around it, within reach of the current target), the picture is read back and filtered
+// on the CPU, and the result is drawn in the object's place with its alpha and blend mode.
+void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha,
+                              BlendMode blend, bool smoothing) {
+    Bounds drawn;
+    collectBounds(object, matrix, drawn);
+    if (!(drawn.minX <= drawn.maxX) || !(drawn.minY <= drawn.maxY)) return;
+    int reachX = 0, reachY = 0;
+    filterReach(object, reachX, reachY);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    // Pixels just beyond the target's edge still feed the filtered pixels inside it.
+    double left = std::max(std::floor(drawn.minX) - reachX, -static_cast<double>(reachX));
+    double top = std::max(std::floor(drawn.minY) - reachY, -static_cast<double>(reachY));
+    double right = std::min(std::ceil(drawn.maxX) + reachX, static_cast<double>(outW) + reachX);
+    double bottom = std::min(std::ceil(drawn.maxY) + reachY, static_cast<double>(outH) + reachY);
+    if (!(right > left && bottom > top)) return;
+    const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+    const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+
+    if (_filterDepth >= _filterCanvases.size()) _filterCanvases.emplace_back();
+    FilterCanvas& canvas = _filterCanvases[_filterDepth];
+    if (!canvas.texture || canvas.width != w || canvas.height != h) {
+        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+        canvas.texture =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        canvas.width = w;
+        canvas.height = h;
+        canvas.picture = canvas.texture ? std::make_shared<BitmapData>(w, h, true, 0) : nullptr;
+        if (!canvas.texture) {
+            PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
+                           std::to_string(h) + ": " + SDL_GetError());
+            renderContent(object, matrix, alpha, blend, smoothing);
+            return;
+        }
+    }
+
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, canvas.texture);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    Matrix shifted = matrix;
+    shifted.translate(-x0, -y0);
+    ++_filterDepth;
+    renderContent(object, shifted, 1, BlendMode::NORMAL, smoothing);
+    --_filterDepth;
+    std::shared_ptr<BitmapData> picture = canvas.picture;
+    auto& pixels = picture->mutablePixels();
+    bool read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(_renderer, previous);
+    if (!read) {
+        PLATFORM_TRACE(std::string("Cannot read a filtered picture back: ") + SDL_GetError());
+        return;
+    }
+    for (auto& p : pixels)
+        p = unpremultiply(p);
+    for (const auto& filter : object.filters) {
+        if (filter) filter->apply(*picture);
+    }
+    Bitmap shown(picture);
+    drawBitmap(shown, Matrix(1, 0, 0, 1, x0, y0), alpha, blend, false);
 }
 
 Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap) {

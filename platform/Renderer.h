@@ -18,6 +18,10 @@ namespace platform {
 
 class Stage;
 
+/// Rendering onto transparent black with ordinary blending leaves premultiplied colour; BitmapData keeps
+/// straight colour. This turns the one into the other.
+std::uint32_t unpremultiply(std::uint32_t argb);
+
 class Renderer {
 public:
     /// Draws onto renderer, which stays owned by the caller and must outlive this object.
@@ -31,7 +35,8 @@ public:
     /// Draws object with its own transform, alpha and visibility applied after parent.
     void renderObject(const DisplayObject& object, const Matrix& parent, double alpha, BlendMode inherited);
     /// Draws object's content (drawing, bitmap, children) through matrix, ignoring the object's own
-    /// transform, alpha and visibility, as BitmapData::draw wants. smoothing forces texture filtering.
+    /// transform, alpha, visibility and filters, as BitmapData::draw wants; the children's filters apply.
+    /// smoothing forces texture filtering.
     void renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                        bool smoothing);
     /// Draws one batch through matrix with its colours multiplied by alpha.
@@ -58,7 +63,20 @@ private:
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     };
 
+    // A render target and the picture read back from it, for one level of nested filtered objects.
+    struct FilterCanvas {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::shared_ptr<BitmapData> picture;
+    };
+
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap);
+    // renderContent, through renderFiltered when the object carries filters.
+    void renderShown(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                     bool smoothing);
+    void renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                        bool smoothing);
     SDL_BlendMode sdlBlend(BlendMode mode);
     void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend, bool forceSmooth);
     // Hands prepared triangles to SDL. On a software renderer, tiles that are not upright are drawn by
@@ -78,6 +96,8 @@ private:
     std::vector<SDL_Color> _colors;
     DrawBatch _quad;
     bool _software = false;
+    std::vector<FilterCanvas> _filterCanvases;
+    std::size_t _filterDepth = 0;
     // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
     std::vector<std::uint32_t> _resampled;
     SDL_Texture* _resampleTexture = nullptr;
