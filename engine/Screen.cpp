@@ -81,6 +81,10 @@ void Screen::redraw() {
     _bitmap[1 - _current]->visible = false;
 }
 
+void Screen::addFilter(const std::vector<std::shared_ptr<platform::BitmapFilter>>& filters) {
+    _sprite->filters = filters;
+}
+
 void Screen::updateTransformation() {
     _matrix.a = _fullScaleX;
     _matrix.d = _fullScaleY;

@@ -6,6 +6,7 @@
 
 #include "engine/PropertyAccess.h"
 #include "platform/BitmapData.h"
+#include "platform/BitmapFilter.h"
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
 
@@ -44,6 +45,9 @@ public:
     virtual void refresh();
     /// BUFFER mode: shows the buffer drawn last and hides the other one.
     virtual void redraw();
+    /// Gives the screen's display object these filters (replacing any it had); the platform applies them
+    /// whenever it draws that object, which it does in BUFFER mode.
+    virtual void addFilter(const std::vector<std::shared_ptr<platform::BitmapFilter>>& filters);
     /// Rebuilds the transformation from scale, rotation, origin and offset.
     virtual void updateTransformation();
     /// One shake step (once per engine update).

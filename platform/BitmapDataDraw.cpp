@@ -17,16 +17,6 @@ namespace platform {
 
 namespace {
 
-// Rendering onto transparent black with ordinary blending leaves premultiplied colour; the bitmap keeps
-// straight colour.
-std::uint32_t unpremultiply(std::uint32_t p) {
-    std::uint32_t a = p >> 24;
-    if (a == 0) return 0;
-    if (a == 255) return p;
-    auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
-}
-
 struct SoftwareTarget {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;

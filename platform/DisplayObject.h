@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/BitmapData.h"
+#include "platform/BitmapFilter.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Geom.h"
 #include "platform/Graphics.h"
@@ -31,6 +32,8 @@ public:
     bool visible = true;
     std::string name;
     BlendMode blendMode = BlendMode::NORMAL;
+    /// Applied in order to the object's drawn pixels (its content and children) before they are shown.
+    std::vector<std::shared_ptr<BitmapFilter>> filters;
 
     /// The local transform made of x, y, scaleX, scaleY and rotation.
     Matrix getMatrix() const;

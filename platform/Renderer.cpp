@@ -56,6 +56,33 @@ struct Bounds {
     }
 };
 
+void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out);
+
+// The pixels filters add around what an object draws.
+void filterReach(const DisplayObject& object, int& x, int& y) {
+    x = y = 0;
+    for (const auto& filter : object.filters) {
+        if (!filter) continue;
+        x += filter->reachX();
+        y += filter->reachY();
+    }
+}
+
+// An object's bounds as shown: a filtered object covers its filters' reach around what it draws.
+void collectShownBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out) {
+    if (object.filters.empty()) {
+        collectBounds(object, matrix, out);
+        return;
+    }
+    Bounds own;
+    collectBounds(object, matrix, own);
+    if (!(own.minX <= own.maxX)) return;
+    int reachX = 0, reachY = 0;
+    filterReach(object, reachX, reachY);
+    out.add(std::floor(own.minX) - reachX, std::floor(own.minY) - reachY);
+    out.add(std::ceil(own.maxX) + reachX, std::ceil(own.maxY) + reachY);
+}
+
 void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& out) {
     if (const auto* sprite = dynamic_cast<const Sprite*>(&object)) {
         Rectangle r = sprite->graphics().bounds();
@@ -72,15 +99,26 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
             if (!child || !child->visible) continue;
             Matrix m = child->getMatrix();
             m.concat(matrix);
-            collectBounds(*child, m, out);
+            collectShownBounds(*child, m, out);
         }
     }
 }
 
 } // namespace
 
+std::uint32_t unpremultiply(std::uint32_t p) {
+    std::uint32_t a = p >> 24;
+    if (a == 0) return 0;
+    if (a == 255) return p;
+    auto straight = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) |
+           straight(p & 0xFF);
+}
+
 Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     _quad.vertices.resize(6);
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // Screen: src + dst·(1 − src) with the source faded by its alpha; exact for opaque sources.
     _screenBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
                                               SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -88,6 +126,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
 }
 
 Renderer::~Renderer() {
+    for (const FilterCanvas& canvas : _filterCanvases) {
+        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+    }
+    if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
     for (auto& [key, cached] : _textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     }
@@ -113,7 +155,16 @@ void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, d
     Matrix m = object.getMatrix();
     m.concat(parent);
     BlendMode blend = object.blendMode != BlendMode::NORMAL ? object.blendMode : inherited;
-    renderContent(object, m, a, blend, false);
+    renderShown(object, m, a, blend, false);
+}
+
+void Renderer::renderShown(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                           bool smoothing) {
+    if (object.filters.empty()) {
+        renderContent(object, matrix, alpha, blend, smoothing);
+    } else {
+        renderFiltered(object, matrix, alpha, blend, smoothing);
+    }
 }
 
 void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
@@ -134,7 +185,7 @@ void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, 
             Matrix m = child->getMatrix();
             m.concat(matrix);
             BlendMode b = child->blendMode != BlendMode::NORMAL ? child->blendMode : blend;
-            renderContent(*child, m, a, b, smoothing);
+            renderShown(*child, m, a, b, smoothing);
         }
     }
 }
@@ -233,9 +284,219 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
         xyStride = static_cast<int>(2 * sizeof(float));
     }
     const float* uv = texture ? &src[0].u : nullptr;
-    SDL_RenderGeometryRaw(_renderer, texture, xy, xyStride, col, static_cast<int>(sizeof(SDL_Color)), uv,
-                          static_cast<int>(sizeof(Vertex)), count, nullptr, 0, 0);
+    submitGeometry(batch.texture.get(), texture, xy, xyStride, col, uv, count);
+}
+
+// SDL's software renderer (headless, and the window's fallback) draws a textured quad exactly only where
+// it can turn the quad into a plain copy: an upright tile. Every other tile, mirrored or turned, goes to
+// its triangle rasteriser, which samples one texel off along one of the two triangles, so the seam loses
+// a source column and doubles another. Such tiles are resampled here instead and then copied upright.
+void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
+                              const SDL_Color* colors, const float* uv, int count) {
+    // One draw call however the software renderer splits it, as SDL splits its own quads into copies.
     ++_drawCalls;
+    if (!_software || !texture || !image) {
+        drawTriangles(texture, xy, xyStride, colors, uv, 0, count);
+        return;
+    }
+    auto at = [&](const float* base, int stride, int i) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const char*>(base) +
+                                              static_cast<std::ptrdiff_t>(i) * stride);
+    };
+    const int uvStride = static_cast<int>(sizeof(Vertex));
+    int run = 0;
+    int i = 0;
+    while (i + 3 <= count) {
+        if (i + 6 <= count) {
+            const float *p0 = at(xy, xyStride, i), *p1 = at(xy, xyStride, i + 1),
+                        *p2 = at(xy, xyStride, i + 2);
+            const float *p3 = at(xy, xyStride, i + 3), *p4 = at(xy, xyStride, i + 4),
+                        *p5 = at(xy, xyStride, i + 5);
+            const float *t0 = at(uv, uvStride, i), *t1 = at(uv, uvStride, i + 1),
+                        *t2 = at(uv, uvStride, i + 2);
+            const float *t3 = at(uv, uvStride, i + 3), *t4 = at(uv, uvStride, i + 4),
+                        *t5 = at(uv, uvStride, i + 5);
+            auto same = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1]; };
+            // The two triangles a tile is written as: corners 0, 1, 2 and 0, 2, 5 of one rectangle of the
+            // texture, in one colour.
+            bool tile = same(p3, p0) && same(p4, p2) && same(t3, t0) && same(t4, t2) && t1[1] == t0[1] &&
+                        t1[0] == t2[0] && t5[0] == t0[0] && t5[1] == t2[1];
+            for (int k = 1; tile && k < 6; ++k)
+                tile = std::memcmp(&colors[i], &colors[i + k], sizeof(SDL_Color)) == 0;
+            bool upright = p1[1] == p0[1] && p5[0] == p0[0] && (p1[0] - p0[0]) * (t1[0] - t0[0]) > 0 &&
+                           (p5[1] - p0[1]) * (t5[1] - t0[1]) > 0;
+            if (tile && !upright) {
+                drawTriangles(texture, xy, xyStride, colors, uv, run, i - run);
+                drawResampledTile(*image, texture, p0, xyStride, colors[i], t0);
+                i += 6;
+                run = i;
+                continue;
+            }
+        }
+        i += 3;
+    }
+    drawTriangles(texture, xy, xyStride, colors, uv, run, count - run);
+}
+
+void Renderer::drawTriangles(SDL_Texture* texture, const float* xy, int xyStride, const SDL_Color* colors,
+                             const float* uv, int first, int count) {
+    if (count <= 0) return;
+    const int uvStride = static_cast<int>(sizeof(Vertex));
+    const auto* positions = reinterpret_cast<const float*>(reinterpret_cast<const char*>(xy) +
+                                                           static_cast<std::ptrdiff_t>(first) * xyStride);
+    const float* coords = uv ? reinterpret_cast<const float*>(reinterpret_cast<const char*>(uv) +
+                                                              static_cast<std::ptrdiff_t>(first) * uvStride)
+                             : nullptr;
+    SDL_RenderGeometryRaw(_renderer, texture, positions, xyStride, colors + first,
+                          static_cast<int>(sizeof(SDL_Color)), coords, uvStride, count, nullptr, 0, 0);
+}
+
+// The tile's pixels as BitmapData::draw makes them: every target pixel whose centre falls inside the tile
+// takes the texel that centre maps back to. xy and uv point at the tile's first corner (corners 0, 1 and
+// 5 span it); its colour multipliers and the texture's blend mode apply to the copy.
+void Renderer::drawResampledTile(const BitmapData& image, SDL_Texture* texture, const float* xy, int xyStride,
+                                 const SDL_Color& color, const float* uv) {
+    auto corner = [&](int i) {
+        const auto* p = reinterpret_cast<const float*>(reinterpret_cast<const char*>(xy) +
+                                                       static_cast<std::ptrdiff_t>(i) * xyStride);
+        return Point(p[0], p[1]);
+    };
+    const auto* uv1 = reinterpret_cast<const float*>(reinterpret_cast<const char*>(uv) + sizeof(Vertex));
+    const auto* uv5 = reinterpret_cast<const float*>(reinterpret_cast<const char*>(uv) + 5 * sizeof(Vertex));
+    Point origin = corner(0), across = corner(1), down = corner(5);
+    double ex = across.x - origin.x, ey = across.y - origin.y; // the texture's rows run along e
+    double fx = down.x - origin.x, fy = down.y - origin.y;     // its columns along f
+    double det = ex * fy - ey * fx;
+    if (!(std::abs(det) > 1e-9)) return;
+
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    double minX = std::min({origin.x, across.x, down.x, across.x + fx}),
+           maxX = std::max({origin.x, across.x, down.x, across.x + fx});
+    double minY = std::min({origin.y, across.y, down.y, across.y + fy}),
+           maxY = std::max({origin.y, across.y, down.y, across.y + fy});
+    int x0 = static_cast<int>(std::max(std::floor(minX), 0.0)),
+        y0 = static_cast<int>(std::max(std::floor(minY), 0.0));
+    int x1 = static_cast<int>(std::min(std::ceil(maxX), static_cast<double>(outW)));
+    int y1 = static_cast<int>(std::min(std::ceil(maxY), static_cast<double>(outH)));
+    if (x1 <= x0 || y1 <= y0) return;
+    int w = x1 - x0, h = y1 - y0;
+
+    const int texW = image.width(), texH = image.height();
+    const double left = uv[0] * static_cast<double>(texW),
+                 width = (uv1[0] - uv[0]) * static_cast<double>(texW);
+    const double top = uv[1] * static_cast<double>(texH),
+                 height = (uv5[1] - uv[1]) * static_cast<double>(texH);
+    // Texel columns and rows the tile may read: its own rectangle of the texture, never a neighbour's.
+    const int firstCol =
+        std::clamp(static_cast<int>(std::floor(std::min(left, left + width) + 0.5)), 0, texW - 1);
+    const int lastCol =
+        std::clamp(static_cast<int>(std::ceil(std::max(left, left + width) - 0.5)) - 1, firstCol, texW - 1);
+    const int firstRow =
+        std::clamp(static_cast<int>(std::floor(std::min(top, top + height) + 0.5)), 0, texH - 1);
+    const int lastRow =
+        std::clamp(static_cast<int>(std::ceil(std::max(top, top + height) - 0.5)) - 1, firstRow, texH - 1);
+    const std::uint32_t* texels = image.pixels().data();
+
+    _resampled.assign(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        double cy = y0 + y + 0.5 - origin.y;
+        for (int x = 0; x < w; ++x) {
+            double cx = x0 + x + 0.5 - origin.x;
+            double s = (cx * fy - cy * fx) / det, t = (ex * cy - ey * cx) / det;
+            if (!(s >= 0 && s < 1 && t >= 0 && t < 1)) continue;
+            int col = std::clamp(static_cast<int>(std::floor(left + s * width)), firstCol, lastCol);
+            int row = std::clamp(static_cast<int>(std::floor(top + t * height)), firstRow, lastRow);
+            _resampled[static_cast<std::size_t>(y) * w + x] =
+                texels[static_cast<std::size_t>(row) * texW + col];
+        }
+    }
+
+    if (!_resampleTexture || _resampleWidth < w || _resampleHeight < h) {
+        if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
+        _resampleWidth = std::max(w, _resampleWidth);
+        _resampleHeight = std::max(h, _resampleHeight);
+        _resampleTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             _resampleWidth, _resampleHeight);
+        if (!_resampleTexture) {
+            _resampleWidth = _resampleHeight = 0;
+            return;
+        }
+    }
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    SDL_SetTextureBlendMode(_resampleTexture, blend);
+    SDL_SetTextureColorMod(_resampleTexture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(_resampleTexture, color.a);
+    SDL_Rect area{0, 0, w, h};
+    SDL_UpdateTexture(_resampleTexture, &area, _resampled.data(), w * 4);
+    SDL_Rect place{x0, y0, w, h};
+    SDL_RenderCopy(_renderer, _resampleTexture, &area, &place);
+}
+
+// A filtered object is drawn into a picture of its own (a render target as large as what it draws, its
+// filters' reach around it, within reach of the current target), the picture is read back and filtered
+// on the CPU, and the result is drawn in the object's place with its alpha and blend mode.
+void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha,
+                              BlendMode blend, bool smoothing) {
+    Bounds drawn;
+    collectBounds(object, matrix, drawn);
+    if (!(drawn.minX <= drawn.maxX) || !(drawn.minY <= drawn.maxY)) return;
+    int reachX = 0, reachY = 0;
+    filterReach(object, reachX, reachY);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(_renderer, &outW, &outH);
+    // Pixels just beyond the target's edge still feed the filtered pixels inside it.
+    double left = std::max(std::floor(drawn.minX) - reachX, -static_cast<double>(reachX));
+    double top = std::max(std::floor(drawn.minY) - reachY, -static_cast<double>(reachY));
+    double right = std::min(std::ceil(drawn.maxX) + reachX, static_cast<double>(outW) + reachX);
+    double bottom = std::min(std::ceil(drawn.maxY) + reachY, static_cast<double>(outH) + reachY);
+    if (!(right > left && bottom > top)) return;
+    const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+    const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+
+    if (_filterDepth >= _filterCanvases.size()) _filterCanvases.emplace_back();
+    FilterCanvas& canvas = _filterCanvases[_filterDepth];
+    if (!canvas.texture || canvas.width != w || canvas.height != h) {
+        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+        canvas.texture =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        canvas.width = w;
+        canvas.height = h;
+        canvas.picture = canvas.texture ? std::make_shared<BitmapData>(w, h, true, 0) : nullptr;
+        if (!canvas.texture) {
+            PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
+                           std::to_string(h) + ": " + SDL_GetError());
+            renderContent(object, matrix, alpha, blend, smoothing);
+            return;
+        }
+    }
+
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, canvas.texture);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    Matrix shifted = matrix;
+    shifted.translate(-x0, -y0);
+    ++_filterDepth;
+    renderContent(object, shifted, 1, BlendMode::NORMAL, smoothing);
+    --_filterDepth;
+    std::shared_ptr<BitmapData> picture = canvas.picture;
+    auto& pixels = picture->mutablePixels();
+    bool read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(_renderer, previous);
+    if (!read) {
+        PLATFORM_TRACE(std::string("Cannot read a filtered picture back: ") + SDL_GetError());
+        return;
+    }
+    for (auto& p : pixels)
+        p = unpremultiply(p);
+    for (const auto& filter : object.filters) {
+        if (filter) filter->apply(*picture);
+    }
+    Bitmap shown(picture);
+    drawBitmap(shown, Matrix(1, 0, 0, 1, x0, y0), alpha, blend, false);
 }
 
 Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap) {

@@ -18,6 +18,10 @@ namespace platform {
 
 class Stage;
 
+/// Rendering onto transparent black with ordinary blending leaves premultiplied colour; BitmapData keeps
+/// straight colour. This turns the one into the other.
+std::uint32_t unpremultiply(std::uint32_t argb);
+
 class Renderer {
 public:
     /// Draws onto renderer, which stays owned by the caller and must outlive this object.
@@ -31,14 +35,15 @@ public:
     /// Draws object with its own transform, alpha and visibility applied after parent.
     void renderObject(const DisplayObject& object, const Matrix& parent, double alpha, BlendMode inherited);
     /// Draws object's content (drawing, bitmap, children) through matrix, ignoring the object's own
-    /// transform, alpha and visibility, as BitmapData::draw wants. smoothing forces texture filtering.
+    /// transform, alpha, visibility and filters, as BitmapData::draw wants; the children's filters apply.
+    /// smoothing forces texture filtering.
     void renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                        bool smoothing);
     /// Draws one batch through matrix with its colours multiplied by alpha.
     void drawBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
                    bool forceSmooth = false);
 
-    /// SDL_RenderGeometry calls since the last resetDrawCalls (renderStage resets it).
+    /// Batches drawn since the last resetDrawCalls (renderStage resets it).
     int drawCalls() const { return _drawCalls; }
     void resetDrawCalls() { _drawCalls = 0; }
     /// Drops the textures of bitmaps that died or were disposed.
@@ -58,9 +63,30 @@ private:
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     };
 
+    // A render target and the picture read back from it, for one level of nested filtered objects.
+    struct FilterCanvas {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::shared_ptr<BitmapData> picture;
+    };
+
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap);
+    // renderContent, through renderFiltered when the object carries filters.
+    void renderShown(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                     bool smoothing);
+    void renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
+                        bool smoothing);
     SDL_BlendMode sdlBlend(BlendMode mode);
     void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend, bool forceSmooth);
+    // Hands prepared triangles to SDL. On a software renderer, tiles that are not upright are drawn by
+    // drawResampledTile instead of SDL's triangle rasteriser.
+    void submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
+                        const SDL_Color* colors, const float* uv, int count);
+    void drawTriangles(SDL_Texture* texture, const float* xy, int xyStride, const SDL_Color* colors,
+                       const float* uv, int first, int count);
+    void drawResampledTile(const BitmapData& image, SDL_Texture* texture, const float* xy, int xyStride,
+                           const SDL_Color& color, const float* uv);
 
     SDL_Renderer* _renderer;
     std::unordered_map<const BitmapData*, CachedTexture> _textures;
@@ -69,6 +95,14 @@ private:
     std::vector<float> _xy;
     std::vector<SDL_Color> _colors;
     DrawBatch _quad;
+    bool _software = false;
+    std::vector<FilterCanvas> _filterCanvases;
+    std::size_t _filterDepth = 0;
+    // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
+    std::vector<std::uint32_t> _resampled;
+    SDL_Texture* _resampleTexture = nullptr;
+    int _resampleWidth = 0;
+    int _resampleHeight = 0;
     SDL_BlendMode _screenBlend;
     bool _screenChecked = false;
     bool _screenSupported = false;

@@ -241,3 +241,40 @@ TEST_F(ScreenTest, ColourIsTheStageBackground) {
     EXPECT_EQ(stage.color, 0xABCDEFu);
     QRW::stage = nullptr;
 }
+
+namespace {
+// Lights one pixel of the software buffer.
+class OnePixel : public Graphic {
+public:
+    OnePixel() { blit = true; }
+    void render(platform::BitmapData& target, const platform::Point&, const platform::Point&) override {
+        target.setPixel32(5, 5, 0xFFFFFFFF);
+    }
+};
+} // namespace
+
+TEST_F(ScreenTest, FiltersGoOnTheScreensDisplayObjectAndShowInTheSoftwareMode) {
+    auto blur = std::make_shared<platform::BlurFilter>(3, 1, 1);
+    screen->addFilter({blur});
+    ASSERT_EQ(screen->sprite()->filters.size(), 1u);
+    EXPECT_EQ(screen->sprite()->filters[0], blur);
+
+    platform::Headless::start(32, 16, nullptr, 60, 0x000000);
+    auto engine = std::make_shared<Engine>(32, 16, 60, false, RenderMode::BUFFER);
+    engine->attach();
+    auto scene = std::make_shared<Scene>();
+    scene->addGraphic(std::make_shared<OnePixel>());
+    QRW::set_scene(scene);
+    platform::Headless::step(2);
+    auto frame = platform::Headless::capture();
+    for (int x : {4, 5, 6})
+        EXPECT_NEAR(static_cast<int>(frame->getPixel32(x, 5) & 0xFF), 85, 1) << "x " << x;
+    EXPECT_EQ(frame->getPixel32(7, 5), 0xFF000000u);
+    EXPECT_EQ(frame->getPixel32(5, 6), 0xFF000000u);
+
+    screen->addFilter({});
+    platform::Headless::step();
+    EXPECT_EQ(platform::Headless::capture()->getPixel32(5, 5), 0xFFFFFFFFu);
+    engine.reset();
+    platform::Headless::shutdown();
+}

@@ -114,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"turn", RECT | T2X2, {40, 10, 0, 0, 8, 8, 0, 2, -2, 0},
                  {{38, 12, RED}, {38, 24, BLUE}, {41, 12, BACKGROUND}}},
         TileCase{"rgb", RECT | RGB, {10, 10, 8, 0, 8, 8, 1, 0.5, 0.25}, {{13, 13, 0xFF8040}}},
+        // Mirrored tiles keep their colour multipliers, alpha and blending: (0xFF8040 + 0x404040) / 2, and
+        // 0x102030 added to 0x40.
+        TileCase{"mirrored tint",
+                 RECT | T2X2 | RGB | ALPHA,
+                 {30, 10, 8, 0, 8, 8, -1, 0, 0, 1, 1, 0.5, 0.25, 0.5},
+                 {{25, 13, 0xA06040}, {21, 13, BACKGROUND}}},
+        TileCase{"mirrored add",
+                 RECT | T2X2 | RGB | Tilesheet::TILE_BLEND_ADD,
+                 {30, 10, 8, 0, 8, 8, -1, 0, 0, 1, 0.0625, 0.125, 0.1875},
+                 {{25, 13, 0x506070}}},
         // Half alpha over 0x40: (255 + 64) / 2.
         TileCase{"alpha", RECT | ALPHA, {10, 10, 8, 0, 8, 8, 0.5}, {{13, 13, 0xA0A0A0}}},
         TileCase{"all four", RECT | T2X2 | RGB | ALPHA, {10, 10, 8, 0, 8, 8, 2, 0, 0, 2, 0, 1, 0, 1},
@@ -133,6 +143,44 @@ INSTANTIATE_TEST_SUITE_P(
         for (char& ch : name) if (ch == ' ') ch = '_';
         return name;
     });
+
+// Every mirror and quarter turn of a tile, at scale 1 and 2, against the picture BitmapData::draw gives
+// on the CPU: pixel for pixel, with a texture whose every texel differs from its neighbours, so that one
+// column or row sampled twice or lost shows.
+TEST_F(HeadlessRender, MirroredAndTurnedTilesMatchTheCpuDrawingExactly) {
+    auto texture = std::make_shared<BitmapData>(10, 6, true, 0);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            texture->setPixel32(x, y, 0xFF000000u | (20u * x + 15) << 16 | (40u * y + 15) << 8 | 0x80u);
+    Tilesheet tiles(texture);
+    // The part of the texture the tiles show: (1, 1, 8, 4), so that texels around it must stay unused.
+    auto piece = std::make_shared<BitmapData>(8, 4, true, 0);
+    piece->copyPixels(*texture, Rectangle(1, 1, 8, 4), Point(0, 0));
+    struct Turn {
+        const char* name;
+        double a, b, c, d;
+    };
+    const Turn turns[] = {{"upright", 1, 0, 0, 1},       {"mirrored", -1, 0, 0, 1},
+                          {"upside down", 1, 0, 0, -1},  {"half turn", -1, 0, 0, -1},
+                          {"quarter turn", 0, 1, -1, 0}, {"three quarters", 0, -1, 1, 0},
+                          {"transposed", 0, 1, 1, 0},    {"anti-transposed", 0, -1, -1, 0}};
+    for (const Turn& t : turns) {
+        for (double scale : {1.0, 2.0}) {
+            double a = t.a * scale, b = t.b * scale, c = t.c * scale, d = t.d * scale;
+            sprite->graphics().clear();
+            tiles.drawTiles(sprite->graphics(), {32, 32, 1, 1, 8, 4, a, b, c, d}, false, RECT | T2X2);
+            auto image = frame();
+            BitmapData expected(64, 64, false, 0xFF000000u | BACKGROUND);
+            Matrix m(a, b, c, d, 32, 32);
+            expected.draw(*piece, &m);
+            int wrong = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (image->getPixel32(x, y) != expected.getPixel32(x, y)) ++wrong;
+            EXPECT_EQ(wrong, 0) << t.name << " at scale " << scale;
+        }
+    }
+}
 
 TEST_F(HeadlessRender, CountLimitsTheRecordsAndIncompleteOnesAreIgnored) {
     std::vector<double> data = {10, 10, 0, 0, 8, 8, 40, 40, 0, 0, 8, 8, 50, 50, 0};

@@ -183,8 +183,7 @@ TEST_F(TexturePackerTest, ARotatedRegionShowsItsPictureUprightInItsBox) {
     Scene scene;
     scene.addGraphic(image, 0, 1, 1);
     scene.updateLists();
-    // Rasterised on the CPU: SDL's software renderer samples quarter-turned tiles from the wrong texels.
-    auto frame = gfxtest::renderScene(scene, 5, 6, 0xFF202020, gfxtest::Raster::Cpu);
+    auto frame = gfxtest::renderScene(scene, 5, 6);
     for (int x = 1; x < 3; ++x) {
         EXPECT_EQ(frame->getPixel32(x, 1), 0xFFFF0000u) << "top row red at x " << x;
         EXPECT_EQ(frame->getPixel32(x, 2), 0xFF00FF00u);

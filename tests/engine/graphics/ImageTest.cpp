@@ -314,13 +314,11 @@ TEST_F(ImageTest, FactoriesMakeWhiteShapesColouredByTint) {
 }
 
 // The same image set up the same way must look the same in both modes. The hardware tiles are turned
-// into pixels by the reference CPU rasteriser (every case) and by the platform's renderer (the cases it
-// draws right; SDL's software renderer samples mirrored and turned tiles from the wrong texels).
+// into pixels by the reference CPU rasteriser and by the platform's renderer.
 struct LookCase {
     const char* name;
     std::function<void(Image&)> setup;
     std::optional<platform::Rectangle> clip;
-    bool platformDrawsIt;
     int allowedMismatches;
 };
 
@@ -353,7 +351,6 @@ TEST_P(BothModesLookAlike, InSoftwareAndAsTiles) {
     EXPECT_GT(gfxtest::countDifferences(*software, background, 0), 20) << "the image is drawn";
     auto tiles = draw(RenderMode::HARDWARE, gfxtest::Raster::Cpu);
     EXPECT_LE(gfxtest::countDifferences(*software, *tiles, 6), c.allowedMismatches);
-    if (!c.platformDrawsIt) return;
     auto platformTiles = draw(RenderMode::HARDWARE, gfxtest::Raster::Platform);
     EXPECT_LE(gfxtest::countDifferences(*software, *platformTiles, 6), c.allowedMismatches) << "platform renderer";
 }
@@ -361,7 +358,7 @@ TEST_P(BothModesLookAlike, InSoftwareAndAsTiles) {
 INSTANTIATE_TEST_SUITE_P(
     Image, BothModesLookAlike,
     testing::Values(
-        LookCase{"plain", [](Image&) {}, std::nullopt, true, 0},
+        LookCase{"plain", [](Image&) {}, std::nullopt, 0},
         LookCase{"originAndScale",
                  [](Image& i) {
                      i.originX = 4;
@@ -369,40 +366,40 @@ INSTANTIATE_TEST_SUITE_P(
                      i.scaleX = 2;
                      i.set_scale(1.5);
                  },
-                 std::nullopt, true, 4},
+                 std::nullopt, 4},
         LookCase{"quarterTurn",
                  [](Image& i) {
                      i.angle = 90;
                      i.centerOrigin();
                  },
-                 std::nullopt, false, 0},
+                 std::nullopt, 0},
         LookCase{"turnedAndScaled",
                  [](Image& i) {
                      i.angle = 30;
                      i.set_scale(1.5);
                      i.centerOrigin();
                  },
-                 std::nullopt, false, 12},
-        LookCase{"flipped", [](Image& i) { i.set_flipped(true); }, std::nullopt, false, 0},
+                 std::nullopt, 12},
+        LookCase{"flipped", [](Image& i) { i.set_flipped(true); }, std::nullopt, 0},
         LookCase{"flippedAndTurned",
                  [](Image& i) {
                      i.centerOrigin();
                      i.angle = 45;
                      i.set_flipped(true);
                  },
-                 std::nullopt, false, 12},
+                 std::nullopt, 12},
         LookCase{"tintAndAlpha",
                  [](Image& i) {
                      i.set_color(0x80FF40);
                      i.set_alpha(0.5);
                  },
-                 std::nullopt, true, 0},
+                 std::nullopt, 0},
         LookCase{"clipped",
                  [](Image& i) {
                      i.scaleX = 2;
                      i.scaleY = 2;
                  },
-                 platform::Rectangle(4, 2, 8, 6), true, 0}),
+                 platform::Rectangle(4, 2, 8, 6), 0}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 } // namespace
