@@ -1,7 +1,9 @@
 // One texture for hardware drawing and the tiles queued on it this frame. Graphics queue tiles through
 // their atlas regions; at any moment only the active texture holds tiles, and activating another one
 // first draws the active one's batches (plain, then smoothed) into the sprite of the scene being
-// rendered. Named textures are pooled, so every graphic that names one asset shares one texture.
+// rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
+// that cannot show (alpha 0, or wholly outside the stage) are not queued; each texture knows, per
+// rectangle asked for, the part of it that is not transparent, so that regions draw only that part.
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -9,6 +11,11 @@
 #include "platform/Geom.h"
 #include "platform/Graphics.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +78,20 @@ public:
     virtual void prepareTile(const platform::Rectangle& rect, double x, double y, int layer, double scaleX,
                              double scaleY, double angle, double red, double green, double blue, double alpha,
                              std::optional<bool> smooth = std::nullopt);
+    /// The part of rect (texture pixels) holding every pixel that is not wholly transparent; empty when
+    /// there is none, rect itself when rect does not lie on whole pixels. Found once per rectangle
+    /// and kept while the bitmap stays unchanged.
+    platform::Rectangle opaqueBounds(const platform::Rectangle& rect);
+    /// Rises with every change of the texture's bitmap.
+    std::uint64_t bitmapVersion() const;
+
+    /// A tile's 2×2 transform: scaled by scaleX and scaleY along the screen's axes after a turn of angle
+    /// degrees (counter-clockwise on the screen).
+    struct TileMatrix {
+        double a, b, c, d;
+    };
+    static TileMatrix tileMatrix(double scaleX, double scaleY, double angle);
+
     /// Whether the tile records carry an alpha multiplier.
     virtual bool get_alpha() const;
     /// Turns the alpha multiplier of the records on or off; returns value.
@@ -123,6 +144,8 @@ private:
     void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c, double d,
                      double red, double green, double blue, double alpha, std::optional<bool> smooth);
     void flushIfQueued();
+    static bool outsideView(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                            double d);
 
     std::optional<std::string> _name;
     int _renderFlags = 60;
@@ -133,11 +156,17 @@ private:
     int _dataIndex = 0;
     std::vector<double> _smoothData;
     int _smoothDataIndex = 0;
+    // Rectangle (x, y, width, height) → its opaque bounds, for the bitmap at _opaqueVersion.
+    std::map<std::array<double, 4>, platform::Rectangle> _opaque;
+    std::uint64_t _opaqueVersion = 0;
 
     static inline std::shared_ptr<AtlasData> _active;
     // The sprite of the scene that started the latest pass. Only watched: once that scene is gone, tiles
     // flushed have nowhere to go and are dropped.
     static inline std::weak_ptr<platform::Sprite> _target;
+    // The stage's area in the target sprite's space this pass (left, top, right, bottom); a tile wholly
+    // outside it is not queued. Unbounded while the target is off the stage.
+    static inline std::array<double, 4> _view{-INFINITY, -INFINITY, INFINITY, INFINITY};
     static inline std::unordered_map<std::string, std::shared_ptr<AtlasData>> _dataPool;
 };
 
