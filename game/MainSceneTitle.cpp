@@ -299,6 +299,8 @@ void MainScene::showResumeButton(bool stored) {
 }
 
 // Faded out, the cover shows nothing: it stops being drawn instead of filling the window at alpha 0.
-void MainScene::fadeComplete() { fadeRect->set_visible(false); }
+void MainScene::fadeComplete() {
+    fadeRect->set_visible(false);
+}
 
 } // namespace tessolin

@@ -126,14 +126,14 @@ void AtlasData::writeRecord(const platform::Rectangle& rect, double x, double y,
     index += recordLength();
 }
 
-void AtlasData::prepareTileMatrix(const platform::Rectangle& rect, int, double tx, double ty, double a, double b,
-                                  double c, double d, double red, double green, double blue, double alpha,
-                                  std::optional<bool> smooth) {
+void AtlasData::prepareTileMatrix(const platform::Rectangle& rect, int, double tx, double ty, double a,
+                                  double b, double c, double d, double red, double green, double blue,
+                                  double alpha, std::optional<bool> smooth) {
     writeRecord(rect, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
 }
 
-void AtlasData::prepareTile(const platform::Rectangle& rect, double x, double y, int, double scaleX, double scaleY,
-                            double angle, double red, double green, double blue, double alpha,
+void AtlasData::prepareTile(const platform::Rectangle& rect, double x, double y, int, double scaleX,
+                            double scaleY, double angle, double red, double green, double blue, double alpha,
                             std::optional<bool> smooth) {
     TileMatrix m = tileMatrix(scaleX, scaleY, angle);
     writeRecord(rect, x, y, m.a, m.b, m.c, m.d, red, green, blue, alpha, smooth);
@@ -147,54 +147,35 @@ AtlasData::TileMatrix AtlasData::tileMatrix(double scaleX, double scaleY, double
     return TileMatrix{cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY};
 }
 
-std::uint64_t AtlasData::bitmapVersion() const {
-    const auto& bitmap = _tilesheet.image();
-    return bitmap ? bitmap->version() : 0;
-}
-
-platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
-    const auto& bitmap = _tilesheet.image();
-    auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
-    if (!bitmap || !whole(rect.x) || !whole(rect.y) || !whole(rect.width) || !whole(rect.height)) return rect;
-    // A rectangle reaching beyond the bitmap stretches its edge texels over the rest; left as it is.
-    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() || rect.y + rect.height > bitmap->height())
-        return rect;
-    if (_opaqueVersion != bitmap->version()) {
-        _opaque.clear();
-        _opaqueVersion = bitmap->version();
-    }
-    std::array<double, 4> key{rect.x, rect.y, rect.width, rect.height};
-    auto known = _opaque.find(key);
-    if (known != _opaque.end()) return known->second;
-    // A bitmap that let its pixels go after upload decodes them for this and lets them go again.
-    bool released = bitmap->pixelsReleased();
-    platform::Rectangle bounds = bitmap->opaqueBounds(rect);
-    if (released) bitmap->releasePixels();
-    _opaque.emplace(key, bounds);
-    return bounds;
-}
-
 void AtlasData::flushIfQueued() {
     // Records already queued were laid out with the old flags; draw them before the layout changes.
     if (_dataIndex != 0 || _smoothDataIndex != 0) flush();
 }
 
-bool AtlasData::get_alpha() const { return (_renderFlags & platform::Tilesheet::TILE_ALPHA) != 0; }
+bool AtlasData::get_alpha() const {
+    return (_renderFlags & platform::Tilesheet::TILE_ALPHA) != 0;
+}
 
 bool AtlasData::set_alpha(bool value) {
     if (value != _flagAlpha) flushIfQueued();
-    if (value) _renderFlags |= platform::Tilesheet::TILE_ALPHA;
-    else _renderFlags &= ~platform::Tilesheet::TILE_ALPHA;
+    if (value)
+        _renderFlags |= platform::Tilesheet::TILE_ALPHA;
+    else
+        _renderFlags &= ~platform::Tilesheet::TILE_ALPHA;
     _flagAlpha = value;
     return value;
 }
 
-bool AtlasData::get_rgb() const { return (_renderFlags & platform::Tilesheet::TILE_RGB) != 0; }
+bool AtlasData::get_rgb() const {
+    return (_renderFlags & platform::Tilesheet::TILE_RGB) != 0;
+}
 
 bool AtlasData::set_rgb(bool value) {
     if (value != _flagRGB) flushIfQueued();
-    if (value) _renderFlags |= platform::Tilesheet::TILE_RGB;
-    else _renderFlags &= ~platform::Tilesheet::TILE_RGB;
+    if (value)
+        _renderFlags |= platform::Tilesheet::TILE_RGB;
+    else
+        _renderFlags &= ~platform::Tilesheet::TILE_RGB;
     _flagRGB = value;
     return value;
 }
@@ -215,7 +196,9 @@ int AtlasData::set_blend(int value) {
     return BLEND_NONE;
 }
 
-std::string AtlasData::toString() const { return _name ? *_name : std::string("AtlasData"); }
+std::string AtlasData::toString() const {
+    return _name ? *_name : std::string("AtlasData");
+}
 
 std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> value) {
     if (value == _active) return value;
@@ -236,10 +219,11 @@ void AtlasData::startScene(Scene& scene) {
     toSprite.invert();
     double w = stage->stageWidth(), h = stage->stageHeight();
     std::array<double, 4> view{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const platform::Point& corner : {platform::Point(0, 0), platform::Point(w, 0), platform::Point(0, h),
-                                          platform::Point(w, h)}) {
+    for (const platform::Point& corner :
+         {platform::Point(0, 0), platform::Point(w, 0), platform::Point(0, h), platform::Point(w, h)}) {
         platform::Point p = toSprite.transformPoint(corner);
-        view = {std::min(view[0], p.x), std::min(view[1], p.y), std::max(view[2], p.x), std::max(view[3], p.y)};
+        view = {std::min(view[0], p.x), std::min(view[1], p.y), std::max(view[2], p.x),
+                std::max(view[3], p.y)};
     }
     // A transform that does not invert leaves every tile to the renderer.
     if (std::isfinite(view[0] + view[1] + view[2] + view[3])) _view = view;
@@ -257,8 +241,10 @@ std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name
 void AtlasData::destroyAll() {
     std::vector<std::shared_ptr<AtlasData>> all;
     all.reserve(_dataPool.size());
-    for (const auto& entry : _dataPool) all.push_back(entry.second);
-    for (const auto& data : all) data->destroy();
+    for (const auto& entry : _dataPool)
+        all.push_back(entry.second);
+    for (const auto& data : all)
+        data->destroy();
     _dataPool.clear();
 }
 

@@ -2,8 +2,7 @@
 // their atlas regions; at any moment only the active texture holds tiles, and activating another one
 // first draws the active one's batches (plain, then smoothed) into the sprite of the scene being
 // rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
-// that cannot show (alpha 0, or wholly outside the stage) are not queued; each texture knows, per
-// rectangle asked for, the part of it that is not transparent, so that regions draw only that part.
+// that cannot show (alpha 0, or wholly outside the stage) are not queued.
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -15,7 +14,6 @@
 #include <cstdint>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,13 +76,6 @@ public:
     virtual void prepareTile(const platform::Rectangle& rect, double x, double y, int layer, double scaleX,
                              double scaleY, double angle, double red, double green, double blue, double alpha,
                              std::optional<bool> smooth = std::nullopt);
-    /// The part of rect (texture pixels) holding every pixel that is not wholly transparent; empty when
-    /// there is none, rect itself when rect does not lie on whole pixels. Found once per rectangle
-    /// and kept while the bitmap stays unchanged.
-    platform::Rectangle opaqueBounds(const platform::Rectangle& rect);
-    /// Rises with every change of the texture's bitmap.
-    std::uint64_t bitmapVersion() const;
-
     /// A tile's 2×2 transform: scaled by scaleX and scaleY along the screen's axes after a turn of angle
     /// degrees (counter-clockwise on the screen).
     struct TileMatrix {
@@ -141,8 +132,9 @@ private:
     void activate();
     double* reserveRecord(std::vector<double>& batch, int index);
     int recordLength() const { return 10 + (_flagRGB ? 3 : 0) + (_flagAlpha ? 1 : 0); }
-    void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c, double d,
-                     double red, double green, double blue, double alpha, std::optional<bool> smooth);
+    void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                     double d, double red, double green, double blue, double alpha,
+                     std::optional<bool> smooth);
     void flushIfQueued();
     static bool outsideView(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
                             double d);
@@ -156,9 +148,6 @@ private:
     int _dataIndex = 0;
     std::vector<double> _smoothData;
     int _smoothDataIndex = 0;
-    // Rectangle (x, y, width, height) → its opaque bounds, for the bitmap at _opaqueVersion.
-    std::map<std::array<double, 4>, platform::Rectangle> _opaque;
-    std::uint64_t _opaqueVersion = 0;
 
     static inline std::shared_ptr<AtlasData> _active;
     // The sprite of the scene that started the latest pass. Only watched: once that scene is gone, tiles

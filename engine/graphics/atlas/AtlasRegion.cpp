@@ -7,10 +7,7 @@
 namespace quarrow {
 
 AtlasRegion::AtlasRegion(std::shared_ptr<AtlasData> parent, const platform::Rectangle& rect)
-    : _rect(rect), _parent(std::move(parent)) {
-    // Found now, while the picture is being loaded, rather than at its first drawing.
-    if (_parent) opaque();
-}
+    : _rect(rect), _parent(std::move(parent)) {}
 
 std::shared_ptr<AtlasRegion> AtlasRegion::clip(const platform::Rectangle& clipRect, const platform::Point*) {
     if (!_parent) return nullptr;
@@ -42,8 +39,9 @@ void AtlasRegion::draw(double x, double y, int layer, double scaleX, double scal
     queue(x, y, m.a, m.b, m.c, m.d, layer, red, green, blue, alpha, smooth);
 }
 
-void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c, double d, int layer, double red,
-                             double green, double blue, double alpha, std::optional<bool> smooth) {
+void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c, double d, int layer,
+                             double red, double green, double blue, double alpha,
+                             std::optional<bool> smooth) {
     if (!_parent) return;
     if (rotated) {
         // The given transform places the upright picture; the stored pixels first take the quarter
@@ -60,41 +58,11 @@ void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c,
     queue(tx, ty, a, b, c, d, layer, red, green, blue, alpha, smooth);
 }
 
-const platform::Rectangle& AtlasRegion::opaque() {
-    std::uint64_t version = _parent->bitmapVersion();
-    if (version != _opaqueVersion) {
-        _opaque = _parent->opaqueBounds(_rect);
-        _opaqueVersion = version;
-    }
-    return _opaque;
-}
-
-// The tile shows the opaque part of the rectangle and a margin around it, wide enough for the texture's
-// filtering to fade out in: a texel, plus two target pixels' worth of texels for a texture that the
-// renderer holds shrunk to the drawn size. Beyond that margin the whole rectangle would have drawn
-// nothing, so the picture is the same.
+// A tile drawn at no size shows nothing and is not queued.
 void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                         double green, double blue, double alpha, std::optional<bool> smooth) {
-    const platform::Rectangle& shown = opaque();
-    if (shown.width <= 0 || shown.height <= 0) return; // wholly transparent
-    double scale = std::min(std::hypot(a, b), std::hypot(c, d));
-    if (!(scale > 0)) return; // drawn as nothing
-    // A turned tile keeps its whole rectangle: renderers step through a turned quad's texels from its
-    // corners, so a smaller quad could round its texel edges a pixel apart.
-    bool upright = (b == 0 && c == 0) || (a == 0 && d == 0);
-    double margin = upright ? std::ceil(1 + 2 / scale) : INFINITY;
-    double left = std::max(_rect.x, shown.x - margin), top = std::max(_rect.y, shown.y - margin);
-    double right = std::min(_rect.x + _rect.width, shown.x + shown.width + margin);
-    double bottom = std::min(_rect.y + _rect.height, shown.y + shown.height + margin);
-    if (left == _rect.x && top == _rect.y && right == _rect.x + _rect.width && bottom == _rect.y + _rect.height) {
-        _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
-        return;
-    }
-    // Where the trimmed rectangle's corner lands when the whole rectangle's corner lands at (tx, ty).
-    double dx = left - _rect.x, dy = top - _rect.y;
-    _parent->prepareTileMatrix(platform::Rectangle(left, top, right - left, bottom - top), layer,
-                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue, alpha,
-                               smooth);
+    if (!(std::min(std::hypot(a, b), std::hypot(c, d)) > 0)) return;
+    _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
 }
 
 void AtlasRegion::destroy() {

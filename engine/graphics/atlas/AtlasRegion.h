@@ -1,12 +1,9 @@
-// A rectangle of one atlas texture: what a hardware-drawn graphic holds and draws as tiles. A region
-// draws only the part of its rectangle that is not transparent, with the tile moved to match (as
-// texture packers do with trimmed frames), so its size and placement are those of the whole rectangle.
+// A rectangle of one atlas texture: what a hardware-drawn graphic holds and draws as tiles.
 #pragma once
 
 #include "engine/graphics/atlas/AtlasData.h"
 #include "platform/Geom.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,16 +49,12 @@ public:
     const std::shared_ptr<AtlasData>& parent() const { return _parent; }
 
 protected:
-    platform::Rectangle _rect;           ///< the region's rectangle in texture pixels
-    std::shared_ptr<AtlasData> _parent;  ///< the texture; null after destroy
+    platform::Rectangle _rect;          ///< the region's rectangle in texture pixels
+    std::shared_ptr<AtlasData> _parent; ///< the texture; null after destroy
 
 private:
-    void queue(double tx, double ty, double a, double b, double c, double d, int layer, double red, double green,
-               double blue, double alpha, std::optional<bool> smooth);
-    const platform::Rectangle& opaque();
-
-    platform::Rectangle _opaque;          // the not-transparent part of _rect, in texture pixels
-    std::uint64_t _opaqueVersion = ~std::uint64_t(0); // the bitmap's version _opaque was found for
+    void queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
+               double green, double blue, double alpha, std::optional<bool> smooth);
 };
 
 } // namespace quarrow
