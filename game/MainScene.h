@@ -335,7 +335,7 @@ public:
     virtual void piecesPlayShineAnimation();
     /// End of the combo display: the score shows again.
     virtual void scoreFadeTweenFinish();
-    /// End of the title fade; nothing.
+    /// End of the title fade: the faded cover is no longer drawn.
     virtual void fadeComplete();
     /// Camera to the board.
     virtual void moveToGame();

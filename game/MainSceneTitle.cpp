@@ -298,6 +298,9 @@ void MainScene::showResumeButton(bool stored) {
     titleResumeGameButton->active = stored;
 }
 
-void MainScene::fadeComplete() {}
+// Faded out, the cover shows nothing: it stops being drawn instead of filling the window at alpha 0.
+void MainScene::fadeComplete() {
+    fadeRect->set_visible(false);
+}
 
 } // namespace tessolin

@@ -183,6 +183,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
+    needPixels();
     return _pixels[static_cast<std::size_t>(y) * _width + x];
 }
 
@@ -192,6 +193,7 @@ std::uint32_t BitmapData::getPixel(int x, int y) const {
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t color) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    needPixels();
     _pixels[static_cast<std::size_t>(y) * _width + x] = _transparent ? color : color | OPAQUE;
     ++_version;
 }
@@ -204,6 +206,7 @@ void BitmapData::fillRect(const Rectangle& rect, std::uint32_t color) {
     Span s = clipTo(spanOf(rect), _width, _height);
     if (s.empty()) return;
     if (!_transparent) color |= OPAQUE;
+    needPixels();
     for (long long y = s.y0; y < s.y1; ++y) {
         auto row = _pixels.begin() + y * _width;
         std::fill(row + s.x0, row + s.x1, color);
@@ -234,6 +237,9 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     long long h = std::min({src.y1 - src.y0, static_cast<long long>(source._height) - src.y0,
                             static_cast<long long>(_height) - dy});
     if (w <= 0 || h <= 0) return;
+    needPixels();
+    source.needPixels();
+    if (alphaBitmapData) alphaBitmapData->needPixels();
 
     // Copying within one image may overlap: read from a copy of the rows concerned.
     std::vector<std::uint32_t> copy;
@@ -274,6 +280,7 @@ void BitmapData::colorTransform(const Rectangle& rect, const ColorTransform& ct)
     Span s = clipTo(spanOf(rect), _width, _height);
     if (s.empty()) return;
     ColorTables tables(ct);
+    needPixels();
     for (long long y = s.y0; y < s.y1; ++y) {
         std::uint32_t* row = _pixels.data() + y * _width;
         for (long long x = s.x0; x < s.x1; ++x) {
@@ -312,6 +319,8 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix, const Colo
                     std::min(area.y1, clip.y1)};
     }
     if (area.empty()) return;
+    needPixels();
+    source.needPixels();
 
     // Drawing an image onto itself reads the picture as it was before the call.
     std::vector<std::uint32_t> copy;
@@ -349,6 +358,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
         return empty;
     }
     auto copy = std::make_shared<BitmapData>(_width, _height, _transparent, 0);
+    needPixels();
     copy->_pixels = _pixels;
     return copy;
 }
@@ -356,9 +366,51 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 void BitmapData::dispose() {
     _pixels.clear();
     _pixels.shrink_to_fit();
+    _released = false;
+    _png.reset();
     _width = _height = 0;
     _disposed = true;
     ++_version;
+}
+
+Rectangle BitmapData::opaqueBounds(const Rectangle& area) const {
+    Span s = clipTo(spanOf(area), _width, _height);
+    if (_disposed || s.empty()) return Rectangle();
+    needPixels();
+    long long left = s.x1, right = s.x0, top = s.y1, bottom = s.y0;
+    for (long long y = s.y0; y < s.y1; ++y) {
+        const std::uint32_t* row = _pixels.data() + y * _width;
+        long long x = s.x0;
+        while (x < s.x1 && alphaOf(row[x]) == 0)
+            ++x;
+        if (x == s.x1) continue; // a row with nothing showing
+        long long last = s.x1 - 1;
+        while (alphaOf(row[last]) == 0)
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (right <= left) return Rectangle();
+    return Rectangle(static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+                     static_cast<double>(bottom - top));
+}
+
+bool BitmapData::releasePixels() {
+    if (_released) return true;
+    if (_disposed || !_png || _version != _pngVersion) return false;
+    std::vector<std::uint32_t>().swap(_pixels);
+    _released = true;
+    return true;
+}
+
+void BitmapData::restorePixels() const {
+    // The PNG decoded once already, into an image of this size, so it decodes the same way again.
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    decodePNGInto(pixels);
+    _pixels.swap(pixels);
+    _released = false;
 }
 
 } // namespace platform

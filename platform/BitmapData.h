@@ -1,6 +1,7 @@
 // A pixel image in memory: 32-bit 0xAARRGGBB pixels, not premultiplied. Holds software blits (copy,
 // fill, colour transform, draw of display objects), PNG decoding and encoding, and a version counter
-// that renderers compare to know when their texture is stale.
+// that renderers compare to know when their texture is stale. An image decoded from PNG and not changed
+// since may let its pixels go once a renderer holds them as a texture; any later read decodes them again.
 #pragma once
 
 #include "platform/Geom.h"
@@ -15,8 +16,22 @@ namespace platform {
 class DisplayObject;
 
 /// How drawn pixels combine with those below. Modes a renderer lacks fall back to NORMAL with a trace.
-enum class BlendMode { NORMAL, ADD, MULTIPLY, SCREEN, ALPHA, DARKEN, DIFFERENCE, ERASE, HARDLIGHT, INVERT,
-                       LAYER, LIGHTEN, OVERLAY, SUBTRACT };
+enum class BlendMode {
+    NORMAL,
+    ADD,
+    MULTIPLY,
+    SCREEN,
+    ALPHA,
+    DARKEN,
+    DIFFERENCE,
+    ERASE,
+    HARDLIGHT,
+    INVERT,
+    LAYER,
+    LIGHTEN,
+    OVERLAY,
+    SUBTRACT
+};
 
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
 public:
@@ -66,9 +81,24 @@ public:
     bool disposed() const { return _disposed; }
 
     /// Row-major pixels, width × height of them.
-    const std::vector<std::uint32_t>& pixels() const { return _pixels; }
+    const std::vector<std::uint32_t>& pixels() const {
+        needPixels();
+        return _pixels;
+    }
     /// Mutable access; marks the image changed.
-    std::vector<std::uint32_t>& mutablePixels() { ++_version; return _pixels; }
+    std::vector<std::uint32_t>& mutablePixels() {
+        needPixels();
+        ++_version;
+        return _pixels;
+    }
+    /// The smallest rectangle within area (clipped to the image, corners truncated to whole pixels)
+    /// holding every pixel whose alpha is above 0; empty when there is none.
+    Rectangle opaqueBounds(const Rectangle& area) const;
+    /// Frees the pixels when they can be decoded again as they are (an image decoded from PNG and not
+    /// changed since); true when they were freed. Reading or writing them later decodes them first.
+    bool releasePixels();
+    /// True while the pixels are freed by releasePixels.
+    bool pixelsReleased() const { return _released; }
     /// Rises with every change of the pixels.
     std::uint64_t version() const { return _version; }
     /// Marks the image changed after writes through a pointer obtained earlier.
@@ -84,12 +114,25 @@ public:
     bool savePNG(const std::string& path) const;
 
 private:
+    // Every access to _pixels goes through here, so that released pixels come back first.
+    void needPixels() const {
+        if (_released) restorePixels();
+    }
+    void restorePixels() const;
+    void decodePNGInto(std::vector<std::uint32_t>& pixels) const;
+
     int _width;
     int _height;
     bool _transparent;
     bool _disposed = false;
     std::uint64_t _version = 0;
-    std::vector<std::uint32_t> _pixels;
+    // Mutable so that const reads can bring released pixels back.
+    mutable std::vector<std::uint32_t> _pixels;
+    mutable bool _released = false;
+    // The PNG the pixels were decoded from, and the version they had then: while the version is
+    // unchanged, the PNG holds the same pixels.
+    std::shared_ptr<const std::vector<std::uint8_t>> _png;
+    std::uint64_t _pngVersion = 0;
 };
 
 } // namespace platform

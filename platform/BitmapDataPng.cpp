@@ -37,14 +37,15 @@ std::string pngMessage(const png_image& image) {
 
 } // namespace
 
-std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>& bytes) {
+namespace {
+
+// Reads the PNG's header; throws naming what is wrong. The caller frees the record (ImageGuard).
+void beginPNG(png_image& image, const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
         throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");
     }
-    png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    ImageGuard guard{image};
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");
     }
@@ -53,13 +54,34 @@ std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>&
                                  std::to_string(image.height) + " is outside 1 to 16384 pixels per side.");
     }
     image.format = NATIVE_ARGB_FORMAT;
-    auto bitmap =
-        std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
-    auto& pixels = bitmap->mutablePixels();
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+}
+
+void finishPNG(png_image& image, std::uint32_t* pixels) {
+    if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
         throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");
     }
+}
+
+} // namespace
+
+std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>& bytes) {
+    png_image image{};
+    ImageGuard guard{image};
+    beginPNG(image, bytes);
+    auto bitmap =
+        std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
+    finishPNG(image, bitmap->mutablePixels().data());
+    // The compressed file is a small fraction of its pixels: kept, it lets them go while only drawn.
+    bitmap->_png = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    bitmap->_pngVersion = bitmap->_version;
     return bitmap;
+}
+
+void BitmapData::decodePNGInto(std::vector<std::uint32_t>& pixels) const {
+    png_image image{};
+    ImageGuard guard{image};
+    beginPNG(image, *_png);
+    finishPNG(image, pixels.data());
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {
@@ -76,6 +98,7 @@ std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {
 
 std::vector<std::uint8_t> BitmapData::encodePNG() const {
     if (_disposed) throw std::runtime_error("Cannot encode a disposed BitmapData as PNG.");
+    needPixels();
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

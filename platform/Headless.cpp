@@ -23,7 +23,7 @@ struct HeadlessState {
     std::unique_ptr<Renderer> renderer;
     std::vector<InputEvent> pending;
     bool rendered = false;
-    int drawCalls = 0;
+    FrameStats stats;
     // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
     // instead of the 999.99… that adding them up would give.
     double anchorMs = 0;
@@ -63,13 +63,15 @@ void makeTarget(int width, int height) {
     HeadlessState& s = state();
     dropTarget();
     s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s.surface) throw std::runtime_error(std::string("Cannot make the headless frame: ") + SDL_GetError());
+    if (!s.surface)
+        throw std::runtime_error(std::string("Cannot make the headless frame: ") + SDL_GetError());
     s.sdl = SDL_CreateSoftwareRenderer(s.surface);
     if (!s.sdl) {
         dropTarget();
         throw std::runtime_error(std::string("Cannot draw the headless frame: ") + SDL_GetError());
     }
     s.renderer = std::make_unique<Renderer>(s.sdl);
+    s.renderer->texturesAsDrawn = true;
 }
 
 void renderFrame() {
@@ -80,7 +82,7 @@ void renderFrame() {
     }
     s.renderer->renderStage(stage);
     SDL_RenderFlush(s.sdl);
-    s.drawCalls = s.renderer->drawCalls();
+    s.stats = s.renderer->frameStats();
     s.rendered = true;
 }
 
@@ -137,13 +139,15 @@ void Headless::step(int frames, double stepMs) {
     HeadlessState& s = state();
     for (int i = 0; i < frames && running(); ++i) {
         Runtime& runtime = *s.runtime;
-        double ms = stepMs >= 0 ? stepMs : 1000.0 / (runtime.stage().frameRate > 0 ? runtime.stage().frameRate : 60);
+        double ms =
+            stepMs >= 0 ? stepMs : 1000.0 / (runtime.stage().frameRate > 0 ? runtime.stage().frameRate : 60);
         advanceClock(ms);
         runtime.serviceTimers();
         // Input injected while these are delivered waits for the next frame.
         std::vector<InputEvent> events;
         events.swap(s.pending);
-        for (const InputEvent& input : events) runtime.deliver(input);
+        for (const InputEvent& input : events)
+            runtime.deliver(input);
         if (runtime.exitRequested()) break;
         Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
@@ -152,11 +156,17 @@ void Headless::step(int frames, double stepMs) {
     }
 }
 
-void Headless::mouseMove(double x, double y) { inject(mouseInput(InputEvent::MOUSE_MOVE, x, y)); }
+void Headless::mouseMove(double x, double y) {
+    inject(mouseInput(InputEvent::MOUSE_MOVE, x, y));
+}
 
-void Headless::mouseDown(double x, double y, int button) { inject(mouseInput(InputEvent::MOUSE_DOWN, x, y, button)); }
+void Headless::mouseDown(double x, double y, int button) {
+    inject(mouseInput(InputEvent::MOUSE_DOWN, x, y, button));
+}
 
-void Headless::mouseUp(double x, double y, int button) { inject(mouseInput(InputEvent::MOUSE_UP, x, y, button)); }
+void Headless::mouseUp(double x, double y, int button) {
+    inject(mouseInput(InputEvent::MOUSE_UP, x, y, button));
+}
 
 void Headless::click(double x, double y) {
     mouseDown(x, y);
@@ -169,9 +179,13 @@ void Headless::mouseWheel(double x, double y, int delta) {
     inject(input);
 }
 
-void Headless::keyDown(int keyCode, int charCode) { inject(keyInput(InputEvent::KEY_DOWN, keyCode, charCode)); }
+void Headless::keyDown(int keyCode, int charCode) {
+    inject(keyInput(InputEvent::KEY_DOWN, keyCode, charCode));
+}
 
-void Headless::keyUp(int keyCode, int charCode) { inject(keyInput(InputEvent::KEY_UP, keyCode, charCode)); }
+void Headless::keyUp(int keyCode, int charCode) {
+    inject(keyInput(InputEvent::KEY_UP, keyCode, charCode));
+}
 
 void Headless::focus(bool gained) {
     InputEvent input;
@@ -191,11 +205,17 @@ void Headless::touchScreen(bool present) {
     if (state().runtime) state().runtime->setTouchScreen(present);
 }
 
-void Headless::touchBegin(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_BEGIN, 0, id, x, y)); }
+void Headless::touchBegin(int id, double x, double y) {
+    inject(deviceInput(InputEvent::TOUCH_BEGIN, 0, id, x, y));
+}
 
-void Headless::touchMove(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_MOVE, 0, id, x, y)); }
+void Headless::touchMove(int id, double x, double y) {
+    inject(deviceInput(InputEvent::TOUCH_MOVE, 0, id, x, y));
+}
 
-void Headless::touchEnd(int id, double x, double y) { inject(deviceInput(InputEvent::TOUCH_END, 0, id, x, y)); }
+void Headless::touchEnd(int id, double x, double y) {
+    inject(deviceInput(InputEvent::TOUCH_END, 0, id, x, y));
+}
 
 void Headless::joystickAdded(int device, const std::vector<double>& axes) {
     InputEvent input = deviceInput(InputEvent::JOYSTICK_ADDED, device, 0);
@@ -203,7 +223,9 @@ void Headless::joystickAdded(int device, const std::vector<double>& axes) {
     inject(input);
 }
 
-void Headless::joystickRemoved(int device) { inject(deviceInput(InputEvent::JOYSTICK_REMOVED, device, 0)); }
+void Headless::joystickRemoved(int device) {
+    inject(deviceInput(InputEvent::JOYSTICK_REMOVED, device, 0));
+}
 
 void Headless::joystickAxis(int device, int axis, double value) {
     InputEvent input = deviceInput(InputEvent::JOYSTICK_AXIS, device, axis);
@@ -233,10 +255,12 @@ std::shared_ptr<BitmapData> Headless::capture() {
     if (!s.rendered) renderFrame();
     auto frame = std::make_shared<BitmapData>(s.surface->w, s.surface->h, false, 0xFF000000);
     auto& pixels = frame->mutablePixels();
-    if (SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), s.surface->w * 4) != 0) {
+    if (SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), s.surface->w * 4) !=
+        0) {
         throw std::runtime_error(std::string("Cannot read the headless frame: ") + SDL_GetError());
     }
-    for (auto& p : pixels) p |= 0xFF000000u; // the frame is opaque whatever the target's alpha says
+    for (auto& p : pixels)
+        p |= 0xFF000000u; // the frame is opaque whatever the target's alpha says
     return frame;
 }
 
@@ -245,19 +269,27 @@ bool Headless::savePNG(const std::string& path) {
     return frame && frame->savePNG(path);
 }
 
-int Headless::lastFrameDrawCalls() { return state().drawCalls; }
+int Headless::lastFrameDrawCalls() {
+    return state().stats.drawCalls;
+}
+
+FrameStats Headless::lastFrameStats() {
+    return state().stats;
+}
 
 void Headless::shutdown() {
     HeadlessState& s = state();
     dropTarget();
     s.runtime.reset();
     s.pending.clear();
-    s.drawCalls = 0;
+    s.stats = FrameStats();
     s.runStepMs = -1;
     Clock::useRealClock();
 }
 
-bool Headless::running() { return state().runtime && !state().runtime->exitRequested(); }
+bool Headless::running() {
+    return state().runtime && !state().runtime->exitRequested();
+}
 
 std::optional<int> Headless::exitStatus() {
     const auto& runtime = state().runtime;

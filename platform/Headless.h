@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/BitmapData.h"
+#include "platform/FrameStats.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,8 @@ public:
     static bool savePNG(const std::string& path);
     /// Counts the draw calls of the last rendered frame (batches handed to the renderer).
     static int lastFrameDrawCalls();
+    /// Draw calls, triangles and covered area of the last rendered frame.
+    static FrameStats lastFrameStats();
 
     /// Tears the stage down so that another test can start afresh.
     static void shutdown();

@@ -3,8 +3,10 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
+#include "platform/TextureScale.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -14,7 +16,9 @@ namespace platform {
 
 namespace {
 
-bool isIdentity(const Matrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0; }
+bool isIdentity(const Matrix& m) {
+    return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
+}
 
 // Written so that the compiler can keep it free of branches: this runs for every vertex of every frame.
 inline Uint8 channel(float v) {
@@ -24,10 +28,14 @@ inline Uint8 channel(float v) {
 
 const char* blendName(BlendMode mode) {
     switch (mode) {
-    case BlendMode::ADD: return "add";
-    case BlendMode::MULTIPLY: return "multiply";
-    case BlendMode::SCREEN: return "screen";
-    default: return "normal";
+    case BlendMode::ADD:
+        return "add";
+    case BlendMode::MULTIPLY:
+        return "multiply";
+    case BlendMode::SCREEN:
+        return "screen";
+    default:
+        return "normal";
     }
 }
 
@@ -35,8 +43,8 @@ const char* blendName(BlendMode mode) {
 void traceFallback(BlendMode wanted, BlendMode used) {
     static std::set<int> said;
     if (!said.insert(static_cast<int>(wanted)).second) return;
-    PLATFORM_TRACE(std::string("The renderer cannot blend in ") + blendName(wanted) + " mode; drawing it as " +
-                   blendName(used) + ".");
+    PLATFORM_TRACE(std::string("The renderer cannot blend in ") + blendName(wanted) +
+                   " mode; drawing it as " + blendName(used) + ".");
 }
 
 struct Bounds {
@@ -48,8 +56,8 @@ struct Bounds {
         maxY = std::max(maxY, y);
     }
     void addRect(const Rectangle& r, const Matrix& m) {
-        for (const Point& p : {Point(r.x, r.y), Point(r.right(), r.y), Point(r.x, r.bottom()),
-                               Point(r.right(), r.bottom())}) {
+        for (const Point& p :
+             {Point(r.x, r.y), Point(r.right(), r.y), Point(r.x, r.bottom()), Point(r.right(), r.bottom())}) {
             Point q = m.transformPoint(p);
             add(q.x, q.y);
         }
@@ -87,10 +95,12 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
     if (const auto* sprite = dynamic_cast<const Sprite*>(&object)) {
         Rectangle r = sprite->graphics().bounds();
         bool drawn = false;
-        for (const DrawBatch& batch : sprite->graphics().batches()) drawn = drawn || !batch.vertices.empty();
+        for (const DrawBatch& batch : sprite->graphics().batches())
+            drawn = drawn || !batch.vertices.empty();
         if (drawn) out.addRect(r, matrix);
     } else if (const auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
-        if (bitmap->bitmapData && !bitmap->bitmapData->disposed()) out.addRect(bitmap->bitmapData->rect(), matrix);
+        if (bitmap->bitmapData && !bitmap->bitmapData->disposed())
+            out.addRect(bitmap->bitmapData->rect(), matrix);
     } else if (const auto* field = dynamic_cast<const TextField*>(&object)) {
         if (auto pixels = field->renderedBitmap()) out.addRect(pixels->rect(), matrix);
     }
@@ -102,6 +112,95 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
             collectShownBounds(*child, m, out);
         }
     }
+}
+
+// The texture of a bitmap drawn at most `scale` target pixels per texel is made at the smallest of the
+// sizes 2^(-k/8) of the bitmap's at or above that scale: never coarser than what is drawn, and grown
+// again (from the bitmap) only after a step of an eighth of an octave. A bitmap drawn at nearly its
+// own size keeps every texel.
+double textureLevel(double scale) {
+    if (!(scale > 0)) return 1.0 / 1024; // drawn as nothing: the smallest texture will do
+    if (scale >= 0.9) return 1;
+    double steps = std::floor(-std::log2(scale) * 8);
+    return std::min(1.0, std::max(std::exp2(-steps / 8), 1.0 / 1024));
+}
+
+int textureSide(int side, double scale) {
+    if (scale >= 1) return side;
+    return std::clamp(static_cast<int>(std::ceil(side * scale - 1e-9)), 1, side);
+}
+
+// The largest number of target pixels one texel spans in the batch. A tile's two triangles share one
+// mapping, so one triangle in two is looked at.
+double textureScaleOf(const std::vector<Vertex>& vertices, const Matrix& m, int textureWidth,
+                      int textureHeight) {
+    double largest = 0;
+    const std::size_t n = vertices.size() - vertices.size() % 3;
+    for (std::size_t i = 0; i + 2 < n; i += 6) {
+        const Vertex& v0 = vertices[i];
+        const Vertex& v1 = vertices[i + 1];
+        const Vertex& v2 = vertices[i + 2];
+        // Texel and target-space edges from the first corner.
+        double t1x = (v1.u - v0.u) * textureWidth, t1y = (v1.v - v0.v) * textureHeight;
+        double t2x = (v2.u - v0.u) * textureWidth, t2y = (v2.v - v0.v) * textureHeight;
+        double det = t1x * t2y - t2x * t1y;
+        if (!(std::fabs(det) > 1e-12)) continue;
+        double l1x = v1.x - v0.x, l1y = v1.y - v0.y, l2x = v2.x - v0.x, l2y = v2.y - v0.y;
+        double s1x = m.a * l1x + m.c * l1y, s1y = m.b * l1x + m.d * l1y;
+        double s2x = m.a * l2x + m.c * l2y, s2y = m.b * l2x + m.d * l2y;
+        // Where one texel step along u and along v lands.
+        double ux = (s1x * t2y - s2x * t1y) / det, uy = (s1y * t2y - s2y * t1y) / det;
+        double vx = (s2x * t1x - s1x * t2x) / det, vy = (s2y * t1x - s1y * t2x) / det;
+        largest = std::max({largest, std::hypot(ux, uy), std::hypot(vx, vy)});
+    }
+    return std::isfinite(largest) ? largest : 1;
+}
+
+// The area of the triangle abc within [0, w] × [0, h].
+double areaWithin(const float* a, const float* b, const float* c, int w, int h) {
+    double minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
+    double minY = std::min({a[1], b[1], c[1]}), maxY = std::max({a[1], b[1], c[1]});
+    if (maxX <= 0 || maxY <= 0 || minX >= w || minY >= h) return 0;
+    if (minX >= 0 && minY >= 0 && maxX <= w && maxY <= h) {
+        return std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2;
+    }
+    // Cut the triangle by each side of the target in turn (at most seven corners remain), then measure
+    // what is left.
+    std::array<Point, 8> poly{Point(a[0], a[1]), Point(b[0], b[1]), Point(c[0], c[1])}, next;
+    std::size_t corners = 3;
+    auto cut = [&](auto inside, auto cross) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < corners; ++i) {
+            const Point& p = poly[i];
+            const Point& q = poly[(i + 1) % corners];
+            bool pin = inside(p), qin = inside(q);
+            if (pin) next[kept++] = p;
+            if (pin != qin) next[kept++] = cross(p, q);
+        }
+        poly = next;
+        corners = kept;
+    };
+    auto alongX = [](double edge) {
+        return [edge](const Point& p, const Point& q) {
+            return Point(edge, p.y + (q.y - p.y) * (edge - p.x) / (q.x - p.x));
+        };
+    };
+    auto alongY = [](double edge) {
+        return [edge](const Point& p, const Point& q) {
+            return Point(p.x + (q.x - p.x) * (edge - p.y) / (q.y - p.y), edge);
+        };
+    };
+    cut([](const Point& p) { return p.x >= 0; }, alongX(0));
+    cut([w](const Point& p) { return p.x <= w; }, alongX(w));
+    cut([](const Point& p) { return p.y >= 0; }, alongY(0));
+    cut([h](const Point& p) { return p.y <= h; }, alongY(h));
+    double twice = 0;
+    for (std::size_t i = 0; i < corners; ++i) {
+        const Point& p = poly[i];
+        const Point& q = poly[(i + 1) % corners];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2;
 }
 
 } // namespace
@@ -136,19 +235,24 @@ Renderer::~Renderer() {
 }
 
 void Renderer::renderStage(const Stage& stage) {
-    _drawCalls = 0;
+    _stats = FrameStats();
+    if (SDL_GetRendererOutputSize(_renderer, &_targetWidth, &_targetHeight) != 0)
+        _targetWidth = _targetHeight = 0;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, static_cast<Uint8>((stage.color >> 16) & 0xFF),
-                           static_cast<Uint8>((stage.color >> 8) & 0xFF), static_cast<Uint8>(stage.color & 0xFF), 255);
+                           static_cast<Uint8>((stage.color >> 8) & 0xFF),
+                           static_cast<Uint8>(stage.color & 0xFF), 255);
     SDL_RenderClear(_renderer);
     Matrix identity;
     for (const auto& child : stage.children()) {
         if (child) renderObject(*child, identity, 1, BlendMode::NORMAL);
     }
     releaseStaleTextures();
+    _stats.textureBytes = _textureBytes;
 }
 
-void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, double alpha, BlendMode inherited) {
+void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, double alpha,
+                            BlendMode inherited) {
     if (!object.visible) return;
     double a = alpha * object.alpha;
     if (!(a > 0)) return;
@@ -170,12 +274,14 @@ void Renderer::renderShown(const DisplayObject& object, const Matrix& matrix, do
 void Renderer::renderContent(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                              bool smoothing) {
     if (const auto* sprite = dynamic_cast<const Sprite*>(&object)) {
-        for (const DrawBatch& batch : sprite->graphics().batches()) drawBatch(batch, matrix, alpha, blend, smoothing);
+        for (const DrawBatch& batch : sprite->graphics().batches())
+            drawBatch(batch, matrix, alpha, blend, smoothing);
     } else if (const auto* bitmap = dynamic_cast<const Bitmap*>(&object)) {
         drawBitmap(*bitmap, matrix, alpha, blend, smoothing);
     } else if (const auto* field = dynamic_cast<const TextField*>(&object)) {
         // A text field shows the bitmap its text was rasterised into.
-        if (auto pixels = field->renderedBitmap()) drawBitmap(Bitmap(pixels), matrix, alpha, blend, smoothing);
+        if (auto pixels = field->renderedBitmap())
+            drawBitmap(Bitmap(pixels), matrix, alpha, blend, smoothing);
     }
     if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&object)) {
         for (const auto& child : container->children()) {
@@ -211,10 +317,14 @@ void Renderer::drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alp
 
 SDL_BlendMode Renderer::sdlBlend(BlendMode mode) {
     switch (mode) {
-    case BlendMode::ADD: return SDL_BLENDMODE_ADD;
-    case BlendMode::MULTIPLY: return SDL_BLENDMODE_MUL;
-    case BlendMode::SCREEN: return _screenBlend;
-    default: return SDL_BLENDMODE_BLEND;
+    case BlendMode::ADD:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::MULTIPLY:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::SCREEN:
+        return _screenBlend;
+    default:
+        return SDL_BLENDMODE_BLEND;
     }
 }
 
@@ -224,12 +334,15 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
     int count = static_cast<int>(vertices.size() - vertices.size() % 3);
     if (count <= 0) return;
     BlendMode mode = blend != BlendMode::NORMAL ? blend : batch.blend;
-    if (mode != BlendMode::ADD && mode != BlendMode::MULTIPLY && mode != BlendMode::SCREEN) mode = BlendMode::NORMAL;
+    if (mode != BlendMode::ADD && mode != BlendMode::MULTIPLY && mode != BlendMode::SCREEN)
+        mode = BlendMode::NORMAL;
     SDL_BlendMode sdlMode = sdlBlend(mode);
 
     SDL_Texture* texture = nullptr;
     if (batch.texture) {
-        CachedTexture* cached = textureFor(batch.texture);
+        CachedTexture* cached =
+            textureFor(batch.texture,
+                       texturesAsDrawn ? neededTextureScale(batch, matrix, batch.smooth || forceSmooth) : 1);
         if (!cached) return;
         texture = cached->texture;
         SDL_ScaleMode scale = (batch.smooth || forceSmooth) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
@@ -264,7 +377,8 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
         if (i > 0 && std::memcmp(&src[i].r, &src[i - 1].r, 4 * sizeof(float)) == 0) {
             col[i] = col[i - 1];
         } else {
-            col[i] = SDL_Color{channel(src[i].r), channel(src[i].g), channel(src[i].b), channel(src[i].a * a)};
+            col[i] =
+                SDL_Color{channel(src[i].r), channel(src[i].g), channel(src[i].b), channel(src[i].a * a)};
         }
     }
 
@@ -285,6 +399,7 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
     }
     const float* uv = texture ? &src[0].u : nullptr;
     submitGeometry(batch.texture.get(), texture, xy, xyStride, col, uv, count);
+    countTriangles(xy, xyStride, count);
 }
 
 // SDL's software renderer (headless, and the window's fallback) draws a textured quad exactly only where
@@ -293,8 +408,6 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
 // a source column and doubles another. Such tiles are resampled here instead and then copied upright.
 void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
                               const SDL_Color* colors, const float* uv, int count) {
-    // One draw call however the software renderer splits it, as SDL splits its own quads into copies.
-    ++_drawCalls;
     if (!_software || !texture || !image) {
         drawTriangles(texture, xy, xyStride, colors, uv, 0, count);
         return;
@@ -499,51 +612,80 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
     drawBitmap(shown, Matrix(1, 0, 0, 1, x0, y0), alpha, blend, false);
 }
 
-Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap) {
+Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale) {
     const BitmapData* key = bitmap.get();
     auto it = _textures.find(key);
     if (it != _textures.end()) {
         const auto& known = it->second.bitmap;
         bool same = !known.owner_before(bitmap) && !bitmap.owner_before(known);
         if (!same || bitmap->disposed() || it->second.width != bitmap->width() ||
-            it->second.height != bitmap->height()) {
-            // Another bitmap at a reused address, or one that changed size: start again.
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it->second.height != bitmap->height() || it->second.uploadScale < neededScale) {
+            // Another bitmap at a reused address, one that changed size, or one now drawn larger than
+            // its texture holds: start again.
+            dropTexture(it->second);
             _textures.erase(it);
             it = _textures.end();
         }
     }
     if (bitmap->disposed() || bitmap->width() <= 0 || bitmap->height() <= 0) return nullptr;
     if (it == _textures.end()) {
-        SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 bitmap->width(), bitmap->height());
-        if (!texture) {
-            PLATFORM_TRACE(std::string("Cannot make a texture of ") + std::to_string(bitmap->width()) + "x" +
-                           std::to_string(bitmap->height()) + ": " + SDL_GetError());
-            return nullptr;
-        }
         CachedTexture cached;
         cached.bitmap = bitmap;
-        cached.texture = texture;
         cached.width = bitmap->width();
         cached.height = bitmap->height();
+        cached.uploadScale = neededScale;
+        int w = textureSide(cached.width, neededScale), h = textureSide(cached.height, neededScale);
+        if (w == cached.width && h == cached.height) cached.uploadScale = 1;
+        SDL_Texture* texture =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!texture) {
+            PLATFORM_TRACE(std::string("Cannot make a texture of ") + std::to_string(w) + "x" +
+                           std::to_string(h) + ": " + SDL_GetError());
+            return nullptr;
+        }
+        cached.texture = texture;
+        cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        _textureBytes += cached.bytes;
         cached.version = bitmap->version() + 1; // forces the first upload
         SDL_SetTextureScaleMode(texture, cached.scale);
         it = _textures.emplace(key, cached).first;
     }
     CachedTexture& cached = it->second;
     if (cached.version != bitmap->version()) {
-        SDL_UpdateTexture(cached.texture, nullptr, bitmap->pixels().data(), bitmap->width() * 4);
+        uploadTexture(cached, *bitmap);
         cached.version = bitmap->version();
     }
     return &cached;
+}
+
+bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
+    bool ok;
+    if (w == bitmap.width() && h == bitmap.height()) {
+        ok = SDL_UpdateTexture(cached.texture, nullptr, bitmap.pixels().data(), bitmap.width() * 4) == 0;
+    } else {
+        std::vector<std::uint32_t> shrunk =
+            shrinkByArea(bitmap.pixels().data(), bitmap.width(), bitmap.height(), w, h);
+        ok = SDL_UpdateTexture(cached.texture, nullptr, shrunk.data(), w * 4) == 0;
+    }
+    // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
+    if (ok && texturesAsDrawn) bitmap.releasePixels();
+    return ok;
+}
+
+void Renderer::dropTexture(CachedTexture& cached) {
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+    cached.texture = nullptr;
+    _textureBytes -= cached.bytes;
+    cached.bytes = 0;
 }
 
 void Renderer::releaseStaleTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         auto alive = it->second.bitmap.lock();
         if (!alive || alive->disposed()) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            dropTexture(it->second);
             it = _textures.erase(it);
         } else {
             ++it;
@@ -556,6 +698,29 @@ Rectangle Renderer::contentBounds(const DisplayObject& object, const Matrix& mat
     collectBounds(object, matrix, b);
     if (!(b.minX <= b.maxX) || !(b.minY <= b.maxY)) return Rectangle();
     return Rectangle(b.minX, b.minY, b.maxX - b.minX, b.maxY - b.minY);
+}
+
+// ---- Texture sizes and frame statistics ----
+
+double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const {
+    // A picture drawn without smoothing shows its texels themselves: those are kept.
+    if (!smooth) return 1;
+    auto known = _textures.find(batch.texture.get());
+    if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
+    double texelsPerPixel =
+        textureScaleOf(batch.vertices, matrix, batch.texture->width(), batch.texture->height());
+    return textureLevel(texelsPerPixel);
+}
+
+void Renderer::countTriangles(const float* xy, int xyStride, int count) {
+    ++_stats.drawCalls;
+    _stats.triangles += count / 3;
+    if (_targetWidth <= 0 || _targetHeight <= 0) return;
+    const auto stride = static_cast<std::size_t>(xyStride) / sizeof(float);
+    for (int i = 0; i + 2 < count; i += 3) {
+        const float* p = xy + static_cast<std::size_t>(i) * stride;
+        _stats.coveredArea += areaWithin(p, p + stride, p + 2 * stride, _targetWidth, _targetHeight);
+    }
 }
 
 } // namespace platform

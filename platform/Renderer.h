@@ -1,10 +1,13 @@
 // Draws the display list onto an SDL renderer: one SDL_RenderGeometry call per DrawBatch, with the
 // batch's texture, blend mode and filtering. Textures are made from BitmapData on first use and kept
-// per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped). Private to the
-// platform layer: the window loop, the headless harness and BitmapData::draw share it.
+// per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped). A renderer of the
+// stage makes each texture at the size it is drawn (shrunk by area once, grown again only when drawn
+// larger) and lets the bitmap free pixels it can decode again. Private to the platform layer: the
+// window loop, the headless harness and BitmapData::draw share it.
 #pragma once
 
 #include "platform/DisplayObject.h"
+#include "platform/FrameStats.h"
 #include "platform/Graphics.h"
 
 #include <SDL.h>
@@ -43,9 +46,16 @@ public:
     void drawBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
                    bool forceSmooth = false);
 
-    /// Batches drawn since the last resetDrawCalls (renderStage resets it).
-    int drawCalls() const { return _drawCalls; }
-    void resetDrawCalls() { _drawCalls = 0; }
+    /// SDL_RenderGeometry calls since the last resetDrawCalls (renderStage resets it).
+    int drawCalls() const { return _stats.drawCalls; }
+    void resetDrawCalls() { _stats = FrameStats(); }
+    /// Draw calls, triangles and covered area since the last reset (renderStage resets them).
+    const FrameStats& frameStats() const { return _stats; }
+
+    /// Textures are made at the size they are drawn and bitmaps that can decode their pixels again let
+    /// them go once uploaded. Off by default, so that drawing into a bitmap keeps every texel; the
+    /// renderers of the stage turn it on.
+    bool texturesAsDrawn = false;
     /// Drops the textures of bitmaps that died or were disposed.
     void releaseStaleTextures();
 
@@ -56,12 +66,24 @@ private:
     struct CachedTexture {
         std::weak_ptr<BitmapData> bitmap;
         SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
+        int width = 0;  ///< of the bitmap
+        int height = 0; ///< of the bitmap
+        /// The texture's size over the bitmap's (1: every texel).
+        double uploadScale = 1;
+        std::size_t bytes = 0; ///< of the texture
         std::uint64_t version = 0;
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     };
+
+    CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale);
+    double neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const;
+    bool uploadTexture(CachedTexture& cached, BitmapData& bitmap);
+    void dropTexture(CachedTexture& cached);
+    void countTriangles(const float* xy, int xyStride, int count);
+    SDL_BlendMode sdlBlend(BlendMode mode);
+    void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend,
+                    bool forceSmooth);
 
     // A render target and the picture read back from it, for one level of nested filtered objects.
     struct FilterCanvas {
@@ -71,14 +93,11 @@ private:
         std::shared_ptr<BitmapData> picture;
     };
 
-    CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap);
     // renderContent, through renderFiltered when the object carries filters.
     void renderShown(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                      bool smoothing);
     void renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                         bool smoothing);
-    SDL_BlendMode sdlBlend(BlendMode mode);
-    void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend, bool forceSmooth);
     // Hands prepared triangles to SDL. On a software renderer, tiles that are not upright are drawn by
     // drawResampledTile instead of SDL's triangle rasteriser.
     void submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
@@ -90,7 +109,10 @@ private:
 
     SDL_Renderer* _renderer;
     std::unordered_map<const BitmapData*, CachedTexture> _textures;
-    int _drawCalls = 0;
+    FrameStats _stats;
+    std::size_t _textureBytes = 0;
+    int _targetWidth = 0; ///< of the frame being rendered; 0 when unknown
+    int _targetHeight = 0;
     // Scratch arrays for the vertex data handed to SDL, kept to avoid allocating per frame.
     std::vector<float> _xy;
     std::vector<SDL_Color> _colors;

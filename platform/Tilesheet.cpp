@@ -66,11 +66,13 @@ struct RecordLayout {
 
 // Writes the two triangles of one tile. A point (px, py) of the source rectangle, measured from its corner,
 // lands at (x0 + a·px + c·py, y0 + b·px + d·py). Returns false (writing nothing) for a tile that cannot
-// be placed.
-inline bool writeQuad(Vertex* w, double x0, double y0, double a, double b, double c, double d, double rx, double ry,
-                      double rw, double rh, double invW, double invH, float cr, float cg, float cb, float ca) {
+// be placed or that shows nothing (alpha 0).
+inline bool writeQuad(Vertex* w, double x0, double y0, double a, double b, double c, double d, double rx,
+                      double ry, double rw, double rh, double invW, double invH, float cr, float cg, float cb,
+                      float ca) {
     // One sum catches a NaN or an infinity anywhere in the tile's geometry.
     if (!std::isfinite(x0 + y0 + a + b + c + d + rx + ry + rw + rh)) return false;
+    if (!(ca > 0)) return false;
     double ax = a * rw, ay = b * rw; // the tile's top edge
     double cx = c * rh, cy = d * rh; // its left edge
     // Texture coordinates stay within the texture: a rectangle reaching outside it is clamped.
@@ -104,8 +106,8 @@ Vertex* writeAtlasTiles(Vertex* w, const double* data, std::size_t tiles, double
             cb = static_cast<float>(data[12]);
         }
         if constexpr (ALPHA) ca = static_cast<float>(data[RGB ? 13 : 10]);
-        if (writeQuad(w, data[0], data[1], data[6], data[7], data[8], data[9], data[2], data[3], data[4], data[5], invW,
-                      invH, cr, cg, cb, ca)) {
+        if (writeQuad(w, data[0], data[1], data[6], data[7], data[8], data[9], data[2], data[3], data[4],
+                      data[5], invW, invH, cr, cg, cb, ca)) {
             w += 6;
         }
     }
@@ -177,7 +179,8 @@ Vertex* writeGeneralTiles(Vertex* w, const Tilesheet& sheet, const RecordLayout&
 
 } // namespace
 
-void Graphics::appendTiles(const Tilesheet& sheet, const double* data, std::size_t count, bool smooth, int flags) {
+void Graphics::appendTiles(const Tilesheet& sheet, const double* data, std::size_t count, bool smooth,
+                           int flags) {
     const auto& image = sheet.image();
     if (!image || image->disposed() || image->width() <= 0 || image->height() <= 0 || !data) return;
     const RecordLayout layout(flags);
@@ -201,10 +204,18 @@ void Graphics::appendTiles(const Tilesheet& sheet, const double* data, std::size
     case ATLAS | Tilesheet::TILE_RGB | Tilesheet::TILE_ALPHA:
         w = writeAtlasTiles<true, true>(w, data, tiles, invW, invH);
         break;
-    case ATLAS | Tilesheet::TILE_RGB: w = writeAtlasTiles<true, false>(w, data, tiles, invW, invH); break;
-    case ATLAS | Tilesheet::TILE_ALPHA: w = writeAtlasTiles<false, true>(w, data, tiles, invW, invH); break;
-    case ATLAS: w = writeAtlasTiles<false, false>(w, data, tiles, invW, invH); break;
-    default: w = writeGeneralTiles(w, sheet, layout, data, tiles, invW, invH); break;
+    case ATLAS | Tilesheet::TILE_RGB:
+        w = writeAtlasTiles<true, false>(w, data, tiles, invW, invH);
+        break;
+    case ATLAS | Tilesheet::TILE_ALPHA:
+        w = writeAtlasTiles<false, true>(w, data, tiles, invW, invH);
+        break;
+    case ATLAS:
+        w = writeAtlasTiles<false, false>(w, data, tiles, invW, invH);
+        break;
+    default:
+        w = writeGeneralTiles(w, sheet, layout, data, tiles, invW, invH);
+        break;
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
 }

@@ -5,6 +5,7 @@
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "platform/Lib.h"
+#include "platform/Stage.h"
 
 #include <cmath>
 #include <numbers>
@@ -87,9 +88,20 @@ double* AtlasData::reserveRecord(std::vector<double>& batch, int index) {
     return batch.data() + index;
 }
 
+bool AtlasData::outsideView(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                            double d) {
+    double ax = a * rect.width, ay = b * rect.width, cx = c * rect.height, cy = d * rect.height;
+    double minX = x + std::min(0.0, ax) + std::min(0.0, cx), maxX = x + std::max(0.0, ax) + std::max(0.0, cx);
+    double minY = y + std::min(0.0, ay) + std::min(0.0, cy), maxY = y + std::max(0.0, ay) + std::max(0.0, cy);
+    return maxX <= _view[0] || maxY <= _view[1] || minX >= _view[2] || minY >= _view[3];
+}
+
 void AtlasData::writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
                             double d, double red, double green, double blue, double alpha,
                             std::optional<bool> smooth) {
+    // A tile that cannot show costs nothing: not even the switch to this texture.
+    if (_flagAlpha && !(alpha > 0)) return;
+    if (outsideView(rect, x, y, a, b, c, d)) return;
     activate();
     bool smoothed = smooth.value_or(Atlas::smooth);
     std::vector<double>& batch = smoothed ? _smoothData : _data;
@@ -114,23 +126,25 @@ void AtlasData::writeRecord(const platform::Rectangle& rect, double x, double y,
     index += recordLength();
 }
 
-void AtlasData::prepareTileMatrix(const platform::Rectangle& rect, int, double tx, double ty, double a, double b,
-                                  double c, double d, double red, double green, double blue, double alpha,
-                                  std::optional<bool> smooth) {
+void AtlasData::prepareTileMatrix(const platform::Rectangle& rect, int, double tx, double ty, double a,
+                                  double b, double c, double d, double red, double green, double blue,
+                                  double alpha, std::optional<bool> smooth) {
     writeRecord(rect, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
 }
 
-void AtlasData::prepareTile(const platform::Rectangle& rect, double x, double y, int, double scaleX, double scaleY,
-                            double angle, double red, double green, double blue, double alpha,
+void AtlasData::prepareTile(const platform::Rectangle& rect, double x, double y, int, double scaleX,
+                            double scaleY, double angle, double red, double green, double blue, double alpha,
                             std::optional<bool> smooth) {
-    if (angle == 0) {
-        writeRecord(rect, x, y, scaleX, 0, 0, scaleY, red, green, blue, alpha, smooth);
-        return;
-    }
+    TileMatrix m = tileMatrix(scaleX, scaleY, angle);
+    writeRecord(rect, x, y, m.a, m.b, m.c, m.d, red, green, blue, alpha, smooth);
+}
+
+AtlasData::TileMatrix AtlasData::tileMatrix(double scaleX, double scaleY, double angle) {
+    if (angle == 0) return TileMatrix{scaleX, 0, 0, scaleY};
     // The scales apply along the screen's axes after the turn, as the screen's own scale does.
     double t = angle * (std::numbers::pi / 180);
     double cs = std::cos(t), sn = std::sin(t);
-    writeRecord(rect, x, y, cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY, red, green, blue, alpha, smooth);
+    return TileMatrix{cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY};
 }
 
 void AtlasData::flushIfQueued() {
@@ -138,22 +152,30 @@ void AtlasData::flushIfQueued() {
     if (_dataIndex != 0 || _smoothDataIndex != 0) flush();
 }
 
-bool AtlasData::get_alpha() const { return (_renderFlags & platform::Tilesheet::TILE_ALPHA) != 0; }
+bool AtlasData::get_alpha() const {
+    return (_renderFlags & platform::Tilesheet::TILE_ALPHA) != 0;
+}
 
 bool AtlasData::set_alpha(bool value) {
     if (value != _flagAlpha) flushIfQueued();
-    if (value) _renderFlags |= platform::Tilesheet::TILE_ALPHA;
-    else _renderFlags &= ~platform::Tilesheet::TILE_ALPHA;
+    if (value)
+        _renderFlags |= platform::Tilesheet::TILE_ALPHA;
+    else
+        _renderFlags &= ~platform::Tilesheet::TILE_ALPHA;
     _flagAlpha = value;
     return value;
 }
 
-bool AtlasData::get_rgb() const { return (_renderFlags & platform::Tilesheet::TILE_RGB) != 0; }
+bool AtlasData::get_rgb() const {
+    return (_renderFlags & platform::Tilesheet::TILE_RGB) != 0;
+}
 
 bool AtlasData::set_rgb(bool value) {
     if (value != _flagRGB) flushIfQueued();
-    if (value) _renderFlags |= platform::Tilesheet::TILE_RGB;
-    else _renderFlags &= ~platform::Tilesheet::TILE_RGB;
+    if (value)
+        _renderFlags |= platform::Tilesheet::TILE_RGB;
+    else
+        _renderFlags &= ~platform::Tilesheet::TILE_RGB;
     _flagRGB = value;
     return value;
 }
@@ -174,7 +196,9 @@ int AtlasData::set_blend(int value) {
     return BLEND_NONE;
 }
 
-std::string AtlasData::toString() const { return _name ? *_name : std::string("AtlasData"); }
+std::string AtlasData::toString() const {
+    return _name ? *_name : std::string("AtlasData");
+}
 
 std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> value) {
     if (value == _active) return value;
@@ -185,7 +209,24 @@ std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> valu
 
 void AtlasData::startScene(Scene& scene) {
     _target = scene.sprite;
-    if (scene.sprite) scene.sprite->graphics().clear();
+    _view = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+    if (!scene.sprite) return;
+    scene.sprite->graphics().clear();
+    const platform::Stage* stage = scene.sprite->stage();
+    if (!stage) return;
+    // The stage's corners seen from the sprite.
+    platform::Matrix toSprite = scene.sprite->concatenatedMatrix();
+    toSprite.invert();
+    double w = stage->stageWidth(), h = stage->stageHeight();
+    std::array<double, 4> view{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const platform::Point& corner :
+         {platform::Point(0, 0), platform::Point(w, 0), platform::Point(0, h), platform::Point(w, h)}) {
+        platform::Point p = toSprite.transformPoint(corner);
+        view = {std::min(view[0], p.x), std::min(view[1], p.y), std::max(view[2], p.x),
+                std::max(view[3], p.y)};
+    }
+    // A transform that does not invert leaves every tile to the renderer.
+    if (std::isfinite(view[0] + view[1] + view[2] + view[3])) _view = view;
 }
 
 std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name, bool create) {
@@ -200,8 +241,10 @@ std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name
 void AtlasData::destroyAll() {
     std::vector<std::shared_ptr<AtlasData>> all;
     all.reserve(_dataPool.size());
-    for (const auto& entry : _dataPool) all.push_back(entry.second);
-    for (const auto& data : all) data->destroy();
+    for (const auto& entry : _dataPool)
+        all.push_back(entry.second);
+    for (const auto& data : all)
+        data->destroy();
     _dataPool.clear();
 }
 

@@ -1,7 +1,8 @@
 // One texture for hardware drawing and the tiles queued on it this frame. Graphics queue tiles through
 // their atlas regions; at any moment only the active texture holds tiles, and activating another one
 // first draws the active one's batches (plain, then smoothed) into the sprite of the scene being
-// rendered. Named textures are pooled, so every graphic that names one asset shares one texture.
+// rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
+// that cannot show (alpha 0, or wholly outside the stage) are not queued.
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -9,6 +10,10 @@
 #include "platform/Geom.h"
 #include "platform/Graphics.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +76,13 @@ public:
     virtual void prepareTile(const platform::Rectangle& rect, double x, double y, int layer, double scaleX,
                              double scaleY, double angle, double red, double green, double blue, double alpha,
                              std::optional<bool> smooth = std::nullopt);
+    /// A tile's 2×2 transform: scaled by scaleX and scaleY along the screen's axes after a turn of angle
+    /// degrees (counter-clockwise on the screen).
+    struct TileMatrix {
+        double a, b, c, d;
+    };
+    static TileMatrix tileMatrix(double scaleX, double scaleY, double angle);
+
     /// Whether the tile records carry an alpha multiplier.
     virtual bool get_alpha() const;
     /// Turns the alpha multiplier of the records on or off; returns value.
@@ -120,9 +132,12 @@ private:
     void activate();
     double* reserveRecord(std::vector<double>& batch, int index);
     int recordLength() const { return 10 + (_flagRGB ? 3 : 0) + (_flagAlpha ? 1 : 0); }
-    void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c, double d,
-                     double red, double green, double blue, double alpha, std::optional<bool> smooth);
+    void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                     double d, double red, double green, double blue, double alpha,
+                     std::optional<bool> smooth);
     void flushIfQueued();
+    static bool outsideView(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
+                            double d);
 
     std::optional<std::string> _name;
     int _renderFlags = 60;
@@ -138,6 +153,9 @@ private:
     // The sprite of the scene that started the latest pass. Only watched: once that scene is gone, tiles
     // flushed have nowhere to go and are dropped.
     static inline std::weak_ptr<platform::Sprite> _target;
+    // The stage's area in the target sprite's space this pass (left, top, right, bottom); a tile wholly
+    // outside it is not queued. Unbounded while the target is off the stage.
+    static inline std::array<double, 4> _view{-INFINITY, -INFINITY, INFINITY, INFINITY};
     static inline std::unordered_map<std::string, std::shared_ptr<AtlasData>> _dataPool;
 };
 

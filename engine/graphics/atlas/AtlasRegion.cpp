@@ -1,5 +1,6 @@
 #include "engine/graphics/atlas/AtlasRegion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,11 +35,13 @@ void AtlasRegion::draw(double x, double y, int layer, double scaleX, double scal
         y += std::cos(t) * scaleY * shift;
         angle += 90;
     }
-    _parent->prepareTile(_rect, x, y, layer, scaleX, scaleY, angle, red, green, blue, alpha, smooth);
+    AtlasData::TileMatrix m = AtlasData::tileMatrix(scaleX, scaleY, angle);
+    queue(x, y, m.a, m.b, m.c, m.d, layer, red, green, blue, alpha, smooth);
 }
 
-void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c, double d, int layer, double red,
-                             double green, double blue, double alpha, std::optional<bool> smooth) {
+void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c, double d, int layer,
+                             double red, double green, double blue, double alpha,
+                             std::optional<bool> smooth) {
     if (!_parent) return;
     if (rotated) {
         // The given transform places the upright picture; the stored pixels first take the quarter
@@ -52,6 +55,13 @@ void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c,
         c = nc;
         d = nd;
     }
+    queue(tx, ty, a, b, c, d, layer, red, green, blue, alpha, smooth);
+}
+
+// A tile drawn at no size shows nothing and is not queued.
+void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
+                        double green, double blue, double alpha, std::optional<bool> smooth) {
+    if (!(std::min(std::hypot(a, b), std::hypot(c, d)) > 0)) return;
     _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
 }
 

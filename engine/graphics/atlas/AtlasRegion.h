@@ -49,8 +49,12 @@ public:
     const std::shared_ptr<AtlasData>& parent() const { return _parent; }
 
 protected:
-    platform::Rectangle _rect;           ///< the region's rectangle in texture pixels
-    std::shared_ptr<AtlasData> _parent;  ///< the texture; null after destroy
+    platform::Rectangle _rect;          ///< the region's rectangle in texture pixels
+    std::shared_ptr<AtlasData> _parent; ///< the texture; null after destroy
+
+private:
+    void queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
+               double green, double blue, double alpha, std::optional<bool> smooth);
 };
 
 } // namespace quarrow

@@ -1,0 +1,22 @@
+// What one rendered frame cost: read by tests and benchmarks through the headless harness.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+/// What one frame handed to the renderer.
+struct FrameStats {
+    /// Batches drawn (one SDL_RenderGeometry call each).
+    int drawCalls = 0;
+    /// Triangles in those batches.
+    int triangles = 0;
+    /// The area of the target the triangles cover, summed over triangles (so overlaps count again), in
+    /// target pixels; only the parts within the target count. Over the target's area, this is the
+    /// frame's overdraw.
+    double coveredArea = 0;
+    /// Bytes of texture storage the renderer holds at the frame's end.
+    std::size_t textureBytes = 0;
+};
+
+} // namespace platform

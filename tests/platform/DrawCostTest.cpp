@@ -1,0 +1,204 @@
+// What drawing costs and keeps: the frame's triangles, draw calls and covered area; tiles that show
+// nothing cost nothing; opaque bounds; pixels of decoded pictures let go once uploaded and read back
+// exactly; textures made at the size they are drawn, shrunk by area.
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
+#include "platform/Lib.h"
+#include "platform/Stage.h"
+#include "platform/TextureScale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t BACKGROUND = 0x000000;
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t BLACK = 0xFF000000;
+
+class DrawCost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::start(
+            100, 100,
+            [this] {
+                sprite = std::make_shared<Sprite>();
+                Lib::current()->addChild(sprite);
+            },
+            60, BACKGROUND);
+    }
+    void TearDown() override { Headless::shutdown(); }
+
+    std::shared_ptr<BitmapData> frame() {
+        Headless::step();
+        return Headless::capture();
+    }
+    /// One tile of the whole of sheet at (x, y), scaled, with the given alpha.
+    void tile(const Tilesheet& sheet, double x, double y, double scale, double alpha = 1) {
+        const auto& image = *sheet.image();
+        std::vector<double> record{x, y, 0,     0,    double(image.width()), double(image.height()), scale,
+                                   0, 0, scale, alpha};
+        sheet.drawTiles(sprite->graphics(), record, true,
+                        Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_ALPHA);
+    }
+
+    std::shared_ptr<Sprite> sprite;
+};
+
+/// A width × height picture of one-pixel black and white columns, decoded from PNG as assets are.
+std::shared_ptr<BitmapData> decodedStripes(int width, int height) {
+    BitmapData picture(width, height, true, 0);
+    for (int x = 0; x < width; x += 2)
+        picture.fillRect(Rectangle(x, 0, 1, height), WHITE);
+    for (int x = 1; x < width; x += 2)
+        picture.fillRect(Rectangle(x, 0, 1, height), BLACK);
+    return BitmapData::fromPNG(picture.encodePNG());
+}
+
+TEST_F(DrawCost, TheFrameCountsTrianglesDrawCallsAndTheAreaCoveredWithinTheWindow) {
+    Tilesheet sheet(std::make_shared<BitmapData>(10, 10, true, WHITE));
+    tile(sheet, 10, 10, 2);  // 20 × 20 inside: 400
+    tile(sheet, 90, 90, 2);  // a quarter inside: 100
+    tile(sheet, 200, 10, 1); // wholly outside: 0
+    sprite->graphics().beginFill(0xFF0000);
+    sprite->graphics().drawRect(50, 10, 10, 10); // untextured: 100
+    sprite->graphics().endFill();
+    frame();
+    FrameStats stats = Headless::lastFrameStats();
+    EXPECT_EQ(stats.drawCalls, 2);
+    EXPECT_EQ(stats.triangles, 8);
+    EXPECT_NEAR(stats.coveredArea, 600, 1e-6);
+}
+
+TEST_F(DrawCost, TilesWithAlphaZeroCostNoVertices) {
+    Tilesheet sheet(std::make_shared<BitmapData>(10, 10, true, WHITE));
+    tile(sheet, 10, 10, 1, 0);
+    tile(sheet, 30, 10, 1, -0.5);
+    EXPECT_TRUE(sprite->graphics().batches().empty() || sprite->graphics().batches()[0].vertices.empty());
+    tile(sheet, 50, 10, 1, 0.5);
+    ASSERT_EQ(sprite->graphics().batches().size(), 1u);
+    EXPECT_EQ(sprite->graphics().batches()[0].vertices.size(), 6u);
+}
+
+TEST(OpaqueBounds, TheSmallestRectangleHoldingEveryPixelThatShows) {
+    BitmapData image(10, 8, true, 0);
+    image.setPixel32(3, 2, 0x01000000); // the faintest alpha shows
+    image.setPixel32(6, 5, WHITE);
+    struct Case {
+        Rectangle area;
+        Rectangle expected;
+    };
+    const Case cases[] = {
+        {Rectangle(0, 0, 10, 8), Rectangle(3, 2, 4, 4)},
+        {Rectangle(4, 0, 6, 8), Rectangle(6, 5, 1, 1)},     // the part within the area only
+        {Rectangle(-5, -5, 30, 30), Rectangle(3, 2, 4, 4)}, // clipped to the image
+        {Rectangle(0, 0, 3, 8), Rectangle()},               // nothing shows: empty
+        {Rectangle(7, 0, 0, 8), Rectangle()},
+    };
+    for (const Case& c : cases) {
+        Rectangle r = image.opaqueBounds(c.area);
+        EXPECT_EQ(r.toString(), c.expected.toString()) << c.area.toString();
+    }
+}
+
+TEST(ReleasedPixels, ADecodedPictureLetsItsPixelsGoAndReadsThemBackExactly) {
+    auto picture = decodedStripes(6, 4);
+    const std::vector<std::uint32_t> before = picture->pixels();
+    ASSERT_TRUE(picture->releasePixels());
+    EXPECT_TRUE(picture->pixelsReleased());
+    EXPECT_EQ(picture->getPixel32(1, 3), BLACK);
+    EXPECT_FALSE(picture->pixelsReleased());
+    EXPECT_EQ(picture->pixels(), before);
+
+    // Changed, the pixels are no longer those of the file and stay.
+    picture->setPixel32(0, 0, BLACK);
+    EXPECT_FALSE(picture->releasePixels());
+    EXPECT_EQ(picture->getPixel32(0, 0), BLACK);
+
+    // A picture made in code has nothing to read its pixels back from.
+    BitmapData made(4, 4, true, WHITE);
+    EXPECT_FALSE(made.releasePixels());
+    EXPECT_EQ(made.getPixel32(3, 3), WHITE);
+}
+
+TEST(ReleasedPixels, EveryReaderAndWriterSeesThePixelsOfTheFile) {
+    auto source = decodedStripes(4, 4);
+    auto target = std::make_shared<BitmapData>(4, 4, true, 0);
+    ASSERT_TRUE(source->releasePixels());
+    target->copyPixels(*source, source->rect(), Point());
+    EXPECT_EQ(target->getPixel32(2, 1), WHITE);
+    ASSERT_TRUE(source->releasePixels());
+    EXPECT_EQ(source->clone()->getPixel32(3, 0), BLACK);
+    ASSERT_TRUE(source->releasePixels());
+    EXPECT_EQ(BitmapData::fromPNG(source->encodePNG())->getPixel32(3, 0), BLACK);
+    ASSERT_TRUE(source->releasePixels());
+    source->fillRect(Rectangle(0, 0, 1, 1), BLACK); // the rest is kept
+    EXPECT_EQ(source->getPixel32(0, 0), BLACK);
+    EXPECT_EQ(source->getPixel32(2, 3), WHITE);
+}
+
+TEST(ShrinkByArea, EachPixelIsTheAverageOfWhatItCoversWithAlphaWeighting) {
+    // Opaque white beside fully transparent red: the red must not tint the result.
+    const std::uint32_t pair[] = {WHITE, 0x00FF0000};
+    EXPECT_EQ(shrinkByArea(pair, 2, 1, 1, 1)[0], 0x80FFFFFFu);
+    // Black and white columns average to grey; three columns into two split the middle one.
+    const std::uint32_t columns[] = {BLACK, WHITE, BLACK, WHITE};
+    EXPECT_EQ(shrinkByArea(columns, 4, 1, 2, 1), (std::vector<std::uint32_t>{0xFF808080, 0xFF808080}));
+    const std::uint32_t three[] = {BLACK, WHITE, WHITE};
+    EXPECT_EQ(shrinkByArea(three, 3, 1, 2, 1), (std::vector<std::uint32_t>{0xFF555555, 0xFFFFFFFF}));
+    // Nothing shown stays nothing.
+    const std::uint32_t clear[] = {0, 0x00FFFFFF, 0, 0};
+    EXPECT_EQ(shrinkByArea(clear, 2, 2, 1, 1)[0], 0u);
+}
+
+TEST_F(DrawCost, ATextureDrawnSmallIsMadeAtTheDrawnSizeAndThePictureKeepsItsPixelsExact) {
+    auto picture = decodedStripes(400, 400);
+    Tilesheet sheet(picture);
+    tile(sheet, 0, 0, 0.25); // 100 × 100 on screen
+    auto shown = frame();
+    FrameStats stats = Headless::lastFrameStats();
+    EXPECT_LE(stats.textureBytes, 110u * 110u * 4u) << "a 400 × 400 texture would hold 640000 bytes";
+    EXPECT_GE(stats.textureBytes, 100u * 100u * 4u);
+    // The drawn picture averages the columns instead of showing whichever one a pixel's centre hits.
+    for (int x : {10, 11, 50, 51}) {
+        std::uint32_t grey = shown->getPixel(x, 50);
+        EXPECT_NEAR(static_cast<int>(grey & 0xFF), 0x80, 0x20) << x;
+    }
+    // The bitmap let its pixels go, and reads them back as the file has them.
+    EXPECT_TRUE(picture->pixelsReleased());
+    EXPECT_EQ(picture->getPixel32(200, 7), WHITE);
+    EXPECT_EQ(picture->getPixel32(201, 7), BLACK);
+
+    // Drawn larger later, the texture is made again, as large as needed and no larger.
+    sprite->graphics().clear();
+    tile(sheet, 0, 0, 0.5);
+    frame();
+    stats = Headless::lastFrameStats();
+    EXPECT_LE(stats.textureBytes, 218u * 218u * 4u);
+    EXPECT_GE(stats.textureBytes, 200u * 200u * 4u);
+}
+
+TEST_F(DrawCost, PicturesDrawnWithoutSmoothingOrNearTheirSizeKeepEveryTexel) {
+    auto picture = decodedStripes(40, 40);
+    Tilesheet sheet(picture);
+    std::vector<double> record{0, 0, 0, 0, 40, 40, 0.25, 0, 0, 0.25};
+    sheet.drawTiles(sprite->graphics(), record, false, Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2);
+    frame();
+    EXPECT_EQ(Headless::lastFrameStats().textureBytes, 40u * 40u * 4u);
+
+    sprite->graphics().clear();
+    auto other = decodedStripes(40, 40);
+    Tilesheet near(other);
+    tile(near, 0, 0, 0.95);
+    frame();
+    EXPECT_EQ(Headless::lastFrameStats().textureBytes, 40u * 40u * 4u * 2);
+}
+
+} // namespace
