@@ -10,6 +10,22 @@ std::unique_ptr<platform::EventDispatcher>& storage() {
     static std::unique_ptr<platform::EventDispatcher> dispatcher = std::make_unique<platform::EventDispatcher>();
     return dispatcher;
 }
+
+// The game's view of the bridge.
+class GameCenterLeaderboard final : public Leaderboard {
+public:
+    void authenticate() override { GameCenter::authenticate(); }
+    void reportScore(const std::string& leaderboardId, int score) override {
+        GameCenter::reportScore(leaderboardId, score);
+    }
+    void showLeaderboard(const std::string& leaderboardId) override { GameCenter::showLeaderboard(leaderboardId); }
+    platform::ListenerId addEventListener(const std::string& type, platform::Listener listener) override {
+        return GameCenter::addEventListener(type, std::move(listener));
+    }
+    void removeEventListener(const std::string& type, platform::ListenerId listener) override {
+        GameCenter::removeEventListener(type, listener);
+    }
+};
 } // namespace
 
 platform::EventDispatcher& GameCenter::dispatcher() { return *storage(); }
@@ -20,14 +36,12 @@ void GameCenter::initialize() {
 
 void GameCenter::authenticate() { initialize(); }
 
-void GameCenter::reportScore(const std::string& leaderboardId, int score) {
+void GameCenter::reportScore(const std::string&, int) {
     initialize();
-    leaderboardCalls.push_back("reportScore " + leaderboardId + " " + std::to_string(score));
 }
 
-void GameCenter::showLeaderboard(const std::string& leaderboardId) {
+void GameCenter::showLeaderboard(const std::string&) {
     initialize();
-    leaderboardCalls.push_back("showLeaderboard " + leaderboardId);
 }
 
 void GameCenter::reportAchievement(const std::string&, double, bool) { initialize(); }
@@ -61,9 +75,10 @@ bool GameCenter::dispatchEvent(platform::Event& event) { return dispatcher().dis
 
 bool GameCenter::hasEventListener(const std::string& type) { return dispatcher().hasEventListener(type); }
 
+void GameCenter::registerWithGame() { Leaderboard::use(std::make_shared<GameCenterLeaderboard>()); }
+
 void GameCenter::reset() {
     initialized = false;
-    leaderboardCalls.clear();
     storage() = std::make_unique<platform::EventDispatcher>();
 }
 

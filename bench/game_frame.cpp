@@ -19,6 +19,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Game.h"
 #include "game/MainScene.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
@@ -136,7 +137,7 @@ void resetStatics() {
     quarrow::Input::reset();
     quarrow::Data::reset();
     quarrow::Sfx::resetStatics();
-    Main::resetStatics();
+    tessolin::resetGame();
     GameCenter::reset();
 }
 

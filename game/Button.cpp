@@ -1,12 +1,13 @@
 #include "game/Button.h"
 
-#include "app/Main.h"
 #include "engine/graphics/Draw.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/MathUtil.h"
 #include "engine/utils/Sfx.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 
 #include <cmath>
 
@@ -42,7 +43,7 @@ Button::Button(int x, int y, const std::string& normalImagePath, bool isToggle,
     overlayImage = makeIcon(overlayImagePath);
     overlayImageToggle = makeIcon(overlayImageTogglePath);
     if (!text.empty()) {
-        quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(60, 70, 120)}};
+        quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}};
         overlayText = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
         overlayText->centerOrigin();
         overlayText->smooth = false;
@@ -70,7 +71,7 @@ void Button::update() {
         if (clicked && over) {
             complete = true;
             toggleOn = !toggleOn;
-            if (visible && Main::sfxButtonPress) Main::sfxButtonPress->play();
+            if (visible && Sounds::sfxButtonPress) Sounds::sfxButtonPress->play();
         }
         clicked = false;
     }
@@ -88,9 +89,9 @@ void Button::updateImage() {
 void Button::render() {
     int drawX = quarrow::toInt(std::floor(get_x()));
     int drawY = quarrow::toInt(std::floor(get_y()));
-    normalImage->set_color(Main::numberColorShadow);
+    normalImage->set_color(Theme::numberColorShadow);
     quarrow::Draw::graphic(normalImage, drawX, drawY + SHADOW_OFFSET, SHADOW_LAYER);
-    normalImage->set_color(Main::numberColor);
+    normalImage->set_color(Theme::numberColor);
     quarrow::Draw::graphic(normalImage, drawX, drawY, FACE_LAYER);
     if (!isToggle || toggleOn)
         drawOverFace(overlayImage, drawX, drawY);
@@ -104,7 +105,7 @@ void Button::drawOverFace(const std::shared_ptr<quarrow::Image>& part, int x, in
     if (!part) return;
     // Dark palettes cut icons and captions out of the face in the background colour; the one light
     // palette draws them in the shadow colour instead.
-    part->set_color(Main::dark ? Main::bgColor : Main::numberColorShadow);
+    part->set_color(Theme::dark ? Theme::bgColor : Theme::numberColorShadow);
     quarrow::Draw::graphic(part, x, y, OVERLAY_LAYER);
 }
 

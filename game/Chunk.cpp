@@ -1,6 +1,6 @@
 #include "game/Chunk.h"
 
-#include "app/Main.h"
+#include "game/Theme.h"
 
 #include <cstdlib>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace tessolin {
 
 Chunk::Chunk(double x, double y, int value, Piece* owner) : Entity(x, y), value(value), owner(owner) {
-    int cell = Main::cellSize();
+    int cell = Theme::cellSize();
     setHitbox(cell, cell, 0, 0);
     set_graphic(image);
     set_type("chunk");

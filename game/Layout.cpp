@@ -1,7 +1,7 @@
 #include "game/Layout.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
+#include "game/Theme.h"
 
 namespace tessolin::layout {
 
@@ -10,7 +10,7 @@ double W() {
 }
 
 double H() {
-    return Main::screenHeight;
+    return Theme::screenHeight;
 }
 
 } // namespace tessolin::layout

@@ -1,6 +1,5 @@
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
@@ -13,9 +12,12 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
+#include "game/Game.h"
 #include "game/Layout.h"
 #include "game/ParticleManager.h"
 #include "game/Piece.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 
 #include <cmath>
 #include <limits>
@@ -35,7 +37,7 @@ double floorOf(double v) { return std::floor(v); }
 
 std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size, const char* align = nullptr,
                                         int leading = 0) {
-    quarrow::TextOptions options{{"font", Main::FONT}, {"size", size}};
+    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
     if (align) options.set("align", align);
     if (leading != 0) options.set("leading", leading);
     auto made = std::make_shared<quarrow::Text>(text, 0, y, 0, 0, &options);
@@ -54,9 +56,9 @@ void MainScene::begin() {
 }
 
 void MainScene::end() {
-    if (!Main::sparkle) return;
-    Main::sparkle->clear();
-    remove(Main::sparkle);
+    if (!Game::sparkle) return;
+    Game::sparkle->clear();
+    remove(Game::sparkle);
 }
 
 void MainScene::focusLost() {
@@ -94,7 +96,7 @@ void MainScene::init() {
     initBoardButtons();
     initGameOverPanel();
     initMascots();
-    if (Main::sparkle) add(Main::sparkle);
+    if (Game::sparkle) add(Game::sparkle);
     pieceShineTimer = pieceShineRate;
     initHands();
     updateEntityColors();
@@ -105,7 +107,7 @@ void MainScene::init() {
 }
 
 void MainScene::buildBoard() {
-    cellWidth = cellHeight = Main::cellSize();
+    cellWidth = cellHeight = Theme::cellSize();
     gridOriginX = (W() - gridWidth * cellWidth) * 0.5;
     gridOriginY = floorOf(0.48 * H()) - 0.5 * gridWidth * cellWidth;
     gridXMax = gridOriginX + gridWidth * cellWidth;
@@ -138,7 +140,7 @@ void MainScene::buildDots() {
     gridDotList.clear();
     for (int column = 0; column < gridWidth; ++column) {
         for (int row = 0; row < gridHeight; ++row) {
-            auto dot = std::make_shared<quarrow::Image>(Main::graphic("dot.png"));
+            auto dot = std::make_shared<quarrow::Image>(Theme::graphic("dot.png"));
             dot->centerOrigin();
             dot->set_x(gridOriginX + column * cellWidth + cellWidth * 0.5);
             dot->set_y(gridOriginY + row * cellHeight + cellHeight * 0.5);
@@ -154,8 +156,8 @@ void MainScene::buildDots() {
 }
 
 void MainScene::buildTexts() {
-    int scoreSize = Main::byScale(100, 117, 200);
-    int comboSize = Main::byScale(60, 70, 120);
+    int scoreSize = Theme::byScale(100, 117, 200);
+    int comboSize = Theme::byScale(60, 70, 120);
     scoreTextShadow = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
     scoreText = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
     addGraphic(scoreTextShadow, 0);
@@ -176,7 +178,7 @@ void MainScene::buildTexts() {
     addTween(scoreFadeTween);
     scoreFadeTween->tween(scoreFade, "alpha", 0, 0.3, Ease::circIn);
 
-    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), Main::byScale(32, 37, 64));
+    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), Theme::byScale(32, 37, 64));
     addGraphic(tapToPauseText, 0);
 }
 
@@ -186,8 +188,8 @@ void MainScene::update() {
     // 1. The music fades in with a camera move.
     double percent = cameraPercent();
     if (!std::isnan(percent)) {
-        if (Main::titleTheme) Main::titleTheme->set_volume(percent);
-        if (Main::theme) Main::theme->set_volume(percent);
+        if (Sounds::titleTheme) Sounds::titleTheme->set_volume(percent);
+        if (Sounds::theme) Sounds::theme->set_volume(percent);
     }
     // 2. Flip icons are tapped before the entities move.
     tapFlipIcons();

@@ -2,7 +2,6 @@
 // change, the combo queue and scoring, and the fit tests behind the game-over check.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
@@ -13,7 +12,9 @@
 #include "engine/utils/Sfx.h"
 #include "game/Chunk.h"
 #include "game/Piece.h"
+#include "game/Sounds.h"
 #include "game/StoredValues.h"
+#include "game/Theme.h"
 
 #include <cmath>
 #include <string>
@@ -108,7 +109,7 @@ std::shared_ptr<Piece> MainScene::deal(std::shared_ptr<Piece>& piece, std::optio
 
 void MainScene::updatePieces() {
     double w = QRW::width;
-    double h = Main::screenHeight;
+    double h = Theme::screenHeight;
     double pieceWidth = testVPiece ? testVPiece->width : cellWidth - 4;
     double vx = gridEntity->get_right() - std::floor(0.1 * w) - pieceWidth;
     double vy = std::floor(0.74 * h);
@@ -145,8 +146,8 @@ void MainScene::updateBoard(bool playSound) {
     int pieces = checkForClearablePieces();
     if (playSound) {
         int index = QRW::rand(PIECE_SOUND_COUNT);
-        if (index < static_cast<int>(Main::pieceSounds.size())) Main::pieceSounds[index]->play(1.5);
-        Main::sfxSetPiece->play();
+        if (index < static_cast<int>(Sounds::pieceSounds.size())) Sounds::pieceSounds[index]->play(1.5);
+        Sounds::sfxSetPiece->play();
         faceReaction(pieces, chunks);
     }
     pieceMatchCount = pieces;
@@ -227,8 +228,8 @@ void MainScene::updateScore(bool shake, bool sound) {
         comboText->set_x(QRW::width * 0.5 - comboText->textWidth * 0.5);
         scoreFade->set_alpha(0);
         scoreFadeTween->tween(scoreFade, "alpha", 1, 2.5, quarrow::Ease::circIn);
-        Main::sfxClearPiece->stop();
-        if (sound) Main::sfxClearPieceFinish->play();
+        Sounds::sfxClearPiece->stop();
+        if (sound) Sounds::sfxClearPieceFinish->play();
     }
     score += n * n;
     if (shake) {

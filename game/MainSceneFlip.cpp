@@ -4,12 +4,12 @@
 // the heads, and a tap on one flips; the flip re-evaluates the board and restarts the countdown.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Piece.h"
+#include "game/Sounds.h"
 
 #include <vector>
 
@@ -48,7 +48,7 @@ void MainScene::flipAllPieces() {
     updateBoard(false);
     hasFlip = false;
     flipCountdown = quarrow::QRW::choose(8, 7, 6, 5);
-    if (Main::sfxFlip) Main::sfxFlip->play();
+    if (Sounds::sfxFlip) Sounds::sfxFlip->play();
 }
 
 } // namespace tessolin

@@ -4,7 +4,6 @@
 // with its "retry" and "quit" buttons.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Spritemap.h"
@@ -15,6 +14,8 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Layout.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 #include "platform/Stage.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ constexpr int GAME_OVER_TEXT_LAYER = -100;
 constexpr int GAME_OVER_SHADOW_LAYER = -99;
 
 std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
-    quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(74, 87, 148)}};
+    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(74, 87, 148)}};
     auto made = std::make_shared<quarrow::Text>(text, x, y, 0, 0, &options);
     made->smooth = false;
     made->set_visible(false);
@@ -54,14 +55,14 @@ void placeCentred(quarrow::Text& text, double x, double y) {
 void MainScene::initBoardButtons() {
     pauseButton = std::make_shared<Button>(static_cast<int>(std::floor(0.5 * W())),
                                            static_cast<int>(std::floor(0.18 * H())),
-                                           Main::graphic("pause_button.png"), true);
+                                           Theme::graphic("pause_button.png"), true);
     add(pauseButton);
     retryButton =
-        std::make_shared<Button>(-100, -100, Main::graphic("retry_button.png"), false, "", "", "retry");
+        std::make_shared<Button>(-100, -100, Theme::graphic("retry_button.png"), false, "", "", "retry");
     retryButton->visible = false;
     add(retryButton);
     menuButtonGameOver =
-        std::make_shared<Button>(-100, -100, Main::graphic("menu_button.png"), false, "", "", "quit");
+        std::make_shared<Button>(-100, -100, Theme::graphic("menu_button.png"), false, "", "", "quit");
     menuButtonGameOver->visible = false;
     add(menuButtonGameOver);
 }
@@ -90,15 +91,15 @@ void MainScene::moveCamera(double x, double y) {
 
 void MainScene::moveToGame() {
     double y = 0;
-    if (QRW::stage && QRW::stage->stageHeight() == 960) y = -(Main::bannerHeight - 26);
+    if (QRW::stage && QRW::stage->stageHeight() == 960) y = -(Theme::bannerHeight - 26);
     cameraIsAtTitle = false;
     moveCamera(0, y);
 }
 
 void MainScene::moveToTitle(bool tween, bool save) {
     cameraIsAtTitle = true;
-    if (Main::theme) Main::theme->stop();
-    if (Main::titleTheme && !Main::titleTheme->get_playing()) Main::titleTheme->loop(1, 0);
+    if (Sounds::theme) Sounds::theme->stop();
+    if (Sounds::titleTheme && !Sounds::titleTheme->get_playing()) Sounds::titleTheme->loop(1, 0);
     if (tween)
         moveCamera(0, TITLE_Y);
     else

@@ -3,12 +3,12 @@
 // react, hands over to the game-over panel and clears the stored game in progress.
 #include "game/MainScene.h"
 
-#include "app/GameCenter.h"
-#include "app/Main.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Leaderboard.h"
+#include "game/Sounds.h"
 
 namespace tessolin {
 
@@ -32,13 +32,13 @@ void MainScene::gameOver() {
         titleHighScore = score;
         hasHighScore = true;
         playFaces("shouting");
-        GameCenter::reportScore("Points", score);
+        Leaderboard::current().reportScore("Points", score);
     } else {
         playFaces("crying");
     }
     gameOverTextFlashTimer = gameOverTextFlashRate;
     activateGameOverButtons(true);
-    if (Main::sfxGameOver) Main::sfxGameOver->play();
+    if (Sounds::sfxGameOver) Sounds::sfxGameOver->play();
     nullCurrentSave();
 }
 

@@ -4,7 +4,6 @@
 // back to rest. The flip icons stand above the heads and are made here with them.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
@@ -14,6 +13,8 @@
 #include "engine/utils/Sfx.h"
 #include "game/Layout.h"
 #include "game/Piece.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 
 #include <cmath>
 
@@ -33,8 +34,8 @@ constexpr int HAND_HOLDING = 0;
 constexpr int HAND_OPEN = 1;
 
 std::shared_ptr<quarrow::Spritemap> makeFace() {
-    auto face = std::make_shared<quarrow::Spritemap>(Main::graphic("faces.png"), Main::byScale(151, 177, 302),
-                                                     Main::byScale(91, 106, 182));
+    auto face = std::make_shared<quarrow::Spritemap>(Theme::graphic("faces.png"), Theme::byScale(151, 177, 302),
+                                                     Theme::byScale(91, 106, 182));
     face->add("tongue", {0, 1}, 1.7);
     face->add("shouting", {2, 3}, 1.7);
     face->add("crying", {4, 5, 6, 7}, 5.1);
@@ -48,8 +49,8 @@ std::shared_ptr<quarrow::Spritemap> makeFace() {
 }
 
 std::shared_ptr<quarrow::Spritemap> makeHand() {
-    return std::make_shared<quarrow::Spritemap>(Main::graphic("hand.png"), Main::byScale(654, 766, 1308),
-                                                Main::byScale(92, 108, 184));
+    return std::make_shared<quarrow::Spritemap>(Theme::graphic("hand.png"), Theme::byScale(654, 766, 1308),
+                                                Theme::byScale(92, 108, 184));
 }
 
 // Whether an offered piece rests in the offer area: below the board, not yet down into the bottom
@@ -70,10 +71,10 @@ void MainScene::initMascots() {
     addGraphic(face, FACE_LAYER);
     addGraphic(face2, FACE_LAYER);
 
-    head1 = std::make_shared<quarrow::Image>(Main::graphic("head_cat.png"));
+    head1 = std::make_shared<quarrow::Image>(Theme::graphic("head_cat.png"));
     head1->set_x(face->get_x());
     head1->set_y(face->get_y());
-    head2 = std::make_shared<quarrow::Image>(Main::graphic("head_bear.png"));
+    head2 = std::make_shared<quarrow::Image>(Theme::graphic("head_bear.png"));
     head2->set_x(face2->get_x());
     head2->set_y(face2->get_y());
     addGraphic(head1, HEAD_LAYER);
@@ -81,11 +82,11 @@ void MainScene::initMascots() {
     playFaces("idle");
 
     double above = std::floor(0.03 * H());
-    exclamation = std::make_shared<quarrow::Image>(Main::graphic("exclamation.png"));
+    exclamation = std::make_shared<quarrow::Image>(Theme::graphic("exclamation.png"));
     exclamation->set_x(face->get_x());
     exclamation->set_y(face->get_y() - above);
     exclamation->set_visible(false);
-    exclamation2 = std::make_shared<quarrow::Image>(Main::graphic("exclamation.png"));
+    exclamation2 = std::make_shared<quarrow::Image>(Theme::graphic("exclamation.png"));
     exclamation2->set_x(face2->get_x());
     exclamation2->set_y(face2->get_y() - above);
     exclamation2->set_visible(false);
@@ -122,7 +123,7 @@ void MainScene::updateHands() {
     // Right hand, the vertical piece.
     if (restsBelowBoard(*vPiece, boardBottom, bandY) && vPiece->get_right() > w * 0.5) {
         if (!rightArmHasPlayedGrabSound) {
-            Main::sfxHandGrab->play();
+            Sounds::sfxHandGrab->play();
             rightArmHasPlayedGrabSound = true;
         }
         rightArm->set_frame(HAND_HOLDING);
@@ -131,7 +132,7 @@ void MainScene::updateHands() {
         rightArmIsAtOrigin = false;
     } else if (!rightArmIsAtOrigin) {
         rightArmHasPlayedGrabSound = false;
-        Main::sfxHandRelease->play();
+        Sounds::sfxHandRelease->play();
         rightArmPosTween->tween(rightArm, {{"x", rightArmOriginX}, {"y", rightArmOriginY}},
                                 HAND_RETURN_SECONDS, quarrow::Ease::circOut);
         rightArmPosTween->start();
@@ -144,7 +145,7 @@ void MainScene::updateHands() {
     double leftHoldY = hPiece->get_centerY() - std::floor(0.028 * h);
     if (restsBelowBoard(*hPiece, boardBottom, bandY) && hPiece->get_left() < w * 0.5) {
         if (!leftArmHasPlayedGrabSound && !panelSliding) {
-            Main::sfxHandGrab->play();
+            Sounds::sfxHandGrab->play();
             leftArmHasPlayedGrabSound = true;
         }
         leftArm->set_frame(HAND_HOLDING);
@@ -155,7 +156,7 @@ void MainScene::updateHands() {
         if (!panelSliding) {
             leftArmHasPlayedGrabSound = false;
             leftArm->set_frame(HAND_OPEN);
-            Main::sfxHandRelease->play();
+            Sounds::sfxHandRelease->play();
         }
         leftArmPosTween->tween(leftArm, {{"x", leftArmOriginX}, {"y", leftArmOriginY}}, HAND_RETURN_SECONDS,
                                quarrow::Ease::circOut);

@@ -3,12 +3,12 @@
 // pieces, clearing effects and sparkles read the palette themselves whenever they draw.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
+#include "game/Theme.h"
 
 namespace tessolin {
 
@@ -21,51 +21,51 @@ template <typename GraphicPointer> void tint(const GraphicPointer& graphic, int 
 } // namespace
 
 void MainScene::updateEntityColors() {
-    bool dark = Main::dark;
-    tint(scoreText, Main::numberColor);
-    tint(scoreTextShadow, Main::numberColorShadow);
-    tint(comboText, Main::highlightColor);
-    tint(comboTextShadow, Main::highlightColorShadow);
-    tint(topBanner, Main::numberColor);
-    tint(bottomBanner, Main::numberColor);
-    tint(topBannerShadow, Main::numberColorShadow);
-    tint(bottomBannerShadow, Main::numberColorShadow);
-    tint(face, dark ? Main::bgColor : Main::numberColorShadow);
-    tint(face2, dark ? Main::bgColor : Main::numberColorShadow);
-    tint(head1, dark ? Main::highlightColor : Main::numberColor);
-    tint(head2, dark ? Main::highlightColor : Main::numberColor);
-    tint(rightArm, dark ? Main::highlightColor : Main::numberColor);
-    tint(leftArm, dark ? Main::highlightColor : Main::numberColor);
-    tint(exclamation, Main::highlightColor);
-    tint(exclamation2, Main::highlightColor);
-    tint(tapToPauseText, dark ? Main::highlightColorShadow : Main::highlightColor);
-    tint(scoreFade, Main::bgColor);
-    for (const auto& dot : gridDotList) tint(dot, Main::numberColorShadow);
-    if (QRW::screen) QRW::screen->set_color(Main::bgColor);
+    bool dark = Theme::dark;
+    tint(scoreText, Theme::numberColor);
+    tint(scoreTextShadow, Theme::numberColorShadow);
+    tint(comboText, Theme::highlightColor);
+    tint(comboTextShadow, Theme::highlightColorShadow);
+    tint(topBanner, Theme::numberColor);
+    tint(bottomBanner, Theme::numberColor);
+    tint(topBannerShadow, Theme::numberColorShadow);
+    tint(bottomBannerShadow, Theme::numberColorShadow);
+    tint(face, dark ? Theme::bgColor : Theme::numberColorShadow);
+    tint(face2, dark ? Theme::bgColor : Theme::numberColorShadow);
+    tint(head1, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(head2, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(rightArm, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(leftArm, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(exclamation, Theme::highlightColor);
+    tint(exclamation2, Theme::highlightColor);
+    tint(tapToPauseText, dark ? Theme::highlightColorShadow : Theme::highlightColor);
+    tint(scoreFade, Theme::bgColor);
+    for (const auto& dot : gridDotList) tint(dot, Theme::numberColorShadow);
+    if (QRW::screen) QRW::screen->set_color(Theme::bgColor);
 }
 
 void MainScene::updateTitleEntityColors() {
-    if (QRW::screen) QRW::screen->set_color(Main::bgColor);
-    bool dark = Main::dark;
-    tint(titleHighScoreText, Main::numberColor);
-    tint(titleText, Main::numberColor);
-    tint(titleHighScoreTextShadow, Main::numberColorShadow);
-    tint(titleTextShadow, Main::numberColorShadow);
-    tint(fadeRect, Main::bgColor);
-    tint(bearHead, dark ? Main::highlightColor : Main::numberColor);
-    tint(bearBody, dark ? Main::highlightColor : Main::numberColor);
-    tint(bearHeadphoneInner, dark ? Main::bgColor : Main::highlightColorShadow);
-    tint(bearFace, dark ? Main::bgColor : Main::numberColorShadow);
-    tint(bearRecord, Main::numberColor);
-    tint(bearHeadphoneOuter, Main::numberColorShadow);
-    tint(tutorialBackground, Main::numberColor);
-    tint(tutorialForeground, Main::highlightColor);
-    tint(tutorialText, Main::highlightColor);
+    if (QRW::screen) QRW::screen->set_color(Theme::bgColor);
+    bool dark = Theme::dark;
+    tint(titleHighScoreText, Theme::numberColor);
+    tint(titleText, Theme::numberColor);
+    tint(titleHighScoreTextShadow, Theme::numberColorShadow);
+    tint(titleTextShadow, Theme::numberColorShadow);
+    tint(fadeRect, Theme::bgColor);
+    tint(bearHead, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(bearBody, dark ? Theme::highlightColor : Theme::numberColor);
+    tint(bearHeadphoneInner, dark ? Theme::bgColor : Theme::highlightColorShadow);
+    tint(bearFace, dark ? Theme::bgColor : Theme::numberColorShadow);
+    tint(bearRecord, Theme::numberColor);
+    tint(bearHeadphoneOuter, Theme::numberColorShadow);
+    tint(tutorialBackground, Theme::numberColor);
+    tint(tutorialForeground, Theme::highlightColor);
+    tint(tutorialText, Theme::highlightColor);
 }
 
 void MainScene::updateGameOverTextColors() {
-    int text = gameOverTextFlash ? Main::numberColor : Main::highlightColor;
-    int shadow = gameOverTextFlash ? Main::numberColorShadow : Main::highlightColorShadow;
+    int text = gameOverTextFlash ? Theme::numberColor : Theme::highlightColor;
+    int shadow = gameOverTextFlash ? Theme::numberColorShadow : Theme::highlightColorShadow;
     tint(gameOverImg, text);
     tint(highScoreImg, text);
     tint(gameOverImgShadow, shadow);

@@ -5,7 +5,6 @@
 // the wrong kind or out of range counts as missing, and no stored content can break the board.
 #include "game/MainScene.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
@@ -17,6 +16,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Piece.h"
+#include "game/Sounds.h"
 #include "game/StoredValues.h"
 
 #include <cmath>
@@ -228,8 +228,8 @@ void MainScene::reset(bool hideFirstPieces) {
     savedVPiece = readOfferedPiece("currentVPiece");
     savedHPiece = readOfferedPiece("currentHPiece");
 
-    if (Main::titleTheme) Main::titleTheme->stop();
-    if (Main::theme && !Main::theme->get_playing()) Main::theme->loop(1, 0);
+    if (Sounds::titleTheme) Sounds::titleTheme->stop();
+    if (Sounds::theme && !Sounds::theme->get_playing()) Sounds::theme->loop(1, 0);
 
     updateEntityColors();
     updateBoard(false);

@@ -3,8 +3,6 @@
 // three tutorial pages turned by taps on the tutorial area.
 #include "game/MainScene.h"
 
-#include "app/GameCenter.h"
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
@@ -17,7 +15,10 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Layout.h"
+#include "game/Leaderboard.h"
+#include "game/Sounds.h"
 #include "game/StoredValues.h"
+#include "game/Theme.h"
 
 #include <array>
 #include <cmath>
@@ -44,7 +45,7 @@ const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
 
 std::shared_ptr<quarrow::Text> makeTitleText(const std::string& text, int size, bool centredLines = false,
                                              int leading = 0) {
-    quarrow::TextOptions options{{"font", Main::FONT}, {"size", size}};
+    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
     if (centredLines) options.set("align", "center");
     if (leading != 0) options.set("leading", leading);
     auto made = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
@@ -54,8 +55,8 @@ std::shared_ptr<quarrow::Text> makeTitleText(const std::string& text, int size, 
 }
 
 std::shared_ptr<quarrow::Spritemap> makeBearStrip(const std::string& file) {
-    auto strip = std::make_shared<quarrow::Spritemap>(Main::graphic(file), Main::byScale(448, 525, 896),
-                                                      Main::byScale(795, 932, 1590));
+    auto strip = std::make_shared<quarrow::Spritemap>(Theme::graphic(file), Theme::byScale(448, 525, 896),
+                                                      Theme::byScale(795, 932, 1590));
     strip->add("anim", {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}, 4);
     return strip;
 }
@@ -80,15 +81,15 @@ void MainScene::titleInit() {
     readSettings();
     buildTitleTexts();
 
-    fadeRect = quarrow::Image::createRect(QRW::width, Main::screenHeight);
+    fadeRect = quarrow::Image::createRect(QRW::width, Theme::screenHeight);
     fadeRect->set_y(-H());
     addGraphic(fadeRect, FADE_LAYER);
     fadeTween = std::make_shared<quarrow::VarTween>([this](platform::Event&) { fadeComplete(); });
     addTween(fadeTween);
     fadeTween->tween(fadeRect, "alpha", 0, FADE_SECONDS, quarrow::Ease::circIn);
 
-    Main::palette = stored::palette();
-    Main::updatePalette();
+    Theme::palette = stored::palette();
+    Theme::updatePalette();
     // Only a list of pieces is a game that can be resumed.
     showResumeButton(Data::read("pieces").isArray());
 
@@ -110,9 +111,9 @@ void MainScene::buildTitleButtons() {
     int smallY = static_cast<int>(std::floor(0.77 * H() - H()));
     auto button = [this](int x, int y, const std::string& face, bool isToggle, const std::string& icon,
                          const std::string& offIcon, const std::string& caption) {
-        auto made = std::make_shared<Button>(x, y, face.empty() ? "" : Main::graphic(face), isToggle,
-                                             icon.empty() ? "" : Main::graphic(icon),
-                                             offIcon.empty() ? "" : Main::graphic(offIcon), caption);
+        auto made = std::make_shared<Button>(x, y, face.empty() ? "" : Theme::graphic(face), isToggle,
+                                             icon.empty() ? "" : Theme::graphic(icon),
+                                             offIcon.empty() ? "" : Theme::graphic(offIcon), caption);
         add(made);
         return made;
     };
@@ -133,9 +134,9 @@ void MainScene::buildBear() {
     bearRecord = makeBearStrip("bear_record_strip.png");
     bearBody = makeBearStrip("bear_body_strip.png");
     bearHead = makeBearStrip("bear_head_strip.png");
-    bearHeadphoneOuter = std::make_shared<quarrow::Image>(Main::graphic("bear_headphone_outer.png"));
-    bearHeadphoneInner = std::make_shared<quarrow::Image>(Main::graphic("bear_headphone_inner.png"));
-    bearFace = std::make_shared<quarrow::Image>(Main::graphic("bear_face.png"));
+    bearHeadphoneOuter = std::make_shared<quarrow::Image>(Theme::graphic("bear_headphone_outer.png"));
+    bearHeadphoneInner = std::make_shared<quarrow::Image>(Theme::graphic("bear_headphone_inner.png"));
+    bearFace = std::make_shared<quarrow::Image>(Theme::graphic("bear_face.png"));
     const std::shared_ptr<quarrow::Image> parts[] = {bearRecord,         bearBody, bearHeadphoneOuter,
                                                      bearHeadphoneInner, bearHead, bearFace};
     for (const auto& part : parts)
@@ -153,16 +154,16 @@ void MainScene::buildBear() {
 
 void MainScene::readSettings() {
     Data::load("save");
-    Main::sfxIsMuted = stored::flag("sfxIsMuted");
-    Main::musicIsMuted = stored::flag("musicIsMuted");
+    Sounds::sfxIsMuted = stored::flag("sfxIsMuted");
+    Sounds::musicIsMuted = stored::flag("musicIsMuted");
     keepSwitchesInStep();
     titleHighScore = readStoredScore("normalScore");
     hasSeenTutorial = stored::flag("hasSeenTutorial");
 }
 
 void MainScene::buildTitleTexts() {
-    int small = Main::byScale(40, 47, 80);
-    int big = Main::byScale(100, 117, 200);
+    int small = Theme::byScale(40, 47, 80);
+    int big = Theme::byScale(100, 117, 200);
     titleHighScoreText = makeTitleText(highScoreLine(titleHighScore), small);
     titleHighScoreText->set_x(0.5 * W());
     titleHighScoreText->set_y(std::floor(0.85 * H()) - H());
@@ -183,12 +184,12 @@ void MainScene::buildTitleTexts() {
 }
 
 void MainScene::buildTutorial() {
-    int frameWidth = Main::byScale(566, 664, 1132);
-    int frameHeight = Main::byScale(470, 551, 940);
+    int frameWidth = Theme::byScale(566, 664, 1132);
+    int frameHeight = Theme::byScale(470, 551, 940);
     tutorialBackground =
-        std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_0.png"), frameWidth, frameHeight);
+        std::make_shared<quarrow::Spritemap>(Theme::graphic("tutorial_strip_0.png"), frameWidth, frameHeight);
     tutorialForeground =
-        std::make_shared<quarrow::Spritemap>(Main::graphic("tutorial_strip_1.png"), frameWidth, frameHeight);
+        std::make_shared<quarrow::Spritemap>(Theme::graphic("tutorial_strip_1.png"), frameWidth, frameHeight);
     for (const auto& strip : {tutorialBackground, tutorialForeground}) {
         strip->set_x(0.5 * W() - 0.5 * frameWidth + W());
         strip->set_y(std::floor(0.16 * H()) - H());
@@ -196,7 +197,7 @@ void MainScene::buildTutorial() {
         addGraphic(strip, 0);
     }
     quarrow::TextOptions options{
-        {"font", Main::FONT}, {"size", Main::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
+        {"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
     tutorialText = std::make_shared<quarrow::Text>("", 0, 0, 0, 0, &options);
     tutorialText->smooth = false;
     addGraphic(tutorialText, 0);
@@ -217,7 +218,7 @@ void MainScene::titleUpdate() {
         double halfHeight = best.get_height() / 2.0;
         if (best.get_x() - halfWidth < mx && mx < best.get_x() + halfWidth &&
             best.get_y() - halfHeight < my && my < best.get_y() + halfHeight)
-            GameCenter::showLeaderboard("Points");
+            Leaderboard::current().showLeaderboard("Points");
     }
     setCentredText(*titleHighScoreText, highScoreLine(titleHighScore));
     setCentredText(*titleHighScoreTextShadow, highScoreLine(titleHighScore));
@@ -232,7 +233,7 @@ void MainScene::titleUpdate() {
 }
 
 void MainScene::turnTutorialPage() {
-    if (Main::sfxButtonPress) Main::sfxButtonPress->play();
+    if (Sounds::sfxButtonPress) Sounds::sfxButtonPress->play();
     if (tutorialFrame >= TUTORIAL_PAGES - 1) {
         hasSeenTutorial = true;
         Data::write("hasSeenTutorial", true);
@@ -252,36 +253,36 @@ void MainScene::checkTitleButtons() {
         moveToGame();
     }
     if (titleSfxMuteButton->complete) {
-        Main::sfxIsMuted = !Main::sfxIsMuted;
-        Data::write("sfxIsMuted", Main::sfxIsMuted);
+        Sounds::sfxIsMuted = !Sounds::sfxIsMuted;
+        Data::write("sfxIsMuted", Sounds::sfxIsMuted);
         Data::save("save");
     }
     if (titleMusicMuteButton->complete) {
-        Main::musicIsMuted = !Main::musicIsMuted;
-        Data::write("musicIsMuted", Main::musicIsMuted);
+        Sounds::musicIsMuted = !Sounds::musicIsMuted;
+        Data::write("musicIsMuted", Sounds::musicIsMuted);
         Data::save("save");
     }
-    quarrow::Sfx::setVolume("sfx", Main::sfxIsMuted ? 0 : 1);
-    quarrow::Sfx::setVolume("music", Main::musicIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("sfx", Sounds::sfxIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("music", Sounds::musicIsMuted ? 0 : 1);
     if (titlePaletteButton->complete) {
-        Main::palette = Main::palette + 1 > Main::numPalettes ? 0 : Main::palette + 1;
-        Main::updatePalette();
+        Theme::palette = Theme::palette + 1 > Theme::numPalettes ? 0 : Theme::palette + 1;
+        Theme::updatePalette();
         updateTitleEntityColors();
         updateEntityColors();
-        Data::write("palette", Main::palette);
+        Data::write("palette", Theme::palette);
         Data::save("save");
     }
     if (titleTutorialButton->complete) moveToTutorial(true);
 }
 
 void MainScene::keepSwitchesInStep() {
-    if (titleSfxMuteButton) titleSfxMuteButton->toggleOn = !Main::sfxIsMuted;
-    if (titleMusicMuteButton) titleMusicMuteButton->toggleOn = !Main::musicIsMuted;
+    if (titleSfxMuteButton) titleSfxMuteButton->toggleOn = !Sounds::sfxIsMuted;
+    if (titleMusicMuteButton) titleMusicMuteButton->toggleOn = !Sounds::musicIsMuted;
 }
 
 void MainScene::applyGroupVolumes() {
-    quarrow::Sfx::setVolume("music", Main::musicIsMuted ? 0 : 1);
-    quarrow::Sfx::setVolume("sfx", Main::sfxIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("music", Sounds::musicIsMuted ? 0 : 1);
+    quarrow::Sfx::setVolume("sfx", Sounds::sfxIsMuted ? 0 : 1);
 }
 
 void MainScene::showResumeButton(bool stored) {

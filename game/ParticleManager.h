@@ -12,7 +12,7 @@ class Emitter;
 namespace tessolin {
 
 /// A particle effect entity at the scene's origin: an emitter of one particle type, "sparkle" or
-/// "explosion", chosen when it is made. The game shares one sparkle manager (Main::sparkle).
+/// "explosion", chosen when it is made. The game shares one sparkle manager (Game::sparkle).
 class ParticleManager : public quarrow::Entity {
 public:
     /// A manager of pType's particles; any other name gives a manager without emitter or graphic.

@@ -1,6 +1,5 @@
 #include "game/Piece.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Graphiclist.h"
@@ -14,6 +13,8 @@
 #include "game/Chunk.h"
 #include "game/MainScene.h"
 #include "game/PieceClear.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 #include "platform/Lib.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ std::shared_ptr<Piece> Piece::create(double x, double y, bool isVertical, int fi
 
 Piece::Piece(Passkey, double x, double y, bool isVertical, int firstNumber, int secondNumber)
     : Entity(x, y), isVertical(isVertical), firstNumber(firstNumber), secondNumber(secondNumber), startX(x),
-      startY(y), chunkWidth(Main::cellSize()), chunkHeight(Main::cellSize()) {
+      startY(y), chunkWidth(Theme::cellSize()), chunkHeight(Theme::cellSize()) {
     set_type("piece");
     int c = chunkWidth;
     if (isVertical) setHitbox(c - 2 * INSET, 2 * c - 2 * INSET, -INSET, -INSET);
@@ -101,7 +102,7 @@ void Piece::update() {
             handleDragging();
         } else if (pieceMatched && Input::mousePressed &&
                    collidePoint(x, y, Input::get_mouseX(), Input::get_mouseY())) {
-            Main::sfxSetPiece->play();
+            Sounds::sfxSetPiece->play();
             wasClickedForRemoval = true;
             get_scene()->remove(shared_from_this());
         }
@@ -186,7 +187,7 @@ void Piece::snapToGrid() {
 
 void Piece::returnToStart() {
     isSelected = false;
-    Main::sfxReturnPiece->play();
+    Sounds::sfxReturnPiece->play();
     posTween->tween(shared_from_this(), {{"x", startX}, {"y", startY}}, 0.1, Ease::circOut);
     if (MainScene* scene = mainScene()) scene->isHoldingPiece = false;
 }
@@ -245,8 +246,8 @@ std::shared_ptr<quarrow::Graphiclist> Piece::setupGraphic() {
     int c = chunkWidth;
     int frameWidth = isVertical ? c : 2 * c;
     int frameHeight = isVertical ? 2 * c : c;
-    std::string background = Main::graphic(isVertical ? "piece_vertical.png" : "piece_horizontal.png");
-    std::string shine = Main::graphic(isVertical ? "vertical_shine_strip.png" : "horizontal_shine_strip.png");
+    std::string background = Theme::graphic(isVertical ? "piece_vertical.png" : "piece_horizontal.png");
+    std::string shine = Theme::graphic(isVertical ? "vertical_shine_strip.png" : "horizontal_shine_strip.png");
     const std::vector<int> flipFrames = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0};
     auto makeBackground = [&](std::function<void()> callback) {
         auto strip = std::make_shared<quarrow::Spritemap>(background, frameWidth, frameHeight, std::move(callback));
@@ -255,9 +256,9 @@ std::shared_ptr<quarrow::Graphiclist> Piece::setupGraphic() {
     };
 
     bg_shadow = makeBackground(nullptr);
-    bg_shadow->set_y(std::floor(Main::screenHeight * 0.01));
+    bg_shadow->set_y(std::floor(Theme::screenHeight * 0.01));
     bg = makeBackground([this] { flipEnd(); });
-    sixPlusExtraBg = !isVertical && Main::screenScale == 2.0 ? makeBackground(nullptr) : nullptr;
+    sixPlusExtraBg = !isVertical && Theme::screenScale == 2.0 ? makeBackground(nullptr) : nullptr;
 
     shineAnimation =
         std::make_shared<quarrow::Spritemap>(shine, frameWidth, frameHeight, [this] { shineAnimationEnd(); });
@@ -265,7 +266,7 @@ std::shared_ptr<quarrow::Graphiclist> Piece::setupGraphic() {
     shineAnimation->set_frame(13);
 
     auto makeNumber = [&](int value, double centerX, double centerY) {
-        quarrow::TextOptions options{{"font", Main::FONT}, {"size", Main::byScale(84, 98, 168)}};
+        quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(84, 98, 168)}};
         auto text = std::make_shared<quarrow::Text>(std::to_string(value), 0, 0, 0, 0, &options);
         text->smooth = false;
         text->centerOrigin();
@@ -291,17 +292,17 @@ std::shared_ptr<quarrow::Graphiclist> Piece::setupGraphic() {
 void Piece::handleTinting() {
     if (!bg) return;
     bool matched = pieceMatched;
-    bg->set_color(matched ? Main::highlightColor : Main::numberColor);
-    if (sixPlusExtraBg) sixPlusExtraBg->set_color(matched ? Main::highlightColor : Main::numberColor);
-    bg_shadow->set_color(matched ? Main::highlightColorShadow : Main::numberColorShadow);
-    int numberColor = matched || Main::dark ? Main::bgColor : Main::numberColorShadow;
+    bg->set_color(matched ? Theme::highlightColor : Theme::numberColor);
+    if (sixPlusExtraBg) sixPlusExtraBg->set_color(matched ? Theme::highlightColor : Theme::numberColor);
+    bg_shadow->set_color(matched ? Theme::highlightColorShadow : Theme::numberColorShadow);
+    int numberColor = matched || Theme::dark ? Theme::bgColor : Theme::numberColorShadow;
     firstChunkValueImg->set_color(numberColor);
     secondChunkValueImg->set_color(numberColor);
-    shineAnimation->set_color(Main::accentColor);
+    shineAnimation->set_color(Theme::accentColor);
     if (matched || !firstChunk || !secondChunk) return;
     // A half-matched piece shows which of its numbers already has a partner; the first cell comes first.
-    if (firstChunk->matched) firstChunkValueImg->set_color(Main::highlightColor);
-    else if (secondChunk->matched) secondChunkValueImg->set_color(Main::highlightColor);
+    if (firstChunk->matched) firstChunkValueImg->set_color(Theme::highlightColor);
+    else if (secondChunk->matched) secondChunkValueImg->set_color(Theme::highlightColor);
 }
 
 void Piece::shineAnimationEnd() {

@@ -1,13 +1,15 @@
 #include "game/PieceClear.h"
 
-#include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Draw.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/utils/Sfx.h"
+#include "game/Game.h"
 #include "game/MainScene.h"
 #include "game/ParticleManager.h"
+#include "game/Sounds.h"
+#include "game/Theme.h"
 
 #include <cmath>
 #include <vector>
@@ -18,8 +20,8 @@ using quarrow::QRW;
 
 PieceClear::PieceClear(double x, double y, bool isVertical, bool shouldUpdateBoard, bool singleCleared)
     : Entity(x, y) {
-    int c = Main::cellSize();
-    sprite = std::make_shared<quarrow::Spritemap>(Main::graphic("piece_clear_strip.png"), c, 2 * c);
+    int c = Theme::cellSize();
+    sprite = std::make_shared<quarrow::Spritemap>(Theme::graphic("piece_clear_strip.png"), c, 2 * c);
     if (isVertical) {
         setHitbox(c, 2 * c, 0, 0);
     } else {
@@ -42,11 +44,11 @@ PieceClear::PieceClear(double x, double y, bool isVertical, bool shouldUpdateBoa
                 frames.push_back(f);
     }
     sprite->add("anim", frames, 19, false);
-    sprite->set_color(Main::highlightColor);
+    sprite->set_color(Theme::highlightColor);
     set_graphic(sprite);
     sprite->play("anim");
-    Main::sfxClearPiece->stop();
-    Main::sfxClearPiece->play();
+    Sounds::sfxClearPiece->stop();
+    Sounds::sfxClearPiece->play();
     set_layer(static_cast<int>(std::floor(1 - y)));
 }
 
@@ -57,10 +59,10 @@ void PieceClear::added() {
 
 void PieceClear::update() {
     if (!sprite->complete) return;
-    Main::sfxClearPiece->stop();
+    Sounds::sfxClearPiece->stop();
     bool lone = shouldUpdateBoard && singleCleared;
-    if (Main::sparkle) Main::sparkle->makeSparkles(x, y, width, height, lone ? 45 : 70);
-    if (lone) Main::sfxClearPieceFinishSmall->play();
+    if (Game::sparkle) Game::sparkle->makeSparkles(x, y, width, height, lone ? 45 : 70);
+    if (lone) Sounds::sfxClearPieceFinishSmall->play();
     quarrow::Scene* scene = get_scene();
     scene->remove(shared_from_this());
     if (shouldUpdateBoard)
@@ -71,9 +73,9 @@ void PieceClear::render() {
     // Colours are set at every draw so that a palette change reaches an effect already running.
     int drawX = static_cast<int>(std::floor(x));
     int drawY = static_cast<int>(std::floor(y));
-    sprite->set_color(Main::highlightColorShadow);
+    sprite->set_color(Theme::highlightColorShadow);
     quarrow::Draw::graphic(sprite, drawX, drawY + 4);
-    sprite->set_color(Main::highlightColor);
+    sprite->set_color(Theme::highlightColor);
     quarrow::Draw::graphic(sprite, drawX, drawY);
     Entity::render();
 }

@@ -1,6 +1,6 @@
 #include "game/StoredValues.h"
 
-#include "app/Main.h"
+#include "game/Theme.h"
 #include "platform/Lib.h"
 
 #include <cmath>
@@ -57,7 +57,7 @@ int truncated(const std::string& key, int low, int high, int fallback) {
 }
 
 int palette() {
-    return whole("palette", 0, Main::numPalettes, 0);
+    return whole("palette", 0, Theme::numPalettes, 0);
 }
 
 bool present(const std::string& key) {

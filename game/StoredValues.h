@@ -22,7 +22,7 @@ bool flag(const std::string& key);
 int whole(const std::string& key, int low, int high, int fallback);
 /// The number stored under key read as an Int, from low to high; fallback when absent or unusable.
 int truncated(const std::string& key, int low, int high, int fallback);
-/// The stored palette index, 0 to Main::numPalettes; 0 when absent or unusable.
+/// The stored palette index, 0 to Theme::numPalettes; 0 when absent or unusable.
 int palette();
 
 /// Whether key holds something other than null (a value that is then found unusable gets reported).

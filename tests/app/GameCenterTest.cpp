@@ -1,6 +1,7 @@
 // The local leaderboard bridge: every service call is accepted and only marks the bridge initialised;
 // listeners come and go, and only events dispatched through the bridge itself reach them.
 #include "app/GameCenter.h"
+#include "game/Leaderboard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,22 @@ TEST_F(GameCenterTest, EveryServiceCallMarksTheBridgeInitialisedAndListenerCalls
     }
 }
 
-TEST_F(GameCenterTest, LeaderboardCallsAreRecordedInOrderAndForgottenByReset) {
-    GameCenter::showLeaderboard("Points");
-    GameCenter::reportScore("Points", 11);
-    GameCenter::reportAchievement("first", 50.0, true);
-    EXPECT_EQ(GameCenter::leaderboardCalls, (std::vector<std::string>{"showLeaderboard Points", "reportScore Points 11"}));
-    GameCenter::reset();
-    EXPECT_TRUE(GameCenter::leaderboardCalls.empty());
+TEST_F(GameCenterTest, TheGameReachesTheBridgeOnlyOnceItIsRegistered) {
+    tessolin::Leaderboard::use(nullptr);
+    tessolin::Leaderboard::current().reportScore("Points", 11);
+    EXPECT_EQ(tessolin::Leaderboard::current().addEventListener("authSuccess", [](platform::Event&) {}), 0u);
+    EXPECT_FALSE(GameCenter::initialized) << "no service registered: the game's calls go nowhere";
+    EXPECT_FALSE(GameCenter::hasEventListener("authSuccess"));
+
+    GameCenter::registerWithGame();
+    tessolin::Leaderboard& board = tessolin::Leaderboard::current();
+    auto id = board.addEventListener(GameCenterEvent::AUTH_SUCCESS, [](platform::Event&) {});
+    EXPECT_TRUE(GameCenter::hasEventListener("authSuccess"));
+    board.showLeaderboard("Points");
+    EXPECT_TRUE(GameCenter::initialized);
+    board.removeEventListener(GameCenterEvent::AUTH_SUCCESS, id);
+    EXPECT_FALSE(GameCenter::hasEventListener("authSuccess"));
+    tessolin::Leaderboard::use(nullptr);
 }
 
 TEST_F(GameCenterTest, SignInSendsNoEventAndListenersCanBeRemoved) {

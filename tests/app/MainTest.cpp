@@ -8,6 +8,7 @@
 #include "engine/utils/Data.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
+#include "game/Game.h"
 #include "game/ParticleManager.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
@@ -41,11 +42,11 @@ TEST(MainScaleTest, TheLogicalHeightChoosesTheScaleAndItsAssetFolder) {
         EXPECT_EQ(Main::scaleFolder(), c.folder);
         EXPECT_EQ(Main::graphic("dot.png"), std::string("graphics/") + c.folder + "/dot.png");
     }
-    Main::resetStatics();
+    tessolin::resetGame();
 }
 
 TEST(MainPaletteTest, ThePaletteRowIsCopiedAndAnUnknownIndexSetsOnlyTheAccent) {
-    Main::resetStatics();
+    tessolin::resetGame();
     Main::palette = 0;
     Main::updatePalette();
     EXPECT_EQ(Main::bgColor, 0x371536);
@@ -76,7 +77,7 @@ TEST(MainPaletteTest, ThePaletteRowIsCopiedAndAnUnknownIndexSetsOnlyTheAccent) {
         EXPECT_EQ(Main::accentColor, 0xffffde);
     }
     EXPECT_EQ(Main::palettes().size(), 9u);
-    Main::resetStatics();
+    tessolin::resetGame();
 }
 
 class MainInitTest : public test::StorageFixture {
@@ -96,7 +97,7 @@ protected:
         quarrow::Input::reset();
         quarrow::Data::reset();
         quarrow::Sfx::resetStatics();
-        Main::resetStatics();
+        tessolin::resetGame();
         tessolin::GameCenter::reset();
     }
 };

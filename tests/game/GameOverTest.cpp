@@ -14,7 +14,6 @@
 using namespace gametest;
 using quarrow::Data;
 using quarrow::Dynamic;
-using tessolin::GameCenter;
 using tessolin::MainScene;
 using tessolin::Piece;
 
@@ -139,7 +138,7 @@ TEST_F(GameOverTest, TheEndRecordsANewBestAtOnceReportsItToPointsAndHappensOnce)
         EXPECT_EQ(scene->previousHighScore, best) << "the best the game started with";
         EXPECT_EQ(scene->face->get_currentAnim(), c.newBest ? "shouting" : "crying");
         EXPECT_EQ(scene->face2->get_currentAnim(), scene->face->get_currentAnim());
-        EXPECT_EQ(GameCenter::leaderboardCalls,
+        EXPECT_EQ(leaderboard->calls,
                   c.newBest ? std::vector<std::string>{"reportScore Points " + std::to_string(c.score)}
                             : std::vector<std::string>{});
         EXPECT_EQ(count("gameOver"), 1);
@@ -153,7 +152,7 @@ TEST_F(GameOverTest, TheEndRecordsANewBestAtOnceReportsItToPointsAndHappensOnce)
         scene->updateBoard(true);
         scene->gameOver();
         EXPECT_EQ(count("gameOver"), 1);
-        EXPECT_EQ(GameCenter::leaderboardCalls.size(), c.newBest ? 1u : 0u);
+        EXPECT_EQ(leaderboard->calls.size(), c.newBest ? 1u : 0u);
     }
 }
 

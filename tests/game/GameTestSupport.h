@@ -12,11 +12,13 @@
 #include "engine/utils/Data.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
+#include "game/Game.h"
+#include "game/Leaderboard.h"
 #include "game/MainScene.h"
 #include "game/Piece.h"
-#include "game/StoredValues.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "support/RecordingLeaderboard.h"
 #include "support/StorageFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,15 +97,17 @@ protected:
         quarrow::Input::reset();
         quarrow::Data::reset();
         quarrow::Sfx::resetStatics();
-        tessolin::Main::resetStatics();
+        tessolin::resetGame();
         tessolin::GameCenter::reset();
-        tessolin::stored::forgetReports();
     }
 
-    /// Starts the application as the program does (catalogue, Main, splash) on the test clock.
+    /// Starts the application as the program does (catalogue, Main, splash) on the test clock; the
+    /// game's board calls are recorded from then on.
     void startApplication(int seed = SEED, int windowWidth = 320, int windowHeight = 568) {
         quarrow::QRW::set_randomSeed(seed);
         platform::Headless::start(windowWidth, windowHeight, tessolin::ApplicationMain::onWindowReady);
+        leaderboard = std::make_shared<test::RecordingLeaderboard>();
+        tessolin::Leaderboard::use(leaderboard);
     }
 
     /// Starts the application and goes straight to a game scene (the splash is skipped): the scene
@@ -223,6 +227,8 @@ protected:
     }
 
     std::vector<SoundCall> sounds;
+    /// The leaderboard the game reports to once the application has started.
+    std::shared_ptr<test::RecordingLeaderboard> leaderboard;
 };
 
 } // namespace gametest

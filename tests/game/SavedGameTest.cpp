@@ -24,7 +24,6 @@ using quarrow::Data;
 using quarrow::Dynamic;
 using quarrow::DynamicObject;
 using quarrow::QRW;
-using tessolin::GameCenter;
 using tessolin::Main;
 using tessolin::MainScene;
 using tessolin::Piece;
@@ -261,7 +260,7 @@ TEST_F(SavedGameTest, PlayingUntilNothingFitsEndsTheGameWithANewBestAndRetryStar
     EXPECT_EQ(count("gameOver"), 1);
     EXPECT_EQ(onDisk("normalScore"), Dynamic(30)) << "the new best is on disk";
     EXPECT_EQ(onDisk("pieces"), Dynamic()) << "the finished game is no longer stored";
-    EXPECT_EQ(GameCenter::leaderboardCalls, std::vector<std::string>{"reportScore Points 30"});
+    EXPECT_EQ(leaderboard->calls, std::vector<std::string>{"reportScore Points 30"});
     EXPECT_EQ(scene->tapToPauseText->get_text(), "previous best: 25");
     EXPECT_EQ(scene->titleHighScore, 30);
     EXPECT_TRUE(scene->highScoreImg->get_visible());

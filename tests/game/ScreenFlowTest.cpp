@@ -19,7 +19,6 @@ using quarrow::Dynamic;
 using quarrow::DynamicObject;
 using quarrow::QRW;
 using tessolin::Button;
-using tessolin::GameCenter;
 using tessolin::Main;
 using tessolin::MainScene;
 using tessolin::Piece;
@@ -181,7 +180,7 @@ TEST_F(ScreenFlowTest, ATapStrictlyInsideTheBestScoreOpensTheLeaderboardEvenDuri
     double top = best.get_y() - best.get_height() / 2.0;
     tap(best.get_x(), best.get_y());
     EXPECT_GT(scene->fadeRect->get_alpha(), 0) << "still fading in";
-    EXPECT_EQ(GameCenter::leaderboardCalls, std::vector<std::string>{"showLeaderboard Points"});
+    EXPECT_EQ(leaderboard->calls, std::vector<std::string>{"showLeaderboard Points"});
     // The box's edges are outside: a tap read exactly on the left or right edge does nothing.
     double right = best.get_x() + best.get_width() / 2.0;
     SCOPED_TRACE(best.get_width());
@@ -191,7 +190,7 @@ TEST_F(ScreenFlowTest, ATapStrictlyInsideTheBestScoreOpensTheLeaderboardEvenDuri
     tap(leftPixel, best.get_y());
     tap(rightPixel, best.get_y());
     tap(best.get_x(), top - 60);
-    EXPECT_EQ(GameCenter::leaderboardCalls.size(), expected);
+    EXPECT_EQ(leaderboard->calls.size(), expected);
 }
 
 TEST_F(ScreenFlowTest, NewGameDiscardsTheStoredGameAndResumeRestoresIt) {

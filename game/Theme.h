@@ -1,23 +1,13 @@
-// The application shell: the program's start (ApplicationMain), the game's engine subclass (Main) with
-// the game-wide settings every scene reads (screen-scale variant and asset folder, the current palette's
-// colours, the sounds, the shared sparkle effect), and the local leaderboard bridge (GameCenter). Start-up
-// runs ApplicationMain → Lib::create → onWindowReady → assets → Main::main → Main::init → splash scene.
+// The game's look: its logical size, the nine colour palettes and the current one's colours, and the
+// screen-scale variant that picks the image folder and the sizes that go with it. The game reads these
+// statics everywhere it draws; the application sets the scale once at start-up and the title and the
+// splash change the palette.
 #pragma once
 
-#include "engine/Engine.h"
-#include "engine/RenderMode.h"
-
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace quarrow {
-class Sfx;
-}
-
 namespace tessolin {
-
-class ParticleManager;
 
 /// One row of the palette table.
 struct Palette {
@@ -29,8 +19,10 @@ struct Palette {
     bool dark;
 };
 
-class Main : public quarrow::Engine {
+class Theme {
 public:
+    Theme() = delete;
+
     /// The logical size of the game.
     static constexpr int WIDTH = 1242;
     /// The logical height of the game.
@@ -39,17 +31,6 @@ public:
     static constexpr int ACCENT_COLOR = 0xffffde;
     /// The game's text font (reached through the manifest beside the executable).
     static constexpr const char* FONT = "font/cozy.ttf";
-
-    /// Passes the values to the engine (whose defaults apply to those left out).
-    explicit Main(int width = 0, int height = 0, double frameRate = 60, bool fixed = false,
-                  quarrow::RenderMode renderMode = quarrow::RenderMode::HARDWARE);
-
-    /// Makes the game's engine at the logical size 1242 × 2208 and puts it on the stage (init follows).
-    static std::shared_ptr<Main> main();
-
-    /// Chooses the screen scale, applies palette 0, loads the sounds, makes the sparkle effect and asks
-    /// for the splash scene.
-    void init() override;
 
     /// Copies the row of palette into the colour statics; an index outside 0…numPalettes sets only the
     /// accent colour.
@@ -73,8 +54,8 @@ public:
     /// The side of one board cell: 90, 105 or 180.
     static int cellSize() { return byScale(90, 105, 180); }
 
-    /// Back to the values before init: no sounds, no sparkle, palette statics at 0 (tests only).
-    static void resetStatics();
+    /// Back to the values before start-up: palette statics, scale and screen height at 0.
+    static void reset();
 
     /// Height of the top banner, in logical pixels.
     static inline int bannerHeight = 120;
@@ -96,46 +77,10 @@ public:
     static inline bool dark = false;
     /// 0xffffde after any palette update.
     static inline int accentColor = 0;
-    /// 1.0, 1.17 or 2.0 once init has run.
+    /// 1.0, 1.17 or 2.0 once start-up has chosen it.
     static inline double screenScale = 0;
     /// The logical height the layouts use.
     static inline int screenHeight = 0;
-    /// Sound effects are muted.
-    static inline bool sfxIsMuted = false;
-    /// Music is muted.
-    static inline bool musicIsMuted = false;
-
-    /// The clearing effect's sound.
-    static inline std::shared_ptr<quarrow::Sfx> sfxClearPiece;
-    /// End of a scored chain of two or more.
-    static inline std::shared_ptr<quarrow::Sfx> sfxClearPieceFinish;
-    /// End of a lone clear.
-    static inline std::shared_ptr<quarrow::Sfx> sfxClearPieceFinishSmall;
-    /// A piece goes back to where it was dealt.
-    static inline std::shared_ptr<quarrow::Sfx> sfxReturnPiece;
-    /// A piece lands or is tapped.
-    static inline std::shared_ptr<quarrow::Sfx> sfxSetPiece;
-    /// A button click.
-    static inline std::shared_ptr<quarrow::Sfx> sfxButtonPress;
-    /// A hand takes its piece.
-    static inline std::shared_ptr<quarrow::Sfx> sfxHandGrab;
-    /// A hand lets go.
-    static inline std::shared_ptr<quarrow::Sfx> sfxHandRelease;
-    /// The flip.
-    static inline std::shared_ptr<quarrow::Sfx> sfxFlip;
-    /// The end of a game.
-    static inline std::shared_ptr<quarrow::Sfx> sfxGameOver;
-    /// The music of play.
-    static inline std::shared_ptr<quarrow::Sfx> theme;
-    /// The music of the title.
-    static inline std::shared_ptr<quarrow::Sfx> titleTheme;
-    /// The fourteen piece sounds.
-    static inline std::vector<std::shared_ptr<quarrow::Sfx>> pieceSounds;
-    /// The one sparkle effect every scene shares.
-    static inline std::shared_ptr<ParticleManager> sparkle;
-
-private:
-    static void loadSounds();
 };
 
 } // namespace tessolin

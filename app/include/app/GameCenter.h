@@ -1,38 +1,18 @@
 // The leaderboard and achievement bridge. This platform has no such service, so every service call only
 // marks the bridge as initialised and returns; no event is ever sent by the bridge itself. Listeners can
-// still be registered, removed and reached through dispatchEvent, as a platform with a service would.
+// still be registered, removed and reached through dispatchEvent, as a platform with a service would. The
+// game reaches the bridge through its Leaderboard interface, which registerWithGame connects.
 #pragma once
 
+#include "game/Leaderboard.h"
 #include "platform/Dynamic.h"
 #include "platform/Event.h"
 #include "platform/EventDispatcher.h"
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace tessolin {
-
-/// An event of the bridge: a platform event with one optional text.
-class GameCenterEvent : public platform::Event {
-public:
-    static constexpr const char* AUTH_SUCCESS = "authSuccess";
-    static constexpr const char* AUTH_ALREADY = "authAlready";
-    static constexpr const char* AUTH_FAILURE = "authFailure";
-    static constexpr const char* SCORE_SUCCESS = "scoreSuccess";
-    static constexpr const char* SCORE_FAILURE = "scoreFailure";
-    static constexpr const char* ACHIEVEMENT_SUCCESS = "achievementSuccess";
-    static constexpr const char* ACHIEVEMENT_FAILURE = "achievementFailure";
-    static constexpr const char* ACHIEVEMENT_RESET_SUCCESS = "achievementResetSuccess";
-    static constexpr const char* ACHIEVEMENT_RESET_FAILURE = "achievementResetFailure";
-
-    /// An event of type carrying data (none for null); it neither bubbles nor can be cancelled.
-    GameCenterEvent(std::string type, std::optional<std::string> data)
-        : Event(std::move(type)), data(std::move(data)) {}
-
-    /// The event's text; none for null.
-    std::optional<std::string> data;
-};
 
 class GameCenter {
 public:
@@ -78,11 +58,10 @@ public:
     /// Whether a listener of type is registered.
     static bool hasEventListener(const std::string& type);
 
-    /// The leaderboard calls made since start-up, oldest first, as "reportScore Points 11" or
-    /// "showLeaderboard Points": the one trace the stubs leave, for tests.
-    static inline std::vector<std::string> leaderboardCalls;
+    /// Makes the bridge the leaderboard service the game calls.
+    static void registerWithGame();
 
-    /// Back to the start-up state: not initialised, no listeners, no recorded calls (tests only).
+    /// Back to the start-up state: not initialised, no listeners (tests only).
     static void reset();
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Lib.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +30,9 @@ public:
     static constexpr double FRAME_RATE = 60.0;
     /// Window background, 0xRRGGBB.
     static constexpr std::uint32_t BACKGROUND = 0x333333;
-    /// ALLOW_SHADERS | HARDWARE | VSYNC.
-    static constexpr int FLAGS = 0x98;
+    /// Window flags: shaders allowed, hardware rendering, vertical sync, and nothing else.
+    static constexpr int FLAGS =
+        platform::WindowFlags::ALLOW_SHADERS | platform::WindowFlags::HARDWARE | platform::WindowFlags::VSYNC;
     /// Window title.
     static constexpr const char* TITLE = "Tessolin";
 
