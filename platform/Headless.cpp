@@ -23,6 +23,11 @@ struct HeadlessState {
     std::unique_ptr<Renderer> renderer;
     std::vector<InputEvent> pending;
     bool rendered = false;
+    // Steps leave the frame undrawn: tests look at pixels far less often than they step, so the
+    // display list is drawn when pixels or draw statistics are asked for. Benchmarks of drawing set
+    // renderEveryStep, which is kept across starts.
+    bool frameBehind = false;
+    bool renderEveryStep = false;
     int drawCalls = 0;
     // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
     // instead of the 999.99… that adding them up would give.
@@ -82,6 +87,13 @@ void renderFrame() {
     SDL_RenderFlush(s.sdl);
     s.drawCalls = s.renderer->drawCalls();
     s.rendered = true;
+    s.frameBehind = false;
+}
+
+// Draws what the last step left when that frame was not drawn yet.
+void catchUp() {
+    HeadlessState& s = state();
+    if (s.runtime && (s.frameBehind || !s.rendered)) renderFrame();
 }
 
 void inject(const InputEvent& input) {
@@ -148,7 +160,11 @@ void Headless::step(int frames, double stepMs) {
         Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
         if (runtime.exitRequested()) break;
-        renderFrame();
+        if (s.renderEveryStep) {
+            renderFrame();
+        } else {
+            s.frameBehind = true;
+        }
     }
 }
 
@@ -230,7 +246,7 @@ void Headless::joystickBall(int device, int ball, double dx, double dy) {
 std::shared_ptr<BitmapData> Headless::capture() {
     HeadlessState& s = state();
     if (!s.runtime) return nullptr;
-    if (!s.rendered) renderFrame();
+    catchUp();
     auto frame = std::make_shared<BitmapData>(s.surface->w, s.surface->h, false, 0xFF000000);
     auto& pixels = frame->mutablePixels();
     if (SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), s.surface->w * 4) != 0) {
@@ -245,13 +261,19 @@ bool Headless::savePNG(const std::string& path) {
     return frame && frame->savePNG(path);
 }
 
-int Headless::lastFrameDrawCalls() { return state().drawCalls; }
+int Headless::lastFrameDrawCalls() {
+    if (state().frameBehind) catchUp();
+    return state().drawCalls;
+}
+
+void Headless::setRenderEveryStep(bool on) { state().renderEveryStep = on; }
 
 void Headless::shutdown() {
     HeadlessState& s = state();
     dropTarget();
     s.runtime.reset();
     s.pending.clear();
+    s.frameBehind = false;
     s.drawCalls = 0;
     s.runStepMs = -1;
     Clock::useRealClock();
