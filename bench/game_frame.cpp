@@ -146,6 +146,7 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
     // The store needs the board's layout, which only a running game has: a first start finds it. The
     // store is written after that game has closed, which saves its own (empty) board as it goes.
     resetStatics();
+    platform::Headless::setRenderEveryStep(true); // each step draws, as the window loop does
     platform::Headless::start(WIDTH, HEIGHT, ApplicationMain::onWindowReady);
     auto first = std::make_shared<MainScene>();
     QRW::set_scene(first);
@@ -156,6 +157,7 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
     resetStatics();
     storeGame(layout);
     QRW::set_randomSeed(1234);
+    platform::Headless::setRenderEveryStep(true); // each step draws, as the window loop does
     platform::Headless::start(WIDTH, HEIGHT, ApplicationMain::onWindowReady);
     step(3.5); // the splash (2.5 s), then the title's fade-in (0.3 s)
     auto scene = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());

@@ -44,6 +44,7 @@ int firstFrame(int signalFd) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("SDL_RENDER_DRIVER", "software", 0);
     bool shown = false;
+    platform::Headless::setRenderEveryStep(true); // the first frame is drawn, as the window loop does
     platform::Headless::start(320, 568, [&] {
         tessolin::DefaultAssetLibrary::install({});
         auto image = quarrow::QRW::getBitmap(SPLASH);

@@ -57,6 +57,7 @@ void BM_Layer(benchmark::State& state) {
     Tilesheet sheet(atlas);
     auto records = makeRecords(static_cast<int>(state.range(0)));
     std::shared_ptr<Sprite> sprite;
+    Headless::setRenderEveryStep(true); // each step draws, as the window loop does
     Headless::start(WIDTH, HEIGHT, [&] {
         sprite = std::make_shared<Sprite>();
         Lib::current()->addChild(sprite);
@@ -88,6 +89,7 @@ void BM_Ratio(benchmark::State& state) {
     Tilesheet sheet(atlas);
     auto records = makeRecords(static_cast<int>(state.range(0)));
     std::shared_ptr<Sprite> sprite;
+    Headless::setRenderEveryStep(true); // each step draws, as the window loop does
     Headless::start(WIDTH, HEIGHT, [&] {
         sprite = std::make_shared<Sprite>();
         Lib::current()->addChild(sprite);

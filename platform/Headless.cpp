@@ -24,6 +24,11 @@ struct HeadlessState {
     std::vector<InputEvent> pending;
     bool rendered = false;
     FrameStats stats;
+    // Steps leave the frame undrawn: tests look at pixels far less often than they step, so the
+    // display list is drawn when pixels or draw statistics are asked for. Benchmarks of drawing set
+    // renderEveryStep, which is kept across starts.
+    bool frameBehind = false;
+    bool renderEveryStep = false;
     // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
     // instead of the 999.99… that adding them up would give.
     double anchorMs = 0;
@@ -84,6 +89,13 @@ void renderFrame() {
     SDL_RenderFlush(s.sdl);
     s.stats = s.renderer->frameStats();
     s.rendered = true;
+    s.frameBehind = false;
+}
+
+// Draws what the last step left when that frame was not drawn yet.
+void catchUp() {
+    HeadlessState& s = state();
+    if (s.runtime && (s.frameBehind || !s.rendered)) renderFrame();
 }
 
 void inject(const InputEvent& input) {
@@ -152,7 +164,11 @@ void Headless::step(int frames, double stepMs) {
         Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
         if (runtime.exitRequested()) break;
-        renderFrame();
+        if (s.renderEveryStep) {
+            renderFrame();
+        } else {
+            s.frameBehind = true;
+        }
     }
 }
 
@@ -252,7 +268,7 @@ void Headless::joystickBall(int device, int ball, double dx, double dy) {
 std::shared_ptr<BitmapData> Headless::capture() {
     HeadlessState& s = state();
     if (!s.runtime) return nullptr;
-    if (!s.rendered) renderFrame();
+    catchUp();
     auto frame = std::make_shared<BitmapData>(s.surface->w, s.surface->h, false, 0xFF000000);
     auto& pixels = frame->mutablePixels();
     if (SDL_RenderReadPixels(s.sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), s.surface->w * 4) !=
@@ -270,12 +286,16 @@ bool Headless::savePNG(const std::string& path) {
 }
 
 int Headless::lastFrameDrawCalls() {
+    if (state().frameBehind) catchUp();
     return state().stats.drawCalls;
 }
 
 FrameStats Headless::lastFrameStats() {
+    if (state().frameBehind) catchUp();
     return state().stats;
 }
+
+void Headless::setRenderEveryStep(bool on) { state().renderEveryStep = on; }
 
 void Headless::shutdown() {
     HeadlessState& s = state();
@@ -283,6 +303,7 @@ void Headless::shutdown() {
     s.runtime.reset();
     s.pending.clear();
     s.stats = FrameStats();
+    s.frameBehind = false;
     s.runStepMs = -1;
     Clock::useRealClock();
 }

@@ -22,8 +22,12 @@ public:
     static void start(int width, int height, const std::function<void()>& onReady, double frameRate = 60,
                       std::uint32_t background = 0x333333);
     /// Runs frames: each advances the clock by stepMs (default 1000 / frameRate), services timers,
-    /// delivers pending events, dispatches "enterFrame" and renders the display list.
+    /// delivers pending events and dispatches "enterFrame". The display list is rendered when a frame
+    /// is read (capture, savePNG, lastFrameDrawCalls), or by every step once setRenderEveryStep is on.
     static void step(int frames = 1, double stepMs = -1);
+    /// Makes every step render its frame, as the window loop does: for measuring the cost of drawing.
+    /// Off by default; kept across start and shutdown.
+    static void setRenderEveryStep(bool on);
 
     static void mouseMove(double x, double y);
     static void mouseDown(double x, double y, int button = 1);
@@ -63,10 +67,10 @@ public:
     /// Ball ball of controller device rolling by (dx, dy).
     static void joystickBall(int device, int ball, double dx, double dy);
 
-    /// The last rendered frame (renders one now when none was rendered yet).
+    /// The frame the last step left (rendered now unless it was already).
     static std::shared_ptr<BitmapData> capture();
     static bool savePNG(const std::string& path);
-    /// Counts the draw calls of the last rendered frame (batches handed to the renderer).
+    /// Counts the draw calls of the frame the last step left (batches handed to the renderer).
     static int lastFrameDrawCalls();
     /// Draw calls, triangles and covered area of the last rendered frame.
     static FrameStats lastFrameStats();

@@ -28,29 +28,29 @@ protected:
 };
 
 TEST_F(PlayTest, TheFirstDealComesFromTheEndOfTheSeededDeck) {
-    std::vector<int> deck;
-    for (int round = 0; round < 4; ++round)
-        for (int n = 2; n <= 8; ++n) deck.push_back(n);
-    for (int n : {1, 9, 1, 9}) deck.push_back(n);
-    QRW::set_randomSeed(SEED);
-    QRW::shuffle(deck);
+    // The 32 numbers (2 to 8 four times, then 1, 9, 1, 9) shuffled by seed 1234's draws.
+    const std::vector<int> deck = {3, 5, 9, 6, 6, 4, 3, 7, 8, 2, 2, 4, 4, 6, 2, 5,
+                                   6, 5, 8, 3, 8, 7, 1, 8, 5, 3, 7, 9, 1, 7, 4, 2};
 
     auto scene = startGame();
     ASSERT_NE(scene->vPiece, nullptr);
     ASSERT_NE(scene->hPiece, nullptr);
-    EXPECT_EQ(scene->vPiece->firstNumber, deck[31]) << "the first cell gets the last number";
-    EXPECT_EQ(scene->vPiece->secondNumber, deck[30]);
-    EXPECT_EQ(scene->hPiece->firstNumber, deck[29]) << "the vertical piece is dealt first";
-    EXPECT_EQ(scene->hPiece->secondNumber, deck[28]);
+    EXPECT_EQ(scene->vPiece->firstNumber, 2) << "the first cell gets the last number";
+    EXPECT_EQ(scene->vPiece->secondNumber, 4);
+    EXPECT_EQ(scene->hPiece->firstNumber, 7) << "the vertical piece is dealt first";
+    EXPECT_EQ(scene->hPiece->secondNumber, 1);
     EXPECT_EQ(scene->numberList, std::vector<int>(deck.begin(), deck.begin() + 28));
     EXPECT_TRUE(scene->vPiece->isVertical);
     EXPECT_FALSE(scene->hPiece->isVertical);
     EXPECT_EQ(count("setPiece"), 0) << "the first deal of a game is silent";
 
-    std::vector<int> sorted = deck;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<int>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
-                                        6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9}));
+    std::vector<int> dealt = scene->numberList;
+    for (int n : {scene->vPiece->firstNumber, scene->vPiece->secondNumber, scene->hPiece->firstNumber,
+                  scene->hPiece->secondNumber})
+        dealt.push_back(n);
+    std::sort(dealt.begin(), dealt.end());
+    EXPECT_EQ(dealt, (std::vector<int>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
+                                       6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 9, 9}));
 }
 
 TEST_F(PlayTest, OfferedPiecesSlideInToTheirDealPositions) {

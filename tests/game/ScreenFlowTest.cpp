@@ -25,8 +25,9 @@ using tessolin::Piece;
 
 namespace {
 
-constexpr double W = Main::WIDTH;
-constexpr double H = Main::HEIGHT;
+// A tap in the middle of the tutorial, which lies one screen right of and above the title.
+constexpr double TUTORIAL_X = 1863;
+constexpr double TUTORIAL_Y = -1104;
 
 class ScreenFlowTest : public GameFixture {
 protected:
@@ -86,29 +87,29 @@ TEST_F(ScreenFlowTest, AFirstRunOpensOnTheTutorialWhoseThreePagesLeadToTheTitle)
     EXPECT_EQ(scene->tutorialText->get_text(), "place consecutive\nnumbers next\nto each other");
     EXPECT_EQ(count("titleTheme"), 0);
 
-    platform::Headless::click(0, 300); // the left edge reads as x = W exactly: not on the tutorial
+    platform::Headless::click(0, 300); // the left edge reads as x = 1242 exactly: not on the tutorial
     step();
     EXPECT_EQ(scene->tutorialFrame, 0);
     EXPECT_EQ(count("buttonPress"), 0);
 
-    tap(1.5 * W, -H / 2); // before any camera move
+    tap(TUTORIAL_X, TUTORIAL_Y); // before any camera move
     EXPECT_EQ(scene->tutorialFrame, 1);
     EXPECT_EQ(scene->tutorialBackground->get_frame(), 1);
     EXPECT_EQ(scene->tutorialForeground->get_frame(), 1);
     EXPECT_EQ(scene->tutorialText->get_text(), "match both\nnumbers on a piece\nthen tap to clear");
-    EXPECT_DOUBLE_EQ(scene->tutorialText->get_x(), 0.5 * W - 0.5 * scene->tutorialText->get_width() + W);
-    EXPECT_EQ(scene->tutorialText->get_y(), std::floor(0.69 * H) - H);
-    tap(1.5 * W, -H / 2);
+    EXPECT_DOUBLE_EQ(scene->tutorialText->get_x(), 1863 - 0.5 * scene->tutorialText->get_width());
+    EXPECT_EQ(scene->tutorialText->get_y(), -685);
+    tap(TUTORIAL_X, TUTORIAL_Y);
     EXPECT_EQ(scene->tutorialText->get_text(), "clear multiple\npieces at once\nfor more points");
     EXPECT_FALSE(onDisk("hasSeenTutorial").asBool());
-    tap(1.5 * W, -H / 2);
+    tap(TUTORIAL_X, TUTORIAL_Y);
     EXPECT_EQ(count("buttonPress"), 3);
     EXPECT_TRUE(scene->hasSeenTutorial);
     EXPECT_EQ(onDisk("hasSeenTutorial"), Dynamic(true)) << "stored at once";
     EXPECT_EQ(count("titleTheme"), 1) << "the title's music";
 
     step(10);
-    tap(1.5 * W, -H / 2); // the camera is on its way: taps are ignored
+    tap(TUTORIAL_X, TUTORIAL_Y); // the camera is on its way: taps are ignored
     EXPECT_EQ(count("buttonPress"), 3);
     wait(1.2);
     EXPECT_EQ(screenX(), 0) << "the title";
@@ -163,10 +164,10 @@ TEST_F(ScreenFlowTest, TheTitleShowsTheStoredBestScoreAndOffersResumeOnlyForASto
         EXPECT_EQ(scene->titleHighScoreTextShadow->get_text(), c.bestText);
         EXPECT_EQ(scene->titleResumeGameButton->visible, c.resume);
         EXPECT_EQ(scene->titleResumeGameButton->active, c.resume);
-        EXPECT_EQ(scene->titleNewGameButton->x, c.resume ? std::floor(0.29 * W) : 0.5 * W);
-        EXPECT_EQ(scene->titleNewGameButton->y, 0.66 * H - H);
+        EXPECT_EQ(scene->titleNewGameButton->x, c.resume ? 360 : 621);
+        EXPECT_EQ(scene->titleNewGameButton->y, -750.72);
         if (c.resume) {
-            EXPECT_EQ(scene->titleResumeGameButton->x, std::floor(0.74 * W));
+            EXPECT_EQ(scene->titleResumeGameButton->x, 919);
         }
         EXPECT_EQ(count("titleTheme"), 1) << "the title opens with its music";
     }
@@ -250,7 +251,7 @@ TEST_F(ScreenFlowTest, PauseScoresEveryWaitingChainSilentlyStoresTheGameAndOffer
     EXPECT_EQ(count("theme", "stop"), 1);
     EXPECT_EQ(count("titleTheme"), 1);
     EXPECT_TRUE(scene->titleResumeGameButton->visible);
-    EXPECT_EQ(scene->titleNewGameButton->x, std::floor(0.29 * W));
+    EXPECT_EQ(scene->titleNewGameButton->x, 360);
 
     click(*scene->pauseButton);
     EXPECT_EQ(scene->score, 24) << "a second click while paused does nothing";
@@ -278,20 +279,20 @@ TEST_F(ScreenFlowTest, TheGameOverPanelSlidesInAndRetryStartsANewGameOnTheBoard)
     step();
     double v = scene->gameOverButtonsPosTween->value;
     EXPECT_LT(v, 0);
-    EXPECT_GT(v, -W);
-    EXPECT_EQ(scene->retryButton->x, 0.7 * W + v - std::floor(0.02 * W));
-    EXPECT_EQ(scene->menuButtonGameOver->x, 0.3 * W + v);
-    EXPECT_EQ(scene->retryButton->y, std::floor(0.86 * H));
+    EXPECT_GT(v, -1242);
+    EXPECT_EQ(scene->retryButton->x, 869.4 + v - 24);
+    EXPECT_DOUBLE_EQ(scene->menuButtonGameOver->x, 372.6 + v);
+    EXPECT_EQ(scene->retryButton->y, 1898);
     EXPECT_TRUE(scene->retryButton->visible);
-    EXPECT_EQ(scene->gameOverImg->get_x(), 0.5 * W + v);
-    EXPECT_EQ(scene->gameOverImg->get_y(), std::floor(0.77 * H));
-    EXPECT_EQ(scene->gameOverImgShadow->get_y(), std::floor(0.77 * H) + std::floor(0.004 * H));
+    EXPECT_EQ(scene->gameOverImg->get_x(), 621 + v);
+    EXPECT_EQ(scene->gameOverImg->get_y(), 1700);
+    EXPECT_EQ(scene->gameOverImgShadow->get_y(), 1708);
     EXPECT_TRUE(scene->gameOverImg->get_visible()) << "no new best: score 0";
     EXPECT_FALSE(scene->highScoreImg->get_visible());
     EXPECT_EQ(scene->tapToPauseText->get_text(), "best: 0");
     wait(0.4);
     EXPECT_EQ(scene->gameOverButtonsPosTween->value, 0);
-    EXPECT_EQ(scene->retryButton->x, 0.7 * W - std::floor(0.02 * W));
+    EXPECT_EQ(scene->retryButton->x, 845.4);
 
     click(*scene->retryButton);
     EXPECT_FALSE(scene->gameIsOver);
@@ -341,7 +342,7 @@ TEST_F(ScreenFlowTest, TheDotsOfANewGameStartGrowingOnlyOnceTheCameraIsHalfWayTo
          }},
         {"the first game after the tutorial", true,
          [&](MainScene& scene) {
-             for (int page = 0; page < 3; ++page) tap(1.5 * W, -H / 2);
+             for (int page = 0; page < 3; ++page) tap(TUTORIAL_X, TUTORIAL_Y);
              wait(1.3);
              click(*scene.titleNewGameButton);
          }},
@@ -399,7 +400,7 @@ TEST_F(ScreenFlowTest, QuitAfterTheGameEndedLeavesNoStoredGameAndOnlyNewGameCent
     EXPECT_TRUE(onDisk("pieces").isNull());
     EXPECT_FALSE(scene->titleResumeGameButton->visible);
     EXPECT_FALSE(scene->titleResumeGameButton->active);
-    EXPECT_EQ(scene->titleNewGameButton->x, 0.5 * W);
+    EXPECT_EQ(scene->titleNewGameButton->x, 621);
     wait(1.3);
     EXPECT_EQ(screenY(), 568);
     click(*scene->titleNewGameButton);
