@@ -2,6 +2,7 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Tweener.h"
@@ -34,7 +35,7 @@ Engine::Engine(int width, int height, double frameRate, bool fixed, RenderMode r
     QRW::renderMode = renderMode;
     if (!QRW::screen) QRW::screen = std::make_shared<Screen>();
     else QRW::screen->init();
-    if (QRW::randomSeed == 0) QRW::randomizeSeed();
+    if (QRW::randomSeed == 0) random::randomizeSeed();
     QRW::entity = std::make_shared<Entity>();
     QRW::set_time(platform::Lib::timeStamp());
     _frameList.reserve(FRAME_SAMPLES + 1);

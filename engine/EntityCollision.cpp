@@ -132,18 +132,18 @@ bool Entity::collidePoint(double px, double py, double pX, double pY) {
 }
 
 double Entity::distanceFrom(const Entity& e, bool useHitboxes) const {
-    if (!useHitboxes) return QRW::distance(get_x(), get_y(), e.get_x(), e.get_y());
-    return QRW::distanceRects(get_x() - originX, get_y() - originY, width, height, e.get_x() - e.originX,
+    if (!useHitboxes) return math::distance(get_x(), get_y(), e.get_x(), e.get_y());
+    return math::distanceRects(get_x() - originX, get_y() - originY, width, height, e.get_x() - e.originX,
                               e.get_y() - e.originY, e.width, e.height);
 }
 
 double Entity::distanceToPoint(double px, double py, bool useHitbox) const {
-    if (!useHitbox) return QRW::distance(get_x(), get_y(), px, py);
-    return QRW::distanceRectPoint(px, py, get_x() - originX, get_y() - originY, width, height);
+    if (!useHitbox) return math::distance(get_x(), get_y(), px, py);
+    return math::distanceRectPoint(px, py, get_x() - originX, get_y() - originY, width, height);
 }
 
 double Entity::distanceToRect(double rX, double rY, double rWidth, double rHeight) const {
-    return QRW::distanceRects(rX, rY, rWidth, rHeight, get_x() - originX, get_y() - originY, width, height);
+    return math::distanceRects(rX, rY, rWidth, rHeight, get_x() - originX, get_y() - originY, width, height);
 }
 
 void Entity::moveBy(double dx, double dy, const std::optional<SolidType>& solidType, bool sweep) {

@@ -1,5 +1,6 @@
 #include "engine/ImageType.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/Graphic.h"
 #include "engine/QRW.h"
 #include "engine/graphics/atlas/Atlas.h"
@@ -22,7 +23,7 @@ bool hardware() { return QRW::renderMode == RenderMode::HARDWARE; }
 }
 
 std::shared_ptr<platform::BitmapData> bitmapNamed(const std::string& name) {
-    std::shared_ptr<platform::BitmapData> bitmap = QRW::getBitmap(name);
+    std::shared_ptr<platform::BitmapData> bitmap = bitmaps::get(name);
     if (!bitmap) missingImage(name);
     return bitmap;
 }

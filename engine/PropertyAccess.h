@@ -9,8 +9,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quarrow {
+
+/// Target values by property name, in the order the properties are listed.
+using PropertyValues = std::vector<std::pair<std::string, double>>;
 
 class PropertyAccess {
 public:

@@ -1,5 +1,6 @@
 #include "engine/Scene.h"
 
+#include "engine/ArrayUtil.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/atlas/AtlasData.h"
@@ -267,7 +268,7 @@ void Scene::addRender(Entity& e) {
     if (it == _layers.end()) {
         it = _layers.try_emplace(e._layer, EntityListKind::Render).first;
         if (_layerList.empty()) _layerList.push_back(e._layer);
-        else QRW::insertSortedKey(_layerList, e._layer, [this](int a, int b) { return layerSort(a, b); });
+        else arrays::insertSortedKey(_layerList, e._layer, [this](int a, int b) { return layerSort(a, b); });
     }
     it->second.push(e);
 }

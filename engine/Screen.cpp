@@ -1,5 +1,6 @@
 #include "engine/Screen.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/Engine.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Image.h"
@@ -51,7 +52,7 @@ void Screen::resize() {
         // An empty logical area has no pixels to draw into; the buffers wait for a real size.
         if (width > 0 && height > 0) {
             for (int i = 0; i < 2; ++i)
-                _bitmap.push_back(std::make_shared<platform::Bitmap>(QRW::createBitmap(width, height, true),
+                _bitmap.push_back(std::make_shared<platform::Bitmap>(bitmaps::create(width, height, true),
                                                                      platform::PixelSnapping::NEVER, true));
             _sprite->addChild(_bitmap[0]);
             _bitmap[0]->visible = true;

@@ -2,12 +2,14 @@
 // modes and the order of the per-frame work.
 #include "engine/debug/Console.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/debug/ConsoleSupport.h"
 #include "engine/utils/Input.h"
+#include "engine/utils/MathUtil.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 
@@ -104,12 +106,12 @@ void Console::enable(std::optional<TraceCapture> traceCapture, int key) {
     toggleKey = key;
     if (_enabled) return;
 
-    _bmpLogo->bitmapData = QRW::getBitmap(LOGO);
-    _butDebug->bitmapData = QRW::getBitmap(BUTTON_DEBUG);
-    _butOutput->bitmapData = QRW::getBitmap(BUTTON_OUTPUT);
-    _butPlay->bitmapData = QRW::getBitmap(BUTTON_PLAY);
-    _butPause->bitmapData = QRW::getBitmap(BUTTON_PAUSE);
-    _butStep->bitmapData = QRW::getBitmap(BUTTON_STEP);
+    _bmpLogo->bitmapData = bitmaps::get(LOGO);
+    _butDebug->bitmapData = bitmaps::get(BUTTON_DEBUG);
+    _butOutput->bitmapData = bitmaps::get(BUTTON_OUTPUT);
+    _butPlay->bitmapData = bitmaps::get(BUTTON_PLAY);
+    _butPause->bitmapData = bitmaps::get(BUTTON_PAUSE);
+    _butStep->bitmapData = bitmaps::get(BUTTON_STEP);
 
     _enabled = true;
     _visible = true;
@@ -278,7 +280,7 @@ void Console::onResize(platform::Event*) {
     int h = get_height();
     // A window without area has no backdrop (a bitmap of no size cannot be made).
     if (w > 0 && h > 0) {
-        std::shared_ptr<platform::BitmapData> back = QRW::createBitmap(w, h, true, 0xFFFFFFFF);
+        std::shared_ptr<platform::BitmapData> back = bitmaps::create(w, h, true, 0xFFFFFFFF);
         _back->bitmapData = back;
         const std::shared_ptr<platform::BitmapData>& logo = _bmpLogo->bitmapData;
         if (logo) {

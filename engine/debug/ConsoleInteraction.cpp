@@ -7,6 +7,7 @@
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/utils/Input.h"
+#include "engine/utils/MathUtil.h"
 
 #include <algorithm>
 
@@ -227,7 +228,7 @@ void Console::startScrolling() {
 
 void Console::updateScrolling() {
     _scrolling = Input::mouseDown;
-    _logScroll = QRW::scaleClamp(Input::get_mouseFlashY(), _logBarGlobal.y, _logBarGlobal.bottom(), 0, 1);
+    _logScroll = math::scaleClamp(Input::get_mouseFlashY(), _logBarGlobal.y, _logBarGlobal.bottom(), 0, 1);
     updateLog();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/debug/ConsoleSupport.h"
+#include "engine/utils/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>

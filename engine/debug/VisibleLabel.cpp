@@ -1,12 +1,12 @@
 #include "engine/debug/VisibleLabel.h"
 
-#include "engine/QRW.h"
+#include "engine/BitmapCache.h"
 
 namespace quarrow {
 
 VisibleLabel::VisibleLabel(const platform::TextFormat& textFormat) {
-    active = std::make_shared<platform::Bitmap>(QRW::getBitmap(ACTIVE_ICON));
-    inactive = std::make_shared<platform::Bitmap>(QRW::getBitmap(INACTIVE_ICON));
+    active = std::make_shared<platform::Bitmap>(bitmaps::get(ACTIVE_ICON));
+    inactive = std::make_shared<platform::Bitmap>(bitmaps::get(INACTIVE_ICON));
     label = std::make_shared<platform::TextField>();
     label->set_defaultTextFormat(textFormat);
     label->selectable = false;

@@ -1,6 +1,7 @@
 #include "engine/graphics/Emitter.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "engine/utils/MathUtil.h"
@@ -125,14 +126,14 @@ Particle* Emitter::emit(const std::string& name, double x, double y) {
 
     p->_type = &type;
     p->_time = 0;
-    p->_duration = type._duration + type._durationRange * QRW::get_random();
-    double a = type._angle + type._angleRange * QRW::get_random();
-    double d = type._distance + type._distanceRange * QRW::get_random();
+    p->_duration = type._duration + type._durationRange * random::get_random();
+    double a = type._angle + type._angleRange * random::get_random();
+    double d = type._distance + type._distanceRange * random::get_random();
     p->_moveX = std::cos(a) * d;
     p->_moveY = std::sin(a) * d;
     p->_x = x;
     p->_y = y;
-    p->_gravity = type._gravity + type._gravityRange * QRW::get_random();
+    p->_gravity = type._gravity + type._gravityRange * random::get_random();
 
     ++particleCount;
     _particle = p;
@@ -148,8 +149,8 @@ Particle* Emitter::emitInCircle(const std::string& name, double x, double y, dou
 Particle* Emitter::emitInRectangle(const std::string& name, double x, double y, double width, double height) {
     // An unknown type fails before the point is drawn, so a failed emission leaves the seed alone.
     if (!_types.count(name)) return emit(name);
-    double px = x + QRW::get_random() * width;
-    double py = y + QRW::get_random() * height;
+    double px = x + random::get_random() * width;
+    double py = y + random::get_random() * height;
     return emit(name, px, py);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/graphics/Image.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -124,7 +125,7 @@ void Image::init() {
 void Image::createBuffer() {
     if (!_sourceRect) return;
     int w = toInt(_sourceRect->width), h = toInt(_sourceRect->height);
-    _buffer = QRW::createBitmap(w, h, true, 0);
+    _buffer = bitmaps::create(w, h, true, 0);
     _bufferRect = _buffer->rect();
     if (_bitmap) _bitmap->bitmapData = _buffer;
 }
@@ -209,7 +210,7 @@ bool Image::set_flipped(bool value) {
         if (known != _flips.end()) {
             _source = known->second;
         } else {
-            _source = QRW::createBitmap(old->width(), old->height(), true, 0);
+            _source = bitmaps::create(old->width(), old->height(), true, 0);
             _flips[old] = _source;
             QRW::matrix.identity();
             QRW::matrix.a = -1;
@@ -256,7 +257,7 @@ double Image::set_scaledHeight(double value) { return scaleY = value / _scale / 
 std::shared_ptr<Image> Image::createRect(int width, int height, int color, double alpha) {
     // A negative size is refused like 0: there is no bitmap to make for it.
     if (width <= 0 || height <= 0) throw std::invalid_argument("Illegal rect, sizes cannot be 0.");
-    auto bitmap = QRW::createBitmap(width, height, true, 0xFFFFFFFF);
+    auto bitmap = bitmaps::create(width, height, true, 0xFFFFFFFF);
     auto image = std::make_shared<Image>(ImageType::fromBitmapData(bitmap));
     image->set_color(color);
     image->set_alpha(alpha);
@@ -269,7 +270,7 @@ std::shared_ptr<Image> Image::createCircle(int radius, int color, double alpha) 
     g.clear();
     g.beginFill(0xFFFFFF);
     g.drawCircle(radius, radius, radius);
-    auto bitmap = QRW::createBitmap(2 * radius, 2 * radius, true, 0);
+    auto bitmap = bitmaps::create(2 * radius, 2 * radius, true, 0);
     bitmap->draw(*QRW::sprite);
     auto image = std::make_shared<Image>(ImageType::fromBitmapData(bitmap));
     image->set_color(color);

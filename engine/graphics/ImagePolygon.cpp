@@ -1,6 +1,7 @@
 // An image of a polygon mask's shape.
 #include "engine/graphics/Image.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/masks/Polygon.h"
 #include "engine/utils/MathUtil.h"
@@ -48,7 +49,7 @@ std::shared_ptr<Image> Image::createPolygon(const masks::Polygon& polygon, int c
     g.endFill();
     QRW::matrix.identity();
     QRW::matrix.translate(-minX, -minY);
-    auto bitmap = QRW::createBitmap(w, h, true, 0);
+    auto bitmap = bitmaps::create(w, h, true, 0);
     bitmap->draw(*QRW::sprite, &QRW::matrix);
 
     auto image = std::make_shared<Image>(ImageType::fromBitmapData(bitmap));

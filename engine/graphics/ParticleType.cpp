@@ -1,5 +1,6 @@
 #include "engine/graphics/ParticleType.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/utils/MathUtil.h"
 
@@ -73,7 +74,7 @@ void ParticleType::createBuffer() {
     int w = toInt(_frame.width), h = toInt(_frame.height);
     // A frame without area has nothing to tint (and no bitmap can be that small).
     if (w < 1 || h < 1) return;
-    _buffer = QRW::createBitmap(w, h, true, 0);
+    _buffer = bitmaps::create(w, h, true, 0);
     _bufferRect = _buffer->rect();
 }
 

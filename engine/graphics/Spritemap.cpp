@@ -1,6 +1,7 @@
 #include "engine/graphics/Spritemap.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/TileAtlas.h"
 #include "engine/utils/MathUtil.h"
@@ -223,7 +224,7 @@ void Spritemap::setFrame(int column, int row) {
     updateBuffer();
 }
 
-void Spritemap::randFrame() { set_frame(QRW::rand(_frameCount)); }
+void Spritemap::randFrame() { set_frame(random::rand(_frameCount)); }
 
 void Spritemap::setAnimFrame(const std::string& name, int index) {
     auto it = _anims.find(name);

@@ -1,5 +1,6 @@
 #include "engine/graphics/Text.h"
 
+#include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/graphics/TagPattern.h"
 #include "engine/graphics/atlas/Atlas.h"
@@ -320,7 +321,7 @@ Text::Setup Text::prepare(const std::string& text, int width, int height, TextOp
 
     s.width = width != 0 ? width : toInt(s.field->get_textWidth() + 4);
     s.height = height != 0 ? height : toInt(s.field->get_textHeight() + 4);
-    auto bitmap = QRW::createBitmap(s.width, s.height, true, 0);
+    auto bitmap = bitmaps::create(s.width, s.height, true, 0);
 
     // A text has its buffer in both modes: rich text is coloured through it, and immediate drawing
     // renders any text in software.
@@ -377,7 +378,7 @@ void Text::updateTextBuffer() {
     }
 
     if (_width > _source->width() || _height > _source->height()) {
-        _source = QRW::createBitmap(std::max(_width, _source->width()), std::max(_height, _source->height()),
+        _source = bitmaps::create(std::max(_width, _source->width()), std::max(_height, _source->height()),
                                     true, 0);
         _sourceRect = std::make_shared<platform::Rectangle>(_source->rect());
         createBuffer();

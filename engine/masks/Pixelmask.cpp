@@ -1,6 +1,6 @@
 #include "engine/masks/Pixelmask.h"
 
-#include "engine/QRW.h"
+#include "engine/BitmapCache.h"
 #include "engine/masks/Cells.h"
 
 #include <cassert>
@@ -20,7 +20,7 @@ Pixelmask::Pixelmask(std::shared_ptr<platform::BitmapData> source, int x, int y)
     });
 }
 
-Pixelmask::Pixelmask(const std::string& source, int x, int y) : Pixelmask(QRW::getBitmap(source), x, y) {}
+Pixelmask::Pixelmask(const std::string& source, int x, int y) : Pixelmask(bitmaps::get(source), x, y) {}
 
 bool Pixelmask::collideMask(Mask&) {
     return false;

@@ -153,8 +153,8 @@ bool SlopedGrid::collideBox(double x, double y, double width, double height, dou
             default:
                 continue;
             }
-            px = QRW::clamp(px, tileX, tileX + toInt(tw));
-            py = QRW::clamp(py, tileY, tileY + toInt(th));
+            px = math::clamp(px, tileX, tileX + toInt(tw));
+            py = math::clamp(py, tileY, tileY + toInt(th));
             if (collidePointInSlope(tileX, tileY, px, py, tile)) return true;
         }
     return false;

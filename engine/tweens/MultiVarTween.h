@@ -10,9 +10,6 @@
 
 namespace quarrow {
 
-/// Target values by property name, in the order the properties are listed.
-using PropertyValues = std::vector<std::pair<std::string, double>>;
-
 /// Drives several numeric properties of one object at once, writing them through their setters.
 class MultiVarTween : public Tween {
 public:

@@ -1,6 +1,7 @@
 #include "engine/utils/Sfx.h"
 
 #include "engine/QRW.h"
+#include "engine/utils/MathUtil.h"
 #include "platform/Assets.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
@@ -20,7 +21,7 @@ double storedVolume(double value) {
 
 // An own or type pan as stored: within −1…1, NaN is the middle.
 double storedPan(double value) {
-    return std::isnan(value) ? 0 : QRW::clamp(value, -1, 1);
+    return std::isnan(value) ? 0 : math::clamp(value, -1, 1);
 }
 
 // Calls apply on every sound of a playing list. Walked by index over the list itself: re-applying a
@@ -78,7 +79,7 @@ void Sfx::play(double volume, double pan, bool loop) {
     if (_channel) stop();
     _pan = storedPan(pan);
     _volume = storedVolume(volume);
-    _filteredPan = QRW::clamp(getPan(_type) + _pan, -1, 1);
+    _filteredPan = math::clamp(getPan(_type) + _pan, -1, 1);
     _filteredVol = std::max(0.0, getVolume(_type) * _volume);
     _transform.pan = _filteredPan;
     _transform.volume = _filteredVol;
@@ -147,7 +148,7 @@ double Sfx::set_pan(double value) {
     // Stored before the test below, so that a later change of the type's or the global pan starts from
     // this pan even when it did not move the applied pan now.
     _pan = value;
-    double applied = QRW::clamp(getPan(_type) + value, -1, 1);
+    double applied = math::clamp(getPan(_type) + value, -1, 1);
     if (applied == _filteredPan) return value;
     _transform.pan = _filteredPan = applied;
     applyTransform();

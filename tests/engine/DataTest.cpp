@@ -1,5 +1,6 @@
 // The save store: the file it writes, how reads convert and default, and that saving is safe
 // (atomic, per store, failure reported) while a damaged store reads as empty.
+#include "engine/Globals.h"
 #include "engine/utils/Data.h"
 #include "platform/AtomicFile.h"
 #include "support/StorageFixture.h"
@@ -22,10 +23,10 @@ class DataTest : public test::StorageFixture {
 protected:
     void SetUp() override {
         StorageFixture::SetUp();
-        Data::reset();
+        quarrow::resetGlobals();
     }
     void TearDown() override {
-        Data::reset();
+        quarrow::resetGlobals();
         StorageFixture::TearDown();
     }
     std::filesystem::path saveFile() const { return appFolder() / "Quarrow" / "save.sol"; }
@@ -89,8 +90,8 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 
 class DataReads : public ::testing::TestWithParam<ReadCase> {
 protected:
-    void SetUp() override { Data::reset(); }
-    void TearDown() override { Data::reset(); }
+    void SetUp() override { quarrow::resetGlobals(); }
+    void TearDown() override { quarrow::resetGlobals(); }
 };
 
 TEST_P(DataReads, ConvertTheStoredValue) {

@@ -125,13 +125,10 @@ class EngineTest : public CleanEngineState {
 protected:
     void SetUp() override {
         CleanEngineState::SetUp();
-        Input::reset();
         platform::Headless::start(320, 568, nullptr);
     }
     void TearDown() override {
         engine.reset();
-        platform::Headless::shutdown();
-        Input::reset();
         CleanEngineState::TearDown();
     }
     std::shared_ptr<TestEngine> start(int width = 1242, int height = 2208, bool fixed = false) {

@@ -4,6 +4,7 @@
 
 #include "engine/Entity.h"
 #include "engine/Graphic.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "platform/Lib.h"
@@ -20,13 +21,10 @@ namespace enginetest {
 class CleanEngineState : public ::testing::Test {
 protected:
     void SetUp() override {
-        quarrow::QRW::reset();
+        quarrow::resetGlobals();
         platform::Clock::useTestClock(0);
     }
-    void TearDown() override {
-        quarrow::QRW::reset();
-        platform::Clock::useRealClock();
-    }
+    void TearDown() override { quarrow::resetGlobals(); }
 };
 
 /// A list of what happened, in order.

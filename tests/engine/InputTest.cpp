@@ -35,8 +35,6 @@ protected:
         restart();
     }
     void TearDown() override {
-        Input::reset();
-        platform::Headless::shutdown();
         CleanEngineState::TearDown();
     }
 
@@ -441,7 +439,6 @@ protected:
 
     void SetUp() override {
         CleanEngineState::SetUp();
-        Input::reset();
         platform::Headless::start(320, 568, nullptr);
         engine = std::make_shared<Engine>(1242, 2208);
         engine->attach();
@@ -452,8 +449,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        Input::reset();
-        platform::Headless::shutdown();
         CleanEngineState::TearDown();
     }
     std::shared_ptr<Engine> engine;

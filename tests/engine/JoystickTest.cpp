@@ -22,14 +22,11 @@ class JoystickTest : public CleanEngineState {
 protected:
     void SetUp() override {
         CleanEngineState::SetUp();
-        Input::reset();
         platform::Headless::start(320, 568, nullptr);
         QRW::stage = platform::Lib::stage();
         Input::enable();
     }
     void TearDown() override {
-        Input::reset();
-        platform::Headless::shutdown();
         CleanEngineState::TearDown();
     }
 

@@ -1,4 +1,5 @@
 #include "engine/utils/Sfx.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "platform/AssetLibrary.h"
 #include "platform/Assets.h"
@@ -70,8 +71,7 @@ public:
 class SfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QRW::reset();
-        Sfx::resetStatics();
+        quarrow::resetGlobals();
         Audio::useManualBackend();
         auto library = std::make_shared<ToneLibrary>();
         library->files["audio/tone.wav"] = test::constantWav(1000, 441);   // 10 ms
@@ -83,8 +83,7 @@ protected:
         Audio::shutdown();
         platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
         platform::Assets::clearCache();
-        Sfx::resetStatics();
-        QRW::reset();
+        quarrow::resetGlobals();
     }
 
     /// The next mixed frame, left and right.

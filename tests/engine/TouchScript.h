@@ -20,15 +20,12 @@ class TouchScript : public CleanEngineState {
 protected:
     void SetUp() override {
         CleanEngineState::SetUp();
-        quarrow::Input::reset();
         platform::Headless::start(320, 568, nullptr);
         platform::Headless::touchScreen(true);
         quarrow::QRW::stage = platform::Lib::stage();
         quarrow::Input::enable();
     }
     void TearDown() override {
-        quarrow::Input::reset();
-        platform::Headless::shutdown();
         CleanEngineState::TearDown();
     }
 

@@ -1,4 +1,5 @@
 #include "engine/Tween.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Tweener.h"
 #include "engine/tweens/Alarm.h"
@@ -45,10 +46,10 @@ private:
 class TweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QRW::reset();
+        quarrow::resetGlobals();
         QRW::fixed = true;
     }
-    void TearDown() override { QRW::reset(); }
+    void TearDown() override { quarrow::resetGlobals(); }
 
     std::shared_ptr<Probe> probe(const std::string& name, double duration,
                                  TweenType type = TweenType::Persist, platform::Listener complete = nullptr,

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/QRW.h"
+#include "engine/TweenHelpers.h"
 #include "engine/Tweener.h"
 #include "engine/tweens/MultiVarTween.h"
 #include "platform/Dynamic.h"

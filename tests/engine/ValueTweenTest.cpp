@@ -1,4 +1,5 @@
 #include "engine/PropertyAccess.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Tweener.h"
 #include "engine/tweens/Tweens.h"
@@ -70,10 +71,10 @@ private:
 class ValueTweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QRW::reset();
+        quarrow::resetGlobals();
         QRW::fixed = true;
     }
-    void TearDown() override { QRW::reset(); }
+    void TearDown() override { quarrow::resetGlobals(); }
 
     void run(int updates) {
         for (int i = 0; i < updates; ++i)

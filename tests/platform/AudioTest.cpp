@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
+#include "platform/Globals.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Mixer.h"
@@ -39,7 +40,7 @@ constexpr float ONE = 1.0f / 32768; // the float value of the 16-bit sample 1
 class ManualAudio : public ::testing::Test {
 protected:
     void SetUp() override { Audio::useManualBackend(); }
-    void TearDown() override { Audio::shutdown(); }
+    void TearDown() override { resetGlobals(); }
 
     /// Counts "soundComplete" on a channel and notes the thread it arrived on.
     void watch(SoundChannel& channel) {

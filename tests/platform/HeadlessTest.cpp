@@ -1,5 +1,6 @@
 // The headless harness as tests drive it: frames on the test clock, injected input turned into stage
 // events, focus and resize, and errors escaping handlers.
+#include "platform/Globals.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
@@ -17,7 +18,7 @@ namespace {
 class HeadlessStage : public ::testing::Test {
 protected:
     void SetUp() override { Headless::start(100, 80, nullptr); }
-    void TearDown() override { Headless::shutdown(); }
+    void TearDown() override { resetGlobals(); }
 
     /// Records every event of the given types that reaches the stage, as "type x,y" or "type code".
     void record(const std::vector<std::string>& types) {

@@ -2,6 +2,7 @@
 // the number of draw calls a drawing needs, and display objects drawn into bitmaps.
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
+#include "platform/Globals.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
@@ -63,7 +64,7 @@ protected:
         sheet->addTileRect(Rectangle(8, 0, 8, 8));
         sheet->addTileRect(Rectangle(0, 0, 8, 8), &centre);
     }
-    void TearDown() override { Headless::shutdown(); }
+    void TearDown() override { resetGlobals(); }
 
     std::shared_ptr<BitmapData> frame() {
         Headless::step();

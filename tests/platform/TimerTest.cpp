@@ -1,5 +1,6 @@
 #include "platform/Timer.h"
 #include "platform/Assets.h"
+#include "platform/Globals.h"
 #include "platform/Lib.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 /// Runs on the test clock and puts the real clock back afterwards.
 struct TestClockFixture : ::testing::Test {
     void SetUp() override { Clock::useTestClock(1000); }
-    void TearDown() override { Clock::useRealClock(); }
+    void TearDown() override { resetGlobals(); }
     /// Advances the clock by ms and lets the timers run, as a frame of the event loop does.
     void tick(double ms) {
         Clock::advance(ms);

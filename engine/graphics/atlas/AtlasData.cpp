@@ -1,6 +1,6 @@
 #include "engine/graphics/atlas/AtlasData.h"
 
-#include "engine/QRW.h"
+#include "engine/BitmapCache.h"
 #include "engine/Scene.h"
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -35,14 +35,14 @@ AtlasData::AtlasData(Key, std::shared_ptr<platform::BitmapData> bitmap, std::opt
 
 bool AtlasData::reload(std::shared_ptr<platform::BitmapData> bitmap) {
     if (!_name) return false;
-    return QRW::overwriteBitmapCache(*_name, std::move(bitmap));
+    return bitmaps::overwrite(*_name, std::move(bitmap));
 }
 
 void AtlasData::destroy() {
     if (!_name) return;
     // The pool may hold the last reference: stay alive until this call is over.
     std::shared_ptr<AtlasData> self = shared_from_this();
-    QRW::removeBitmap(*_name);
+    bitmaps::remove(*_name);
     auto it = _dataPool.find(*_name);
     if (it != _dataPool.end() && it->second.get() == this) _dataPool.erase(it);
 }
@@ -233,7 +233,7 @@ std::shared_ptr<AtlasData> AtlasData::getAtlasDataByName(const std::string& name
     auto it = _dataPool.find(name);
     if (it != _dataPool.end()) return it->second;
     if (!create) return nullptr;
-    std::shared_ptr<platform::BitmapData> bitmap = QRW::getBitmap(name);
+    std::shared_ptr<platform::BitmapData> bitmap = bitmaps::get(name);
     if (!bitmap) return nullptr;
     return AtlasData::create(std::move(bitmap), name);
 }

@@ -121,7 +121,6 @@ class ConsoleTest : public enginetest::CleanEngineState {
 protected:
     void SetUp() override {
         CleanEngineState::SetUp();
-        Input::reset();
         test::registerTestFonts();
         // Stand-ins of the console's images: 20-pixel buttons and icons, a 64-pixel logo.
         for (const char* name : {"console_debug", "console_output", "console_play", "console_pause",
@@ -140,8 +139,6 @@ protected:
         QRW::_console.reset();
         engine.reset();
         scene.reset();
-        platform::Headless::shutdown();
-        Input::reset();
         CleanEngineState::TearDown();
     }
 

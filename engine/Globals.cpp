@@ -1,0 +1,20 @@
+#include "engine/Globals.h"
+
+#include "engine/QRW.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Input.h"
+#include "engine/utils/Sfx.h"
+#include "platform/Globals.h"
+
+namespace quarrow {
+
+void resetGlobals() {
+    // Input first: its listeners sit on the stage that the platform reset takes down.
+    Input::reset();
+    Data::reset();
+    Sfx::resetStatics();
+    platform::resetGlobals();
+    QRW::reset();
+}
+
+} // namespace quarrow
