@@ -125,6 +125,15 @@ protected:
     static Dynamic atCell(int column, int row, Dynamic vert, Dynamic first, Dynamic second) {
         return record(81.0 + 180 * column, 519.0 + 180 * row, vert, first, second);
     }
+    /// Every cell taken by flat 1|5 pieces but for one standing pair's place at column 5, rows 4 and 5.
+    static Dynamic::Array boardFullButOnePair() {
+        Dynamic::Array board;
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 6; column += 2)
+                if (row < 4 || column < 4) board.push_back(atCell(column, row, false, 1, 5));
+        board.push_back(atCell(4, 4, true, 1, 5));
+        return board;
+    }
 
     /// Ends this run of the program and clears everything it held in memory, as an exit does.
     void quitProgram() {
@@ -237,11 +246,7 @@ TEST_F(SavedGameTest, ARestartOfTheProgramKeepsTheBestScoreTheSettingsAndTheGame
 TEST_F(SavedGameTest, PlayingUntilNothingFitsEndsTheGameWithANewBestAndRetryStartsAfresh) {
     // A stored game whose board is full but for one standing pair, with a 1|1 to put there that matches
     // nothing around it.
-    Dynamic::Array board;
-    for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2)
-            if (row < 4 || column < 4) board.push_back(atCell(column, row, false, 1, 5));
-    board.push_back(atCell(4, 4, true, 1, 5));
+    Dynamic::Array board = boardFullButOnePair();
     store({{"hasSeenTutorial", true},
            {"normalScore", 25},
            {"savedScore", 30},
@@ -331,11 +336,7 @@ TEST_F(SavedGameTest, EachStoreOfTheGameIsOneWriteOfTheFile) {
 TEST_F(SavedGameTest, APauseClickInTheFrameTheGameEndsLeavesTheNextGameOnTheBoardAndQuitWritesOnce) {
     // A board full but for one standing pair, and a 1|1 to put there that matches nothing around it: the
     // deal after it lands ends the game.
-    Dynamic::Array board;
-    for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2)
-            if (row < 4 || column < 4) board.push_back(atCell(column, row, false, 1, 5));
-    board.push_back(atCell(4, 4, true, 1, 5));
+    Dynamic::Array board = boardFullButOnePair();
     store({{"hasSeenTutorial", true},
            {"pieces", board},
            {"currentVPiece", DynamicObject{{"first", 1}, {"second", 1}}},
