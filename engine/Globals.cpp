@@ -1,6 +1,7 @@
 #include "engine/Globals.h"
 
 #include "engine/QRW.h"
+#include "engine/graphics/atlas/AtlasData.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
@@ -13,6 +14,7 @@ void resetGlobals() {
     Input::reset();
     Data::reset();
     Sfx::resetStatics();
+    AtlasData::resetStatics();
     platform::resetGlobals();
     QRW::reset();
 }

@@ -241,6 +241,7 @@ int Lib::create(const std::function<void()>& onReady, int width, int height, dou
     runtime.setTouchScreen(DeviceEvents::hasTouchScreen());
     Renderer renderer(sdl.renderer);
     renderer.texturesAsDrawn = true;
+    runtime.stage().partialQuadsExact = renderer.placesTexelsExactly();
     SDL_Window* window = sdl.window;
     Stage::windowSizeRequest = [window](int w, int h) { SDL_SetWindowSize(window, w, h); };
     Stage::displayStateRequest = [window](StageDisplayState state) {

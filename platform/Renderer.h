@@ -56,6 +56,8 @@ public:
     /// them go once uploaded. Off by default, so that drawing into a bitmap keeps every texel; the
     /// renderers of the stage turn it on.
     bool texturesAsDrawn = false;
+    /// False on SDL's software renderer: see Stage::partialQuadsExact.
+    bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.
     void releaseStaleTextures();
 

@@ -32,6 +32,12 @@ public:
     StageDisplayState get_displayState() const { return _displayState; }
     /// The object that receives keyboard events, null for the stage itself.
     DisplayObject* focus = nullptr;
+    /// Whether a textured quad cut down to a part of its picture draws exactly the pixels that part drew
+    /// as the whole quad, so that drawing code may leave out a picture's transparent margins. True where
+    /// the renderer places every texel by its position (OpenGL and the other GPU renderers); false on
+    /// SDL's software renderer, which rounds each quad's edges to whole pixels on its own, so a cut quad
+    /// can land a pixel apart. The window sets it from its renderer; headless frames leave it off.
+    bool partialQuadsExact = false;
 
     /// The mouse in stage coordinates.
     double stageMouseX() const { return _mouseX; }

@@ -147,6 +147,29 @@ AtlasData::TileMatrix AtlasData::tileMatrix(double scaleX, double scaleY, double
     return TileMatrix{cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY};
 }
 
+std::uint64_t AtlasData::bitmapVersion() const {
+    const auto& bitmap = _tilesheet.image();
+    return bitmap ? bitmap->version() : 0;
+}
+
+platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
+    const auto& bitmap = _tilesheet.image();
+    auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+    if (!bitmap || !whole(rect.x) || !whole(rect.y) || !whole(rect.width) || !whole(rect.height)) return rect;
+    // A rectangle reaching beyond the bitmap stretches its edge texels over the rest; left as it is.
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() || rect.y + rect.height > bitmap->height())
+        return rect;
+    if (!_opaqueKnown || _opaqueVersion != bitmap->version()) {
+        // A bitmap that let its pixels go after upload decodes them for this and lets them go again.
+        bool released = bitmap->pixelsReleased();
+        _opaque = OpaqueBlocks(bitmap->pixels().data(), bitmap->width(), bitmap->height());
+        if (released) bitmap->releasePixels();
+        _opaqueVersion = bitmap->version();
+        _opaqueKnown = true;
+    }
+    return _opaque.bounds(rect);
+}
+
 void AtlasData::flushIfQueued() {
     // Records already queued were laid out with the old flags; draw them before the layout changes.
     if (_dataIndex != 0 || _smoothDataIndex != 0) flush();
@@ -207,15 +230,32 @@ std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> valu
     return value;
 }
 
+void AtlasData::resetStatics() {
+    _active.reset();
+    _target.reset();
+    _view = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+    _trim = false;
+    _viewScale = 1;
+    _dataPool.clear();
+}
+
 void AtlasData::startScene(Scene& scene) {
     _target = scene.sprite;
     _view = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+    _trim = false;
+    _viewScale = 1;
     if (!scene.sprite) return;
     scene.sprite->graphics().clear();
     const platform::Stage* stage = scene.sprite->stage();
     if (!stage) return;
+    platform::Matrix toStage = scene.sprite->concatenatedMatrix();
+    double scale = std::min(std::hypot(toStage.a, toStage.b), std::hypot(toStage.c, toStage.d));
+    if (std::isfinite(scale) && scale > 0) {
+        _viewScale = scale;
+        _trim = stage->partialQuadsExact;
+    }
     // The stage's corners seen from the sprite.
-    platform::Matrix toSprite = scene.sprite->concatenatedMatrix();
+    platform::Matrix toSprite = toStage;
     toSprite.invert();
     double w = stage->stageWidth(), h = stage->stageHeight();
     std::array<double, 4> view{INFINITY, INFINITY, -INFINITY, -INFINITY};

@@ -2,9 +2,11 @@
 // their atlas regions; at any moment only the active texture holds tiles, and activating another one
 // first draws the active one's batches (plain, then smoothed) into the sprite of the scene being
 // rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
-// that cannot show (alpha 0, or wholly outside the stage) are not queued.
+// that cannot show (alpha 0, or wholly outside the stage) are not queued; each texture knows which of
+// its blocks show anything, so that regions can leave their transparent margins out.
 #pragma once
 
+#include "engine/graphics/atlas/OpaqueBlocks.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
@@ -83,6 +85,23 @@ public:
     };
     static TileMatrix tileMatrix(double scaleX, double scaleY, double angle);
 
+    /// The part of rect (texture pixels) that may show anything, with some texels to spare (see
+    /// OpaqueBlocks); empty when all of it is transparent, rect itself when rect does not lie on whole
+    /// pixels inside the texture. Found from the pixels once per change of the bitmap.
+    platform::Rectangle opaqueBounds(const platform::Rectangle& rect);
+    /// Rises with every change of the texture's bitmap.
+    std::uint64_t bitmapVersion() const;
+
+    /// Whether this pass's target draws a tile cut to the opaque part of its rectangle exactly as the
+    /// whole tile (see platform::Stage::partialQuadsExact).
+    static bool trimsTiles() { return _trim; }
+    /// How many of the stage's pixels one unit of the target sprite spans this pass (at least; 1 while
+    /// unknown).
+    static double viewScale() { return _viewScale; }
+
+    /// Forgets the active texture, the pass's target and view, and the pool of named textures.
+    static void resetStatics();
+
     /// Whether the tile records carry an alpha multiplier.
     virtual bool get_alpha() const;
     /// Turns the alpha multiplier of the records on or off; returns value.
@@ -140,6 +159,9 @@ private:
                             double d);
 
     std::optional<std::string> _name;
+    OpaqueBlocks _opaque;
+    std::uint64_t _opaqueVersion = 0;
+    bool _opaqueKnown = false;
     int _renderFlags = 60;
     bool _flagRGB = true;
     bool _flagAlpha = true;
@@ -156,6 +178,8 @@ private:
     // The stage's area in the target sprite's space this pass (left, top, right, bottom); a tile wholly
     // outside it is not queued. Unbounded while the target is off the stage.
     static inline std::array<double, 4> _view{-INFINITY, -INFINITY, INFINITY, INFINITY};
+    static inline bool _trim = false;
+    static inline double _viewScale = 1;
     static inline std::unordered_map<std::string, std::shared_ptr<AtlasData>> _dataPool;
 };
 

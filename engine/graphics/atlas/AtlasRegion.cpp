@@ -58,11 +58,38 @@ void AtlasRegion::drawMatrix(double tx, double ty, double a, double b, double c,
     queue(tx, ty, a, b, c, d, layer, red, green, blue, alpha, smooth);
 }
 
-// A tile drawn at no size shows nothing and is not queued.
+const platform::Rectangle& AtlasRegion::shown() {
+    std::uint64_t version = _parent->bitmapVersion();
+    if (version != _shownVersion) {
+        _shown = _parent->opaqueBounds(_rect);
+        _shownVersion = version;
+    }
+    return _shown;
+}
+
+// A tile drawn at no size, or of a wholly transparent rectangle, shows nothing and is not queued. A
+// trimmed tile keeps a margin around the part that shows, wide enough for filtering to fade out in: a
+// texel, and two of the stage's pixels' worth of texels, since the renderer may hold the texture shrunk
+// to the drawn size. Beyond that margin the whole rectangle draws nothing, so the picture is the same.
 void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                         double green, double blue, double alpha, std::optional<bool> smooth) {
-    if (!(std::min(std::hypot(a, b), std::hypot(c, d)) > 0)) return;
-    _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
+    double scale = std::min(std::hypot(a, b), std::hypot(c, d));
+    if (!(scale > 0)) return;
+    const platform::Rectangle& part = shown();
+    if (!(part.width > 0 && part.height > 0)) return;
+    if (!AtlasData::trimsTiles()) {
+        _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
+        return;
+    }
+    double margin = std::ceil(1 + 2 / (scale * AtlasData::viewScale()));
+    double left = std::max(_rect.x, part.x - margin), top = std::max(_rect.y, part.y - margin);
+    double right = std::min(_rect.x + _rect.width, part.x + part.width + margin);
+    double bottom = std::min(_rect.y + _rect.height, part.y + part.height + margin);
+    // Where the trimmed rectangle's corner lands when the whole rectangle's corner lands at (tx, ty).
+    double dx = left - _rect.x, dy = top - _rect.y;
+    _parent->prepareTileMatrix(platform::Rectangle(left, top, right - left, bottom - top), layer,
+                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue, alpha,
+                               smooth);
 }
 
 void AtlasRegion::destroy() {

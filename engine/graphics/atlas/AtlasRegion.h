@@ -1,9 +1,13 @@
-// A rectangle of one atlas texture: what a hardware-drawn graphic holds and draws as tiles.
+// A rectangle of one atlas texture: what a hardware-drawn graphic holds and draws as tiles. A region
+// that is all transparent draws nothing; where the target draws cut tiles exactly, a region draws only
+// the part of its rectangle that shows, with the tile moved to match (as texture packers do with trimmed
+// frames), so that its size, placement and picture are those of the whole rectangle.
 #pragma once
 
 #include "engine/graphics/atlas/AtlasData.h"
 #include "platform/Geom.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +59,10 @@ protected:
 private:
     void queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                double green, double blue, double alpha, std::optional<bool> smooth);
+    const platform::Rectangle& shown();
+
+    platform::Rectangle _shown;                        // the part of _rect that may show anything
+    std::uint64_t _shownVersion = ~std::uint64_t(0);   // the bitmap version _shown was found for
 };
 
 } // namespace quarrow

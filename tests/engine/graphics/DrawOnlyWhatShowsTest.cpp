@@ -1,10 +1,16 @@
-// Hardware drawing spends nothing on what cannot show: a graphic at alpha 0, scaled to nothing or wholly
-// off the stage queues no tile.
+// Hardware drawing spends nothing on what cannot show: a graphic at alpha 0, scaled to nothing, wholly
+// transparent or wholly off the stage queues no tile; and where the renderer draws cut quads exactly, a
+// picture with transparent margins is drawn as the part of it that shows, with the same pixels as the
+// whole picture at every scale, turn and mirroring, for images, strip frames and turned atlas regions.
 #include "GraphicsTestSupport.h"
 
 #include "engine/Engine.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Spritemap.h"
+#include "engine/graphics/atlas/AtlasRegion.h"
+#include "engine/graphics/atlas/OpaqueBlocks.h"
 #include "platform/Headless.h"
+#include "platform/Lib.h"
 
 #include <functional>
 
@@ -21,9 +27,9 @@ protected:
         platform::Headless::shutdown();
         GraphicsTest::TearDown();
     }
-    void start() {
-        platform::Headless::start(80, 60, nullptr, 60, 0x000000);
-        engine = std::make_shared<Engine>(80, 60, 60, false, RenderMode::HARDWARE);
+    void start(int width = 80, int height = 60) {
+        platform::Headless::start(width, height, nullptr, 60, 0x000000);
+        engine = std::make_shared<Engine>(width, height, 60, false, RenderMode::HARDWARE);
         engine->attach();
     }
     /// A frame of a scene holding only graphic at (x, y).
@@ -34,9 +40,150 @@ protected:
         platform::Headless::step(2);
         return platform::Headless::capture()->clone();
     }
+    /// The tiles graphic queued at (x, y), drawn texel by texel on the CPU (each target pixel takes the
+    /// texel under its centre), with the area the frame's triangles covered.
+    std::pair<std::shared_ptr<BitmapData>, double> tilesOf(const std::shared_ptr<Graphic>& graphic, double x,
+                                                           double y) {
+        auto scene = std::make_shared<Scene>();
+        scene->addGraphic(graphic, 0, x, y);
+        engine->set_scene(scene);
+        platform::Headless::step(2);
+        auto frame = std::make_shared<BitmapData>(160, 120, true, 0xFF202020);
+        gfxtest::drawTilesOnCpu(scene->sprite->graphics(), *frame);
+        return {frame, platform::Headless::lastFrameStats().coveredArea};
+    }
 
     std::shared_ptr<Engine> engine;
 };
+
+/// A picture transparent but for a patterned block of 13 × 12 with a half-transparent top row, in each of
+/// frames frames of 64 × 48 side by side (the block a little elsewhere in each).
+std::shared_ptr<BitmapData> marginPicture(int frames = 1) {
+    auto picture = std::make_shared<BitmapData>(64 * frames, 48, true, 0);
+    for (int f = 0; f < frames; ++f) {
+        int left = f * 64 + 24 - 5 * f, top = 17 + 3 * f;
+        picture->copyPixels(*gfxtest::pattern(13, 12), platform::Rectangle(0, 0, 13, 12),
+                            platform::Point(left, top));
+        picture->fillRect(platform::Rectangle(left, top, 13, 1), 0x80FFFF00);
+    }
+    return picture;
+}
+
+class TrimmedTiles : public DrawOnlyWhatShows {
+protected:
+    void SetUp() override {
+        DrawOnlyWhatShows::SetUp();
+        start(160, 120);
+    }
+    /// The CPU drawing and covered area of the graphic made by make at (x, y), with the stage drawing
+    /// cut quads exactly or not.
+    std::pair<std::shared_ptr<BitmapData>, double> drawn(const std::function<std::shared_ptr<Graphic>()>& make,
+                                                         bool exact, double x, double y) {
+        platform::Lib::stage()->partialQuadsExact = exact;
+        return tilesOf(make(), x, y);
+    }
+    /// Expects graphic drawn trimmed to show the same pixels as drawn whole, over less than
+    /// areaShare of the whole's area.
+    void expectTrimmed(const std::function<std::shared_ptr<Graphic>()>& make, double x, double y,
+                       double areaShare, const std::string& what) {
+        auto [whole, wholeArea] = drawn(make, false, x, y);
+        auto [trimmed, trimmedArea] = drawn(make, true, x, y);
+        EXPECT_EQ(gfxtest::countDifferences(*whole, *trimmed, 0), 0) << what;
+        EXPECT_GT(gfxtest::countDifferences(*whole, BitmapData(160, 120, true, 0xFF202020), 0), 30)
+            << what << ": the picture shows";
+        EXPECT_LT(trimmedArea, wholeArea * areaShare) << what;
+    }
+};
+
+TEST_F(TrimmedTiles, ImagesShowTheSamePixelsAtEveryScaleTurnAndMirroring) {
+    struct Case {
+        const char* what;
+        double scale, angle;
+        bool flipped, smooth;
+        double areaShare;
+    };
+    const Case cases[] = {
+        {"as it is", 1, 0, false, false, 0.2},
+        {"smoothed", 1, 0, false, true, 0.2},
+        {"halved", 0.5, 0, false, true, 0.4},
+        {"doubled", 2, 0, false, false, 0.2},
+        {"turned", 1, 30, false, false, 0.2},
+        {"mirrored", 1, 0, true, false, 0.2},
+        {"mirrored, turned, halved", 0.5, 200, true, false, 0.4},
+    };
+    for (const Case& c : cases) {
+        auto make = [&c]() -> std::shared_ptr<Graphic> {
+            auto image = std::make_shared<Image>(ImageType(marginPicture()));
+            image->set_scale(c.scale);
+            image->angle = c.angle;
+            image->set_flipped(c.flipped);
+            image->smooth = c.smooth;
+            image->originX = 32;
+            image->originY = 24;
+            return image;
+        };
+        expectTrimmed(make, 80, 60, c.areaShare, c.what);
+    }
+}
+
+TEST_F(TrimmedTiles, StripFramesAndTurnedRegionsAreEachTrimmedToTheirOwnPart) {
+    for (int frame : {0, 1, 2}) {
+        auto make = [frame]() -> std::shared_ptr<Graphic> {
+            auto strip = std::make_shared<Spritemap>(Graphic::TileType(marginPicture(3)), 64, 48);
+            strip->set_frame(frame);
+            strip->set_flipped(frame == 1);
+            return strip;
+        };
+        expectTrimmed(make, 40, 30, 0.35, "frame " + std::to_string(frame));
+    }
+    for (double angle : {0.0, 15.0}) {
+        auto make = [angle]() -> std::shared_ptr<Graphic> {
+            // Stored a quarter turn clockwise: shown 48 wide and 64 high.
+            auto region = AtlasData::create(marginPicture())->createRegion(platform::Rectangle(0, 0, 64, 48));
+            region->rotated = true;
+            auto image = std::make_shared<Image>(ImageType(region));
+            image->angle = angle;
+            return image;
+        };
+        expectTrimmed(make, 50, 20, 0.2, "turned region at " + std::to_string(angle));
+    }
+}
+
+TEST_F(TrimmedTiles, SdlsSoftwareRendererDrawsWholeTilesAndNothingOfAWhollyTransparentOne) {
+    // Left off, as on a software renderer: the whole rectangle is drawn.
+    auto image = std::make_shared<Image>(ImageType(marginPicture()));
+    tilesOf(image, 10, 10);
+    EXPECT_DOUBLE_EQ(platform::Headless::lastFrameStats().coveredArea, 64.0 * 48.0);
+    for (bool exact : {false, true}) {
+        platform::Lib::stage()->partialQuadsExact = exact;
+        tilesOf(std::make_shared<Image>(ImageType(std::make_shared<BitmapData>(20, 20, true, 0))), 10, 10);
+        EXPECT_EQ(platform::Headless::lastFrameStats().triangles, 0) << "exact " << exact;
+    }
+}
+
+TEST(OpaqueBlocks, BoundsCoverTheBlocksThatShowCutToTheArea) {
+    // 40 × 20, transparent but for a pixel at (13, 5) and one at (30, 17) at alpha 1/255.
+    std::vector<std::uint32_t> pixels(40 * 20, 0x00FFFFFF);
+    pixels[5 * 40 + 13] = 0xFF000000;
+    pixels[17 * 40 + 30] = 0x01000000;
+    OpaqueBlocks blocks(pixels.data(), 40, 20);
+    struct Case {
+        platform::Rectangle area, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 20}, {8, 0, 24, 20}},   // blocks (1, 0) and (3, 2); the last block row is 4 high
+        {{10, 3, 5, 4}, {10, 3, 5, 4}},     // inside one block that shows
+        {{0, 0, 8, 20}, {}},                // the first block column holds nothing
+        {{16, 0, 8, 8}, {}},                // nor does block (2, 0)
+        {{20, 10, 20, 10}, {24, 16, 8, 4}},
+        {{-5, -5, 20, 12}, {8, 0, 7, 7}},   // cut to the picture first
+        {{45, 0, 10, 10}, {}},              // outside it
+    };
+    for (const Case& c : cases) {
+        platform::Rectangle b = blocks.bounds(c.area);
+        EXPECT_EQ(b.toString(), c.expected.toString()) << c.area.toString();
+    }
+}
 
 TEST_F(DrawOnlyWhatShows, GraphicsThatCannotShowQueueNoTile) {
     start();

@@ -109,8 +109,9 @@ inline void drawTilesOnCpu(const platform::Graphics& graphics, BitmapData& targe
             int h = static_cast<int>(std::lround((bl.v - tl.v) * textureH));
             if (w <= 0 || h <= 0) continue;
             BitmapData piece(w, h, true, 0);
-            piece.copyPixels(*batch.texture, platform::Rectangle(tl.u * textureW, tl.v * textureH, w, h),
-                             platform::Point(0, 0));
+            // Texture coordinates are floats: a corner on texel 14 of 48 comes back as 13.99999.
+            platform::Rectangle source(std::round(tl.u * textureW), std::round(tl.v * textureH), w, h);
+            piece.copyPixels(*batch.texture, source, platform::Point(0, 0));
             platform::Matrix m((tr.x - tl.x) / w, (tr.y - tl.y) / w, (bl.x - tl.x) / h, (bl.y - tl.y) / h, tl.x, tl.y);
             platform::ColorTransform ct(tl.r, tl.g, tl.b, tl.a);
             target.draw(piece, &m, &ct, batch.blend, nullptr, false);
