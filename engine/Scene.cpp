@@ -83,7 +83,7 @@ void Scene::render() {
         if (e.visible) e.render();
     }
     _renderSnapshot.clear();
-    if (hardware) AtlasData::set_active(nullptr);
+    if (hardware) AtlasData::endScene();
 }
 
 bool Scene::bringToFront(Entity& e) {

@@ -233,10 +233,15 @@ std::shared_ptr<AtlasData> AtlasData::set_active(std::shared_ptr<AtlasData> valu
 void AtlasData::resetStatics() {
     _active.reset();
     _target.reset();
+    endScene();
+    _dataPool.clear();
+}
+
+void AtlasData::endScene() {
+    set_active(nullptr);
     _view = {-INFINITY, -INFINITY, INFINITY, INFINITY};
     _trim = false;
     _viewScale = 1;
-    _dataPool.clear();
 }
 
 void AtlasData::startScene(Scene& scene) {

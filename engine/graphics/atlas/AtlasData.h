@@ -139,6 +139,8 @@ public:
     static std::shared_ptr<AtlasData> set_active(std::shared_ptr<AtlasData> value);
     /// Makes scene's sprite the target of the batches and clears its drawing.
     static void startScene(Scene& scene);
+    /// Draws what the pass left queued; tiles queued after it are neither culled nor trimmed by its view.
+    static void endScene();
     /// The pooled texture of name; else, when create is set, the cached bitmap of that name wrapped
     /// in a new named texture; null when there is neither.
     static std::shared_ptr<AtlasData> getAtlasDataByName(const std::string& name, bool create = false);

@@ -212,4 +212,13 @@ TEST_F(DrawOnlyWhatShows, GraphicsThatCannotShowQueueNoTile) {
     }
 }
 
+TEST_F(DrawOnlyWhatShows, TilesQueuedAfterAPassAreNotCulledByItsView) {
+    start();
+    frameOf(std::make_shared<Image>(ImageType(std::make_shared<BitmapData>(20, 20, true, 0xFFFFFFFF))), 10, 10);
+    auto data = AtlasData::create(std::make_shared<BitmapData>(20, 20, true, 0xFFFFFFFF));
+    data->createRegion(platform::Rectangle(0, 0, 20, 20))->draw(200, 200, 0);
+    EXPECT_GT(data->dataIndex(), 0) << "a tile, far outside the last pass's stage";
+    AtlasData::set_active(nullptr);
+}
+
 } // namespace
