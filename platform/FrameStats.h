@@ -15,6 +15,11 @@ struct FrameStats {
     /// target pixels; only the parts within the target count. Over the target's area, this is the
     /// frame's overdraw.
     double coveredArea = 0;
+    /// Textures filled from their bitmaps during the frame (made, or changed since they were drawn).
+    int uploads = 0;
+    /// False when the frame would have looked as the one drawn before it and was not drawn again (the
+    /// other figures are then those of that earlier frame).
+    bool redrawn = true;
     /// Bytes of texture storage the renderer holds at the frame's end.
     std::size_t textureBytes = 0;
 };

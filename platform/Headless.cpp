@@ -85,7 +85,8 @@ void renderFrame() {
     if (!s.surface || s.surface->w != stage.stageWidth() || s.surface->h != stage.stageHeight()) {
         makeTarget(stage.stageWidth(), stage.stageHeight());
     }
-    s.renderer->renderStage(stage);
+    // The frame stays in the surface: one that would look the same need not be drawn again.
+    s.renderer->renderStageIfChanged(stage);
     SDL_RenderFlush(s.sdl);
     s.stats = s.renderer->frameStats();
     s.rendered = true;

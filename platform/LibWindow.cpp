@@ -162,6 +162,9 @@ int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl, DeviceEvent
                 runtime.requestExit(0);
                 break;
             }
+            // The window may have lost what it showed (uncovered, resized, textures lost): draw afresh.
+            if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+                renderer.invalidate();
             InputEvent input;
             if (devices.translate(e, stage, input) || translate(e, stage, input)) runtime.deliver(input);
         }
@@ -178,8 +181,9 @@ int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl, DeviceEvent
         Audio::service(); // sound completions, before the frame's listeners run
         runtime.enterFrame();
         if (runtime.exitRequested()) break;
-        renderer.renderStage(stage);
-        SDL_RenderPresent(sdl);
+        // A frame that would look as the one on screen is neither drawn nor presented: an idle screen
+        // costs its update only.
+        if (renderer.renderStageIfChanged(stage)) SDL_RenderPresent(sdl);
         next += period;
         if (next < Clock::now()) next = Clock::now() + period; // fell behind: do not race to catch up
     }

@@ -35,6 +35,12 @@ public:
 
     /// Clears to the stage colour and draws the stage's children; counts the draw calls of the frame.
     void renderStage(const Stage& stage);
+    /// As renderStage, unless the frame would be the one drawn last time: then draws nothing and returns
+    /// false, so that the caller need not present it either. A frame holding a filtered object is
+    /// always drawn, and so is the next frame after invalidate.
+    bool renderStageIfChanged(const Stage& stage);
+    /// The next renderStageIfChanged draws, as after the window lost what it showed.
+    void invalidate() { _lastSigned = false; }
     /// Draws object with its own transform, alpha and visibility applied after parent.
     void renderObject(const DisplayObject& object, const Matrix& parent, double alpha, BlendMode inherited);
     /// Draws object's content (drawing, bitmap, children) through matrix, ignoring the object's own
@@ -78,6 +84,11 @@ private:
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     };
 
+    // What a frame would draw, summed up in one number: the stage colour, the target size and every
+    // batch as drawBatch would get it. False when the frame holds something not summed up (filters).
+    bool signFrame(const Stage& stage, std::uint64_t& signature);
+    void signBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
+                   bool forceSmooth);
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale);
     double neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const;
     bool uploadTexture(CachedTexture& cached, BitmapData& bitmap);
@@ -120,6 +131,12 @@ private:
     std::vector<SDL_Color> _colors;
     DrawBatch _quad;
     bool _software = false;
+    // While signing, the render walk sums up its batches instead of drawing them.
+    bool _signing = false;
+    bool _signable = true;
+    std::uint64_t _signature = 0;
+    std::uint64_t _lastSignature = 0;
+    bool _lastSigned = false;
     std::vector<FilterCanvas> _filterCanvases;
     std::size_t _filterDepth = 0;
     // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
