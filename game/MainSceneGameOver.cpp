@@ -40,6 +40,9 @@ void MainScene::gameOver() {
     activateGameOverButtons(true);
     if (Sounds::sfxGameOver) Sounds::sfxGameOver->play();
     nullCurrentSave();
+    // A pause handled earlier in this frame may have taken the camera to the title, offering the game as
+    // stored; it is stored no more.
+    if (titleNewGameButton && titleResumeGameButton) showResumeButton(false);
 }
 
 } // namespace tessolin

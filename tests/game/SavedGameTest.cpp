@@ -356,6 +356,8 @@ TEST_F(SavedGameTest, APauseClickInTheFrameTheGameEndsLeavesTheNextGameOnTheBoar
     EXPECT_FALSE(scene->pauseButton->complete);
     wait(1.3);
     ASSERT_EQ(QRW::screen->get_y(), 568) << "the pause, handled before the game ended, went to the title";
+    EXPECT_FALSE(scene->titleResumeGameButton->visible) << "the ended game is not offered";
+    EXPECT_FALSE(scene->titleResumeGameButton->active);
 
     playFromTitle(*scene->titleNewGameButton);
     EXPECT_FALSE(scene->isPaused) << "the new game is not paused by the old click";
