@@ -51,7 +51,7 @@ std::optional<int> storedCell(const Dynamic& value, double origin, int cell, int
 // The record of an offered piece; null for none, and for one that already lies on the board (it is
 // stored with the placed pieces and must not be dealt a second time).
 Dynamic offeredRecord(const std::shared_ptr<Piece>& piece) {
-    if (!piece || piece->hasBeenPlayed) return Dynamic();
+    if (!piece || piece->isOnBoard()) return Dynamic();
     return DynamicObject{{"first", piece->firstNumber}, {"second", piece->secondNumber}};
 }
 
@@ -126,9 +126,11 @@ void MainScene::savePieces() {
     getClass(pieces);
     Dynamic::Array records;
     for (const Piece* piece : pieces) {
-        if (!piece->hasBeenPlayed) continue;
-        records.push_back(DynamicObject{{"x", piece->x},
-                                        {"y", piece->y},
+        if (!piece->isOnBoard()) continue;
+        // A piece still snapping into its cells is stored where it lands: its placement already counted.
+        bool landing = !piece->hasBeenPlayed;
+        records.push_back(DynamicObject{{"x", landing ? piece->landingX : piece->x},
+                                        {"y", landing ? piece->landingY : piece->y},
                                         {"vert", piece->isVertical},
                                         {"first", piece->firstNumber},
                                         {"second", piece->secondNumber}});

@@ -181,6 +181,8 @@ void Piece::snapToGrid() {
     }
     scene->flipCountdown -= 1;
     isCommitted = true;
+    landingX = snappedX;
+    landingY = snappedY;
     posTween->tween(shared_from_this(), {{"x", snappedX}, {"y", snappedY}}, 0.1, Ease::circOut);
     scene->isHoldingPiece = false;
 }

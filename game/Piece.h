@@ -101,6 +101,11 @@ public:
     bool explodeOnRemoval = true;
     /// A drop was accepted and the piece is sliding into its cells: it can't be grabbed again.
     bool isCommitted = false;
+    /// Where a committed piece lands.
+    double landingX = 0;
+    double landingY = 0;
+    /// Played, or committed and on its way to its cells: the game as stored has it on the board.
+    bool isOnBoard() const { return hasBeenPlayed || isCommitted; }
 
     /// Played with both cells matched.
     virtual bool isMatched() const;

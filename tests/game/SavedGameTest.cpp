@@ -414,6 +414,34 @@ TEST_F(SavedGameTest, LosingFocusInTheMiddleOfADragSendsThePieceBackAndStoresItA
     EXPECT_EQ(state.flipCountdown, 5);
 }
 
+TEST_F(SavedGameTest, LosingFocusWhileADroppedPieceSnapsStoresTheGameAsOnceItHasLanded) {
+    // The same drop, with the focus lost once the piece has landed and while it still snaps into its cell:
+    // both stores restart the same game.
+    GameState restarted[2];
+    for (bool whileSnapping : {false, true}) {
+        SCOPED_TRACE(whileSnapping ? "lost while snapping" : "lost once landed");
+        std::filesystem::remove_all(appFolder());
+        auto scene = startGame<UndrawnScene>();
+        wait(0.6);
+        std::shared_ptr<Piece> piece = scene->vPiece;
+        drag(*piece, cellX(*scene, 2), cellY(*scene, 2));
+        ASSERT_TRUE(piece->isCommitted);
+        if (!whileSnapping) wait(0.5);
+        ASSERT_EQ(piece->hasBeenPlayed, !whileSnapping);
+        platform::Headless::focus(false);
+        step();
+        EXPECT_EQ(scene->flipCountdown, 4) << "one placement";
+        quitProgram();
+        restarted[whileSnapping] = GameState::of(*startGame<UndrawnScene>());
+        ASSERT_EQ(restarted[whileSnapping].placed.size(), 1u);
+        EXPECT_EQ(std::get<0>(restarted[whileSnapping].placed[0]), cellX(*game(), 2));
+        EXPECT_EQ(std::get<1>(restarted[whileSnapping].placed[0]), cellY(*game(), 2));
+        EXPECT_EQ(restarted[whileSnapping].flipCountdown, 4);
+        quitProgram();
+    }
+    EXPECT_TRUE(restarted[0] == restarted[1]);
+}
+
 TEST_F(SavedGameTest, AnOfferedPieceThatIsMissingOrAlreadyOnTheBoardIsStoredAsNone) {
     auto scene = startGame<UndrawnScene>();
     wait(0.6);
