@@ -1,5 +1,7 @@
 #include "platform/SharedObject.h"
 
+#include "platform/PrivateFolder.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/Lib.h"
 #include "platform/Serializer.h"
@@ -50,7 +52,13 @@ std::filesystem::path homeFolder() {
     std::error_code ec;
     std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
     if (ec || !temporary.is_absolute()) temporary = "/tmp";
-    return temporary / ("home-" + std::to_string(::getuid()));
+    // Anyone may make folders there: a folder at the name that is not this user's own is not used, and the
+    // one used instead is kept for the rest of the run, so that every store of the run lands in it.
+    static std::filesystem::path fallback;
+    std::filesystem::path wanted = temporary / ("home-" + std::to_string(::getuid()));
+    if (fallback.empty() || fallback.parent_path() != wanted.parent_path()) fallback = privateFolder(wanted);
+    // Without any folder of our own, stores are not written rather than written where others can reach.
+    return fallback.empty() ? std::filesystem::path("/dev/null/no-private-folder") : fallback;
 }
 
 std::filesystem::path badCopyOf(const std::filesystem::path& path) {
