@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace quarrow;
@@ -50,32 +51,29 @@ void perTest(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The mover is tested beyond the grid's far corner, so every box test fails and no mask is asked.
-void BM_CollideBoxesMissing(benchmark::State& state) {
+// The mover is tested beyond the grid's far corner, so every box test fails.
+void collideMissing(benchmark::State& state, Shapes shapes) {
     QRW::reset();
-    Field field(Shapes::Boxes);
+    Field field(shapes);
     for (auto _ : state)
         benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
     perTest(state);
 }
+
+// With plain boxes no mask is asked.
+void BM_CollideBoxesMissing(benchmark::State& state) { collideMissing(state, Shapes::Boxes); }
 BENCHMARK(BM_CollideBoxesMissing);
 
 // The same walk through a member type whose every entity has a hitbox mask.
-void BM_CollideHitboxesMissing(benchmark::State& state) {
-    QRW::reset();
-    Field field(Shapes::Hitboxes);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(field.mover->collide("solid", 1001, 1001));
-    perTest(state);
-}
+void BM_CollideHitboxesMissing(benchmark::State& state) { collideMissing(state, Shapes::Hitboxes); }
 BENCHMARK(BM_CollideHitboxesMissing);
 
-// collideInto of the whole list: every member is checked and its mask asked, which finds each of them.
-void BM_CollideIntoHitboxesAllHit(benchmark::State& state) {
+// collideInto of the whole list of hitbox members by an entity carrying `mask`, which overlaps them all.
+void collideIntoHitboxes(benchmark::State& state, std::shared_ptr<Mask> mask) {
     QRW::reset();
     Field field(Shapes::Hitboxes);
     auto big = std::make_shared<Entity>();
-    big->set_mask(std::make_shared<masks::Hitbox>(1000, 1000));
+    big->set_mask(std::move(mask));
     field.scene->add(big);
     field.scene->updateLists();
     std::vector<Entity*> into;
@@ -87,27 +85,18 @@ void BM_CollideIntoHitboxesAllHit(benchmark::State& state) {
     }
     state.counters["hits"] = static_cast<double>(into.size());
     perTest(state);
+}
+
+// Every member is checked and its mask asked, which finds each of them.
+void BM_CollideIntoHitboxesAllHit(benchmark::State& state) {
+    collideIntoHitboxes(state, std::make_shared<masks::Hitbox>(1000, 1000));
 }
 BENCHMARK(BM_CollideIntoHitboxesAllHit);
 
 // A polygon mover against hitbox members whose boxes all overlap its own: each test is a separating-axis
 // test.
 void BM_CollideIntoPolygonAgainstHitboxes(benchmark::State& state) {
-    QRW::reset();
-    Field field(Shapes::Hitboxes);
-    auto big = std::make_shared<Entity>();
-    big->set_mask(masks::Polygon::createPolygon(8, 500));
-    field.scene->add(big);
-    field.scene->updateLists();
-    std::vector<Entity*> into;
-    into.reserve(MEMBERS);
-    for (auto _ : state) {
-        into.clear();
-        big->collideInto("solid", 0, 0, into);
-        benchmark::DoNotOptimize(into.data());
-    }
-    state.counters["hits"] = static_cast<double>(into.size());
-    perTest(state);
+    collideIntoHitboxes(state, masks::Polygon::createPolygon(8, 500));
 }
 BENCHMARK(BM_CollideIntoPolygonAgainstHitboxes);
 

@@ -52,33 +52,54 @@ std::vector<double> makeRecords(int tiles) {
     return data;
 }
 
+// The layer's side: a headless stage, drawing at every step as the window loop does, whose one sprite
+// takes the tiles each frame.
+class LayerFrames {
+public:
+    LayerFrames() {
+        Headless::setRenderEveryStep(true);
+        Headless::start(WIDTH, HEIGHT, [this] {
+            _sprite = std::make_shared<Sprite>();
+            Lib::current()->addChild(_sprite);
+        }, 60, BACKGROUND);
+    }
+    ~LayerFrames() { Headless::shutdown(); }
+    LayerFrames(const LayerFrames&) = delete;
+    LayerFrames& operator=(const LayerFrames&) = delete;
+
+    // What the engine does each frame: clear the scene sprite, flush the batch, render.
+    void draw(const Tilesheet& sheet, const std::vector<double>& records) {
+        _sprite->graphics().clear();
+        sheet.drawTiles(_sprite->graphics(), records, false, FLAGS, static_cast<int>(records.size()));
+        Headless::step();
+    }
+
+private:
+    std::shared_ptr<Sprite> _sprite;
+};
+
+// The raw side: the quads the layer would draw for `records`, converted once for SDL.
+void prepareRaw(RawGeometry& raw, const Tilesheet& sheet, const BitmapData& atlas,
+                const std::vector<double>& records) {
+    Graphics graphics;
+    sheet.drawTiles(graphics, records, false, FLAGS);
+    raw.setTexture(atlas);
+    raw.setVertices(graphics.batches().at(0).vertices);
+}
+
 void BM_Layer(benchmark::State& state) {
     auto atlas = makeAtlas();
     Tilesheet sheet(atlas);
     auto records = makeRecords(static_cast<int>(state.range(0)));
-    std::shared_ptr<Sprite> sprite;
-    Headless::setRenderEveryStep(true); // each step draws, as the window loop does
-    Headless::start(WIDTH, HEIGHT, [&] {
-        sprite = std::make_shared<Sprite>();
-        Lib::current()->addChild(sprite);
-    }, 60, BACKGROUND);
-    for (auto _ : state) {
-        // What the engine does each frame: clear the scene sprite, flush the batch, render.
-        sprite->graphics().clear();
-        sheet.drawTiles(sprite->graphics(), records, false, FLAGS, static_cast<int>(records.size()));
-        Headless::step();
-    }
-    Headless::shutdown();
+    LayerFrames layer;
+    for (auto _ : state) layer.draw(sheet, records);
 }
 
 void BM_Raw(benchmark::State& state) {
     auto atlas = makeAtlas();
     Tilesheet sheet(atlas);
-    Graphics graphics;
-    sheet.drawTiles(graphics, makeRecords(static_cast<int>(state.range(0))), false, FLAGS);
     RawGeometry raw(WIDTH, HEIGHT);
-    raw.setTexture(*atlas);
-    raw.setVertices(graphics.batches().at(0).vertices);
+    prepareRaw(raw, sheet, *atlas, makeRecords(static_cast<int>(state.range(0))));
     for (auto _ : state) raw.drawFrame(BACKGROUND);
 }
 
@@ -88,32 +109,21 @@ void BM_Ratio(benchmark::State& state) {
     auto atlas = makeAtlas();
     Tilesheet sheet(atlas);
     auto records = makeRecords(static_cast<int>(state.range(0)));
-    std::shared_ptr<Sprite> sprite;
-    Headless::setRenderEveryStep(true); // each step draws, as the window loop does
-    Headless::start(WIDTH, HEIGHT, [&] {
-        sprite = std::make_shared<Sprite>();
-        Lib::current()->addChild(sprite);
-    }, 60, BACKGROUND);
-    Graphics graphics;
-    sheet.drawTiles(graphics, records, false, FLAGS);
+    LayerFrames layer;
     RawGeometry raw(WIDTH, HEIGHT);
-    raw.setTexture(*atlas);
-    raw.setVertices(graphics.batches().at(0).vertices);
+    prepareRaw(raw, sheet, *atlas, records);
 
     using Clock = std::chrono::steady_clock;
     Clock::duration layerTime{}, rawTime{};
     for (auto _ : state) {
         auto t0 = Clock::now();
-        sprite->graphics().clear();
-        sheet.drawTiles(sprite->graphics(), records, false, FLAGS, static_cast<int>(records.size()));
-        Headless::step();
+        layer.draw(sheet, records);
         auto t1 = Clock::now();
         raw.drawFrame(BACKGROUND);
         auto t2 = Clock::now();
         layerTime += t1 - t0;
         rawTime += t2 - t1;
     }
-    Headless::shutdown();
     state.counters["ratio"] = std::chrono::duration<double>(layerTime).count() /
                               std::chrono::duration<double>(rawTime).count();
 }
