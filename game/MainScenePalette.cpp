@@ -15,61 +15,45 @@ namespace tessolin {
 using quarrow::QRW;
 
 namespace {
-template <typename GraphicPointer> void tint(const GraphicPointer& graphic, int color) {
-    if (graphic) graphic->set_color(color);
+// Gives the one colour to each of the graphics that exist yet.
+template <typename... GraphicPointers> void tint(int color, const GraphicPointers&... graphics) {
+    ((graphics ? void(graphics->set_color(color)) : void()), ...);
 }
+
+// The board's mascots and the title's bear share a look, so that a palette changes them alike.
+int mascotBodyColor() { return Theme::dark ? Theme::highlightColor : Theme::numberColor; }
+int mascotFaceColor() { return Theme::dark ? Theme::bgColor : Theme::numberColorShadow; }
 } // namespace
 
 void MainScene::updateEntityColors() {
-    bool dark = Theme::dark;
-    tint(scoreText, Theme::numberColor);
-    tint(scoreTextShadow, Theme::numberColorShadow);
-    tint(comboText, Theme::highlightColor);
-    tint(comboTextShadow, Theme::highlightColorShadow);
-    tint(topBanner, Theme::numberColor);
-    tint(bottomBanner, Theme::numberColor);
-    tint(topBannerShadow, Theme::numberColorShadow);
-    tint(bottomBannerShadow, Theme::numberColorShadow);
-    tint(face, dark ? Theme::bgColor : Theme::numberColorShadow);
-    tint(face2, dark ? Theme::bgColor : Theme::numberColorShadow);
-    tint(head1, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(head2, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(rightArm, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(leftArm, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(exclamation, Theme::highlightColor);
-    tint(exclamation2, Theme::highlightColor);
-    tint(tapToPauseText, dark ? Theme::highlightColorShadow : Theme::highlightColor);
-    tint(scoreFade, Theme::bgColor);
-    for (const auto& dot : gridDotList) tint(dot, Theme::numberColorShadow);
+    tint(Theme::numberColor, scoreText, topBanner, bottomBanner);
+    tint(Theme::numberColorShadow, scoreTextShadow, topBannerShadow, bottomBannerShadow);
+    tint(Theme::highlightColor, comboText, exclamation, exclamation2);
+    tint(Theme::highlightColorShadow, comboTextShadow);
+    tint(mascotFaceColor(), face, face2);
+    tint(mascotBodyColor(), head1, head2, rightArm, leftArm);
+    tint(Theme::dark ? Theme::highlightColorShadow : Theme::highlightColor, tapToPauseText);
+    tint(Theme::bgColor, scoreFade);
+    for (const auto& dot : gridDotList) tint(Theme::numberColorShadow, dot);
     if (QRW::screen) QRW::screen->set_color(Theme::bgColor);
 }
 
 void MainScene::updateTitleEntityColors() {
     if (QRW::screen) QRW::screen->set_color(Theme::bgColor);
-    bool dark = Theme::dark;
-    tint(titleHighScoreText, Theme::numberColor);
-    tint(titleText, Theme::numberColor);
-    tint(titleHighScoreTextShadow, Theme::numberColorShadow);
-    tint(titleTextShadow, Theme::numberColorShadow);
-    tint(fadeRect, Theme::bgColor);
-    tint(bearHead, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(bearBody, dark ? Theme::highlightColor : Theme::numberColor);
-    tint(bearHeadphoneInner, dark ? Theme::bgColor : Theme::highlightColorShadow);
-    tint(bearFace, dark ? Theme::bgColor : Theme::numberColorShadow);
-    tint(bearRecord, Theme::numberColor);
-    tint(bearHeadphoneOuter, Theme::numberColorShadow);
-    tint(tutorialBackground, Theme::numberColor);
-    tint(tutorialForeground, Theme::highlightColor);
-    tint(tutorialText, Theme::highlightColor);
+    tint(Theme::numberColor, titleHighScoreText, titleText, bearRecord, tutorialBackground);
+    tint(Theme::numberColorShadow, titleHighScoreTextShadow, titleTextShadow, bearHeadphoneOuter);
+    tint(Theme::bgColor, fadeRect);
+    tint(mascotBodyColor(), bearHead, bearBody);
+    tint(mascotFaceColor(), bearFace);
+    tint(Theme::dark ? Theme::bgColor : Theme::highlightColorShadow, bearHeadphoneInner);
+    tint(Theme::highlightColor, tutorialForeground, tutorialText);
 }
 
 void MainScene::updateGameOverTextColors() {
     int text = gameOverTextFlash ? Theme::numberColor : Theme::highlightColor;
     int shadow = gameOverTextFlash ? Theme::numberColorShadow : Theme::highlightColorShadow;
-    tint(gameOverImg, text);
-    tint(highScoreImg, text);
-    tint(gameOverImgShadow, shadow);
-    tint(highScoreImgShadow, shadow);
+    tint(text, gameOverImg, highScoreImg);
+    tint(shadow, gameOverImgShadow, highScoreImgShadow);
 }
 
 } // namespace tessolin
