@@ -13,6 +13,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Game.h"
+#include "game/Layers.h"
 #include "game/Layout.h"
 #include "game/ParticleManager.h"
 #include "game/Piece.h"
@@ -173,7 +174,7 @@ void MainScene::buildTexts() {
     scoreFade->centerOrigin();
     scoreFade->set_x(W() * 0.5);
     scoreFade->set_y(floorOf(0.18 * H()));
-    addGraphic(scoreFade, -1000000);
+    addGraphic(scoreFade, layers::SCORE_FADE);
     scoreFadeTween = std::make_shared<quarrow::VarTween>([this](platform::Event&) { scoreFadeTweenFinish(); });
     addTween(scoreFadeTween);
     scoreFadeTween->tween(scoreFade, "alpha", 0, 0.3, Ease::circIn);

@@ -13,6 +13,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Layers.h"
 #include "game/Layout.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
@@ -32,8 +33,6 @@ constexpr int TITLE_Y = 568;
 constexpr int TUTORIAL_X = -320;
 constexpr double CAMERA_SECONDS = 1.2;
 constexpr double PANEL_SECONDS = 0.4;
-constexpr int GAME_OVER_TEXT_LAYER = -100;
-constexpr int GAME_OVER_SHADOW_LAYER = -99;
 
 std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
     quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(74, 87, 148)}};
@@ -73,10 +72,10 @@ void MainScene::initGameOverPanel() {
     gameOverImgShadow = makePanelText("game over", std::floor(0.49 * W()), top);
     highScoreImg = makePanelText("new high score!", std::floor(0.76 * W()), top);
     highScoreImgShadow = makePanelText("new high score!", std::floor(0.76 * W()), top);
-    addGraphic(gameOverImg, GAME_OVER_TEXT_LAYER);
-    addGraphic(gameOverImgShadow, GAME_OVER_SHADOW_LAYER);
-    addGraphic(highScoreImg, GAME_OVER_TEXT_LAYER);
-    addGraphic(highScoreImgShadow, GAME_OVER_SHADOW_LAYER);
+    addGraphic(gameOverImg, layers::TEXT);
+    addGraphic(gameOverImgShadow, layers::TEXT_SHADOW);
+    addGraphic(highScoreImg, layers::TEXT);
+    addGraphic(highScoreImgShadow, layers::TEXT_SHADOW);
     gameOverButtonsPosTween = std::make_shared<quarrow::NumTween>();
     gameOverButtonsPosTween->value = -W();
     addTween(gameOverButtonsPosTween, false);

@@ -11,6 +11,7 @@
 #include "engine/tweens/NumTween.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Sfx.h"
+#include "game/Layers.h"
 #include "game/Layout.h"
 #include "game/Piece.h"
 #include "game/Sounds.h"
@@ -25,9 +26,6 @@ using layout::H;
 using layout::W;
 
 namespace {
-constexpr int FACE_LAYER = -100;
-constexpr int HEAD_LAYER = -99;
-constexpr int HAND_LAYER = -1138;
 constexpr double HAND_RETURN_SECONDS = 0.3;
 // Hand frames: 0 closed around a piece, 1 open.
 constexpr int HAND_HOLDING = 0;
@@ -68,8 +66,8 @@ void MainScene::initMascots() {
     face2 = makeFace();
     face2->set_x(W() - std::floor(0.07 * W()) - face2->get_width());
     face2->set_y(face->get_y());
-    addGraphic(face, FACE_LAYER);
-    addGraphic(face2, FACE_LAYER);
+    addGraphic(face, layers::MASCOT_FACE);
+    addGraphic(face2, layers::MASCOT_FACE);
 
     head1 = std::make_shared<quarrow::Image>(Theme::graphic("head_cat.png"));
     head1->set_x(face->get_x());
@@ -77,8 +75,8 @@ void MainScene::initMascots() {
     head2 = std::make_shared<quarrow::Image>(Theme::graphic("head_bear.png"));
     head2->set_x(face2->get_x());
     head2->set_y(face2->get_y());
-    addGraphic(head1, HEAD_LAYER);
-    addGraphic(head2, HEAD_LAYER);
+    addGraphic(head1, layers::MASCOT_HEAD);
+    addGraphic(head2, layers::MASCOT_HEAD);
     playFaces("idle");
 
     double above = std::floor(0.03 * H());
@@ -98,8 +96,8 @@ void MainScene::initHands() {
     rightArm = makeHand();
     leftArm = makeHand();
     leftArm->set_flipped(true);
-    addGraphic(rightArm, HAND_LAYER);
-    addGraphic(leftArm, HAND_LAYER);
+    addGraphic(rightArm, layers::HANDS);
+    addGraphic(leftArm, layers::HANDS);
     rightArmPosTween = std::make_shared<quarrow::MultiVarTween>();
     leftArmPosTween = std::make_shared<quarrow::MultiVarTween>();
     addTween(rightArmPosTween, false);

@@ -14,6 +14,7 @@
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/Layers.h"
 #include "game/Layout.h"
 #include "game/Leaderboard.h"
 #include "game/Sounds.h"
@@ -32,9 +33,6 @@ using layout::H;
 using layout::W;
 
 namespace {
-constexpr int TITLE_TEXT_LAYER = -100;
-constexpr int TITLE_SHADOW_LAYER = -99;
-constexpr int FADE_LAYER = -10000;
 constexpr double FADE_SECONDS = 0.3;
 constexpr int TUTORIAL_PAGES = 3;
 const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
@@ -83,7 +81,7 @@ void MainScene::titleInit() {
 
     fadeRect = quarrow::Image::createRect(QRW::width, Theme::screenHeight);
     fadeRect->set_y(-H());
-    addGraphic(fadeRect, FADE_LAYER);
+    addGraphic(fadeRect, layers::TITLE_FADE);
     fadeTween = std::make_shared<quarrow::VarTween>([this](platform::Event&) { fadeComplete(); });
     addTween(fadeTween);
     fadeTween->tween(fadeRect, "alpha", 0, FADE_SECONDS, quarrow::Ease::circIn);
@@ -170,8 +168,8 @@ void MainScene::buildTitleTexts() {
     titleHighScoreTextShadow = makeTitleText(highScoreLine(titleHighScore), small);
     titleHighScoreTextShadow->set_x(titleHighScoreText->get_x());
     titleHighScoreTextShadow->set_y(titleHighScoreText->get_y() + std::floor(0.004 * H()));
-    addGraphic(titleHighScoreText, TITLE_TEXT_LAYER);
-    addGraphic(titleHighScoreTextShadow, TITLE_SHADOW_LAYER);
+    addGraphic(titleHighScoreText, layers::TEXT);
+    addGraphic(titleHighScoreTextShadow, layers::TEXT_SHADOW);
 
     titleText = makeTitleText("tessolin", big, true, 40);
     titleText->set_x(0.5 * W());
@@ -179,8 +177,8 @@ void MainScene::buildTitleTexts() {
     titleTextShadow = makeTitleText("tessolin", big, true, 40);
     titleTextShadow->set_x(titleText->get_x());
     titleTextShadow->set_y(titleText->get_y() + std::floor(0.007 * H()));
-    addGraphic(titleText, TITLE_TEXT_LAYER);
-    addGraphic(titleTextShadow, TITLE_SHADOW_LAYER);
+    addGraphic(titleText, layers::TEXT);
+    addGraphic(titleTextShadow, layers::TEXT_SHADOW);
 }
 
 void MainScene::buildTutorial() {

@@ -3,6 +3,7 @@
 #include "engine/QRW.h"
 #include "engine/graphics/Emitter.h"
 #include "engine/utils/Ease.h"
+#include "game/Layers.h"
 #include "game/Theme.h"
 
 #include <vector>
@@ -11,10 +12,6 @@ namespace tessolin {
 
 using quarrow::Ease;
 using quarrow::QRW;
-
-namespace {
-constexpr int LAYER = -1000;
-} // namespace
 
 ParticleManager::ParticleManager(const std::string& pType) : Entity(0, 0), pType(pType) {
     sparkleWidth = Theme::byScale(17, 20, 34);
@@ -29,7 +26,7 @@ ParticleManager::ParticleManager(const std::string& pType) : Entity(0, 0), pType
                                             std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
         set_graphic(explosion);
     }
-    set_layer(LAYER);
+    set_layer(layers::PARTICLES);
 }
 
 void ParticleManager::makeSparkles(double x, double y, double width, double height, int count) {
