@@ -17,6 +17,31 @@ double squareGap(double a1, double l1, double a2, double l2) {
     return gap * gap;
 }
 
+double squarePoints(double x1, double y1, double x2, double y2) {
+    double dx = x1 - x2;
+    double dy = y1 - y2;
+    return dx * dx + dy * dy;
+}
+
+// The member of list (may be null) with the least squareDistance among those accept takes (all when
+// accept is null); ties go to the earlier in the list.
+template <typename SquareDistance>
+Entity* nearestIn(const EntityList* list, SquareDistance squareDistance,
+                  bool (*accept)(const Entity&) = nullptr) {
+    if (!list) return nullptr;
+    double best = QRW::NUMBER_MAX_VALUE;
+    Entity* result = nullptr;
+    for (Entity& n : *list) {
+        if (accept && !accept(n)) continue;
+        double d = squareDistance(n);
+        if (d < best) {
+            best = d;
+            result = &n;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 const EntityList* Scene::entitiesForType(const std::string& type) const {
@@ -135,46 +160,23 @@ Entity* Scene::collideLine(const std::string& type, int fromX, int fromY, int to
 }
 
 Entity* Scene::nearestToRect(const std::string& type, double x, double y, double width, double height) const {
-    const EntityList* list = entitiesForType(type);
-    if (!list) return nullptr;
-    double best = QRW::NUMBER_MAX_VALUE;
-    Entity* result = nullptr;
-    for (Entity& n : *list) {
-        double d =
-            squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
-        if (d < best) {
-            best = d;
-            result = &n;
-        }
-    }
-    return result;
+    return nearestIn(entitiesForType(type), [&](const Entity& n) {
+        return squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
+    });
 }
 
 Entity* Scene::nearestFrom(const std::string& type, const Entity& e, bool useHitboxes,
                            bool (*accept)(const Entity&)) const {
-    const EntityList* list = entitiesForType(type);
-    if (!list) return nullptr;
     const double left = e.get_x() - e.originX;
     const double top = e.get_y() - e.originY;
-    double best = QRW::NUMBER_MAX_VALUE;
-    Entity* result = nullptr;
-    for (Entity& n : *list) {
-        if (accept && !accept(n)) continue;
-        double d;
-        if (useHitboxes) {
-            d = squareRects(left, top, e.width, e.height, n.get_x() - n.originX, n.get_y() - n.originY,
-                            n.width, n.height);
-        } else {
-            double dx = left - n.get_x();
-            double dy = top - n.get_y();
-            d = dx * dx + dy * dy;
-        }
-        if (d < best) {
-            best = d;
-            result = &n;
-        }
-    }
-    return result;
+    return nearestIn(
+        entitiesForType(type),
+        [&](const Entity& n) {
+            if (!useHitboxes) return squarePoints(left, top, n.get_x(), n.get_y());
+            return squareRects(left, top, e.width, e.height, n.get_x() - n.originX, n.get_y() - n.originY,
+                               n.width, n.height);
+        },
+        accept);
 }
 
 Entity* Scene::nearestToEntity(const std::string& type, const Entity& e, bool useHitboxes) const {
@@ -182,25 +184,10 @@ Entity* Scene::nearestToEntity(const std::string& type, const Entity& e, bool us
 }
 
 Entity* Scene::nearestToPoint(const std::string& type, double x, double y, bool useHitboxes) const {
-    const EntityList* list = entitiesForType(type);
-    if (!list) return nullptr;
-    double best = QRW::NUMBER_MAX_VALUE;
-    Entity* result = nullptr;
-    for (Entity& n : *list) {
-        double d;
-        if (useHitboxes) {
-            d = squarePointRect(x, y, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
-        } else {
-            double dx = x - n.get_x();
-            double dy = y - n.get_y();
-            d = dx * dx + dy * dy;
-        }
-        if (d < best) {
-            best = d;
-            result = &n;
-        }
-    }
-    return result;
+    return nearestIn(entitiesForType(type), [&](const Entity& n) {
+        if (!useHitboxes) return squarePoints(x, y, n.get_x(), n.get_y());
+        return squarePointRect(x, y, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
+    });
 }
 
 double Scene::squareRects(double x1, double y1, double w1, double h1, double x2, double y2, double w2,
