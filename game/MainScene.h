@@ -38,7 +38,58 @@ struct OfferedPiece {
     int second = 0;
 };
 
-class MainScene : public quarrow::Scene {
+/// What a game in play has on top of the built scene, at the values each game starts with: the scene
+/// starts with them and reset puts every one of them back at once, so that a field added here cannot be
+/// forgotten there.
+struct PlayState {
+    /// Placements between two flips when a game starts or a stored countdown is unreadable.
+    static constexpr int DEFAULT_FLIP_COUNTDOWN = 5;
+
+    /// The dealt vertical piece, or null until the next deal.
+    std::shared_ptr<Piece> vPiece;
+    /// The dealt horizontal piece, or null until the next deal.
+    std::shared_ptr<Piece> hPiece;
+
+    /// Pieces removed in the current removal pass.
+    int currentCombo = 0;
+    /// Score of the running game.
+    int score = 0;
+    /// Best score stored when the board was built or reset.
+    int previousHighScore = 0;
+    /// Play input is off.
+    bool isPaused = false;
+    /// The game has ended.
+    bool gameIsOver = false;
+    /// The ended game set a new best score.
+    bool hasHighScore = false;
+    /// A flip is available.
+    bool hasFlip = false;
+    /// Placements left until a flip is available; may go below 0.
+    int flipCountdown = DEFAULT_FLIP_COUNTDOWN;
+    /// Matched pieces at the last evaluation.
+    int pieceMatchCount = 0;
+    /// Matched cells at the last evaluation.
+    int chunkMatchCount = 0;
+    /// Seconds until matched pieces shine again.
+    double pieceShineTimer = 0;
+    /// The player drags a dealt piece.
+    bool isHoldingPiece = false;
+
+    /// Last idle face: 0 "idle", 1 "blink".
+    int lastRandomFace = 0;
+    /// The right hand is at rest.
+    bool rightArmIsAtOrigin = true;
+    /// The left hand is at rest.
+    bool leftArmIsAtOrigin = true;
+    /// The right hand's grab sound was played for the piece it holds.
+    bool rightArmHasPlayedGrabSound = false;
+    /// The left hand's grab sound was played for the piece it holds.
+    bool leftArmHasPlayedGrabSound = false;
+    /// Seconds until the game-over texts change colour phase.
+    double gameOverTextFlashTimer = 0;
+};
+
+class MainScene : public quarrow::Scene, public PlayState {
 public:
     /// Seconds between colour swaps of the game-over texts.
     static constexpr double gameOverTextFlashRate = 0.3;
@@ -73,10 +124,6 @@ public:
     std::vector<std::shared_ptr<quarrow::Image>> gridDotList;
     /// Grows the dots from 0 to 1.
     std::shared_ptr<quarrow::NumTween> gridScaleTween;
-    /// The dealt vertical piece, or null until the next deal.
-    std::shared_ptr<Piece> vPiece;
-    /// The dealt horizontal piece, or null until the next deal.
-    std::shared_ptr<Piece> hPiece;
     /// Numbers still to deal; dealing takes from the end.
     std::vector<int> numberList;
     /// Probe pieces far off the board for the fit tests.
@@ -104,32 +151,8 @@ public:
 
     // ---- Play state, evaluation and score ----
 
-    /// Pieces removed in the current removal pass.
-    int currentCombo = 0;
     /// Chain lengths waiting to be scored, oldest first.
     std::vector<int> comboList;
-    /// Score of the running game.
-    int score = 0;
-    /// Best score stored when the board was built or reset.
-    int previousHighScore = 0;
-    /// Play input is off.
-    bool isPaused = false;
-    /// The game has ended.
-    bool gameIsOver = false;
-    /// The ended game set a new best score.
-    bool hasHighScore = false;
-    /// A flip is available.
-    bool hasFlip = false;
-    /// Placements left until a flip is available; may go below 0.
-    int flipCountdown = 5;
-    /// Matched pieces at the last evaluation.
-    int pieceMatchCount = 0;
-    /// Matched cells at the last evaluation.
-    int chunkMatchCount = 0;
-    /// Seconds until matched pieces shine again.
-    double pieceShineTimer = 0;
-    /// The player drags a dealt piece.
-    bool isHoldingPiece = false;
     /// Score display.
     std::shared_ptr<quarrow::Text> scoreText;
     /// Its shadow.
@@ -167,8 +190,6 @@ public:
     std::shared_ptr<quarrow::Spritemap> face;
     /// Mascot face on the bear head.
     std::shared_ptr<quarrow::Spritemap> face2;
-    /// Last idle face: 0 "idle", 1 "blink".
-    int lastRandomFace = 0;
     /// Cat head.
     std::shared_ptr<quarrow::Image> head1;
     /// Bear head.
@@ -193,18 +214,8 @@ public:
     double leftArmOriginX = 0;
     /// Rest position of the left hand, y.
     double leftArmOriginY = 0;
-    /// The right hand is at rest.
-    bool rightArmIsAtOrigin = true;
-    /// The left hand is at rest.
-    bool leftArmIsAtOrigin = true;
-    /// The right hand's grab sound was played for the piece it holds.
-    bool rightArmHasPlayedGrabSound = false;
-    /// The left hand's grab sound was played for the piece it holds.
-    bool leftArmHasPlayedGrabSound = false;
     /// Colour phase of the game-over texts.
     bool gameOverTextFlash = false;
-    /// Seconds until the next phase change.
-    double gameOverTextFlashTimer = 0;
     /// Moves the camera between screens; null until the title makes it.
     std::shared_ptr<quarrow::MultiVarTween> cameraTween;
     /// The camera is at the title.

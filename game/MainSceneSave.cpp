@@ -34,7 +34,6 @@ namespace {
 // stored value is damage (and counting down from it could leave the Int range).
 constexpr int MIN_STORED_COUNTDOWN = -1000000;
 constexpr int MAX_STORED_COUNTDOWN = 8;
-constexpr int DEFAULT_COUNTDOWN = 5;
 // A stored position is a cell corner when it lies this close to one.
 constexpr double CELL_TOLERANCE = 1e-6;
 
@@ -101,7 +100,8 @@ void MainScene::populatePiecesFromSave() {
     }
     if (dropped > 0)
         stored::reportIgnored("pieces", std::to_string(dropped) + " of its records are no pieces on free cells");
-    flipCountdown = stored::truncated("flipCountdown", MIN_STORED_COUNTDOWN, MAX_STORED_COUNTDOWN, DEFAULT_COUNTDOWN);
+    flipCountdown = stored::truncated("flipCountdown", MIN_STORED_COUNTDOWN, MAX_STORED_COUNTDOWN,
+                                      DEFAULT_FLIP_COUNTDOWN);
     // Play offers a flip only once the countdown has run out; anything else would be a free flip.
     hasFlip = stored::flag("hasFlip");
     if (hasFlip && flipCountdown > 0) {
@@ -180,32 +180,13 @@ void MainScene::reset(bool hideFirstPieces) {
     add(testHPiece);
     add(testVPiece);
 
-    gameIsOver = false;
     for (const auto& text : {gameOverImg, gameOverImgShadow, highScoreImg, highScoreImgShadow})
         if (text) text->set_visible(false);
     for (const auto& button : {retryButton, menuButtonGameOver})
         if (button) button->visible = false;
     if (tapToPauseText) tapToPauseText->set_text("tap to pause");
 
-    currentCombo = 0;
-    score = 0;
-    previousHighScore = 0;
-    flipCountdown = DEFAULT_COUNTDOWN;
-    hasFlip = false;
-    vPiece = nullptr;
-    hPiece = nullptr;
-    gameOverTextFlashTimer = 0;
-    lastRandomFace = 0;
-    isHoldingPiece = false;
-    pieceShineTimer = 0;
-    rightArmIsAtOrigin = true;
-    leftArmIsAtOrigin = true;
-    rightArmHasPlayedGrabSound = false;
-    leftArmHasPlayedGrabSound = false;
-    pieceMatchCount = 0;
-    chunkMatchCount = 0;
-    isPaused = false;
-    hasHighScore = false;
+    static_cast<PlayState&>(*this) = PlayState{};
 
     if (pauseButton) pauseButton->active = true;
     if (rightArm) rightArm->set_visible(true);
