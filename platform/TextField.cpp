@@ -57,6 +57,19 @@ std::uint32_t blendCoverage(std::uint32_t dst, std::uint32_t rgb, std::uint32_t 
     return (outA << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
 }
 
+// Turns the indices of setTextFormat and getTextFormat into the characters they mean, clamped to the
+// text: both −1, the whole text; endIndex −1 alone, the one character at beginIndex.
+void resolveFormatRange(int& beginIndex, int& endIndex, int length) {
+    if (beginIndex == -1 && endIndex == -1) {
+        beginIndex = 0;
+        endIndex = length;
+    } else if (endIndex == -1) {
+        endIndex = beginIndex + 1;
+    }
+    beginIndex = std::clamp(beginIndex, 0, length);
+    endIndex = std::clamp(endIndex, 0, length);
+}
+
 } // namespace
 
 struct TextField::Style {
@@ -182,14 +195,7 @@ void TextField::mergeRuns() {
 
 void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endIndex) {
     int length = get_length();
-    if (beginIndex == -1 && endIndex == -1) {
-        beginIndex = 0;
-        endIndex = length;
-    } else if (endIndex == -1) {
-        endIndex = beginIndex + 1;
-    }
-    beginIndex = std::clamp(beginIndex, 0, length);
-    endIndex = std::clamp(endIndex, 0, length);
+    resolveFormatRange(beginIndex, endIndex, length);
     if (beginIndex >= endIndex) return;
     splitRunsAt(beginIndex);
     splitRunsAt(endIndex);
@@ -202,14 +208,7 @@ void TextField::setTextFormat(const TextFormat& format, int beginIndex, int endI
 
 TextFormat TextField::getTextFormat(int beginIndex, int endIndex) const {
     int length = get_length();
-    if (beginIndex == -1 && endIndex == -1) {
-        beginIndex = 0;
-        endIndex = length;
-    } else if (endIndex == -1) {
-        endIndex = beginIndex + 1;
-    }
-    beginIndex = std::clamp(beginIndex, 0, length);
-    endIndex = std::clamp(endIndex, 0, length);
+    resolveFormatRange(beginIndex, endIndex, length);
     if (beginIndex >= endIndex)
         return _runs.empty() || beginIndex >= length ? _defaultFormat : _runs[runIndexAt(beginIndex)].format;
     TextFormat common = _runs[runIndexAt(beginIndex)].format;
