@@ -26,6 +26,12 @@ const char* upType(int button) {
     return MouseEvent::MOUSE_UP;
 }
 
+template <typename KeyOrMouseEvent> void copyModifiers(KeyOrMouseEvent& event, const InputEvent& input) {
+    event.altKey = input.altKey;
+    event.ctrlKey = input.ctrlKey;
+    event.shiftKey = input.shiftKey;
+}
+
 } // namespace
 
 Runtime::Runtime(int width, int height, double frameRate, std::uint32_t background) {
@@ -54,23 +60,16 @@ void Runtime::serviceTimers() {
 }
 
 void Runtime::enterFrame() {
-    Lib::guard([this] {
-        Event event(Event::ENTER_FRAME);
-        _stage->dispatchEvent(event);
-    });
+    dispatchOnStage<Event>(Event::ENTER_FRAME, [](Event&) {});
 }
 
 void Runtime::dispatchMouse(const char* type, const InputEvent& input, bool buttonDown) {
-    Lib::guard([&] {
-        MouseEvent event(type);
+    dispatchOnStage<MouseEvent>(type, [&](MouseEvent& event) {
         event.stageX = event.localX = _stage->stageMouseX();
         event.stageY = event.localY = _stage->stageMouseY();
         event.delta = input.delta;
         event.buttonDown = buttonDown;
-        event.altKey = input.altKey;
-        event.ctrlKey = input.ctrlKey;
-        event.shiftKey = input.shiftKey;
-        _stage->dispatchEvent(event);
+        copyModifiers(event, input);
     });
 }
 
@@ -79,9 +78,7 @@ void Runtime::dispatchKey(const char* type, int keyCode, int charCode, const Inp
         KeyboardEvent event(type);
         event.keyCode = keyCode;
         event.charCode = charCode;
-        event.altKey = input.altKey;
-        event.ctrlKey = input.ctrlKey;
-        event.shiftKey = input.shiftKey;
+        copyModifiers(event, input);
         // Keys go to the focused object when it is on the stage, and bubble up to the stage from there.
         DisplayObject* focus = _stage->focus;
         if (focus && focus->stage() == _stage.get()) {

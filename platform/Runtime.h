@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Geom.h"
+#include "platform/Lib.h"
 #include "platform/Stage.h"
 
 #include <map>
@@ -72,6 +73,16 @@ public:
     void setTouchScreen(bool present) { _touchScreen = present; }
 
 private:
+    // The stage's events are built and dispatched under Lib::guard, so that a listener's error goes to
+    // Lib's handling and never ends the loop; fill sets the event's fields.
+    template <typename EventType, typename Fill> void dispatchOnStage(const char* type, Fill fill) {
+        Lib::guard([&] {
+            EventType event(type);
+            fill(event);
+            _stage->dispatchEvent(event);
+        });
+    }
+
     void dispatchMouse(const char* type, const InputEvent& input, bool buttonDown);
     void dispatchKey(const char* type, int keyCode, int charCode, const InputEvent& input);
     void releaseHeld();

@@ -17,12 +17,10 @@ constexpr int kMaxAxes = 256;
 } // namespace
 
 void Runtime::dispatchTouch(const char* type, int id, const Point& at) {
-    Lib::guard([&] {
-        TouchEvent event(type);
+    dispatchOnStage<TouchEvent>(type, [&](TouchEvent& event) {
         event.touchPointID = id;
         event.stageX = at.x;
         event.stageY = at.y;
-        _stage->dispatchEvent(event);
     });
 }
 
@@ -54,23 +52,19 @@ void Runtime::deliverTouch(const InputEvent& input) {
 }
 
 void Runtime::dispatchJoystick(const char* type, int device, int id, const Point& xy) {
-    Lib::guard([&] {
-        JoystickEvent event(type);
+    dispatchOnStage<JoystickEvent>(type, [&](JoystickEvent& event) {
         event.device = device;
         event.id = id;
         event.x = xy.x;
         event.y = xy.y;
-        _stage->dispatchEvent(event);
     });
 }
 
 void Runtime::dispatchAxes(int device, int id) {
-    Lib::guard([&] {
-        JoystickEvent event(JoystickEvent::AXIS_MOVE);
+    dispatchOnStage<JoystickEvent>(JoystickEvent::AXIS_MOVE, [&](JoystickEvent& event) {
         event.device = device;
         event.id = id;
         event.axis = _controllers[device].axes;
-        _stage->dispatchEvent(event);
     });
 }
 
