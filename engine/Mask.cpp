@@ -5,8 +5,6 @@
 #include "engine/masks/Masklist.h"
 #include "engine/masks/Projection.h"
 
-#include <algorithm>
-#include <limits>
 
 namespace quarrow {
 
@@ -55,16 +53,7 @@ void Mask::project(const platform::Point& axis, masks::Projection& projection) c
         w = _parent->width;
         h = _parent->height;
     }
-    const double corners[4][2] = {{-ox, -oy}, {w - ox, -oy}, {-ox, h - oy}, {w - ox, h - oy}};
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    for (const auto& c : corners) {
-        double d = axis.x * c[0] + axis.y * c[1];
-        min = std::min(min, d);
-        max = std::max(max, d);
-    }
-    projection.min = min;
-    projection.max = max;
+    projection = masks::Projection::ofBox(axis.x, axis.y, -ox, -oy, w - ox, h - oy);
 }
 
 platform::Point Mask::parentPosition(const Entity* e) {

@@ -6,9 +6,7 @@
 #include "engine/masks/Projection.h"
 #include "platform/Graphics.h"
 
-#include <algorithm>
 #include <cassert>
-#include <limits>
 
 namespace quarrow::masks {
 
@@ -41,17 +39,7 @@ bool Hitbox::collideHitbox(Hitbox& other) {
 }
 
 void Hitbox::project(const platform::Point& axis, Projection& projection) const {
-    const double x0 = _x, y0 = _y, x1 = double(_x) + _width, y1 = double(_y) + _height;
-    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    for (const auto& c : corners) {
-        double d = axis.x * c[0] + axis.y * c[1];
-        min = std::min(min, d);
-        max = std::max(max, d);
-    }
-    projection.min = min;
-    projection.max = max;
+    projection = Projection::ofBox(axis.x, axis.y, _x, _y, double(_x) + _width, double(_y) + _height);
 }
 
 void Hitbox::update() {

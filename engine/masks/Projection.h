@@ -21,6 +21,10 @@ public:
     }
     /// "[ min, max ]", each number in its shortest form of at most 15 significant digits.
     std::string toString() const;
+
+    /// The shadow of the box from (left, top) to (right, bottom) on the direction (axisX, axisY): the
+    /// least and the greatest of its corners' dot products with the direction.
+    static Projection ofBox(double axisX, double axisY, double left, double top, double right, double bottom);
 };
 
 } // namespace quarrow::masks
