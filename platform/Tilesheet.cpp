@@ -114,6 +114,14 @@ Vertex* writeAtlasTiles(Vertex* w, const double* data, std::size_t tiles, double
     return w;
 }
 
+// A rectangle (x, y, width, height) or a matrix (a, b, c, d): four numbers in a row of a record.
+void readFour(const double* from, double& first, double& second, double& third, double& fourth) {
+    first = from[0];
+    second = from[1];
+    third = from[2];
+    fourth = from[3];
+}
+
 // Any other layout: ids or rectangles, origins, scale and rotation, decoded by offsets found at run time.
 Vertex* writeGeneralTiles(Vertex* w, const Tilesheet& sheet, const RecordLayout& layout, const double* data,
                           std::size_t tiles, double invW, double invH) {
@@ -124,10 +132,7 @@ Vertex* writeGeneralTiles(Vertex* w, const Tilesheet& sheet, const RecordLayout&
         const double* rec = data + t * stride;
         double rx, ry, rw, rh, ox = 0, oy = 0;
         if (layout.rect >= 0) {
-            rx = rec[layout.rect];
-            ry = rec[layout.rect + 1];
-            rw = rec[layout.rect + 2];
-            rh = rec[layout.rect + 3];
+            readFour(rec + layout.rect, rx, ry, rw, rh);
         } else {
             double id = rec[layout.id];
             if (!(id >= 0 && id < static_cast<double>(rects.size()))) continue; // unknown tile: nothing drawn
@@ -145,10 +150,7 @@ Vertex* writeGeneralTiles(Vertex* w, const Tilesheet& sheet, const RecordLayout&
         }
         double a = 1, b = 0, c = 0, d = 1;
         if (layout.matrix >= 0) {
-            a = rec[layout.matrix];
-            b = rec[layout.matrix + 1];
-            c = rec[layout.matrix + 2];
-            d = rec[layout.matrix + 3];
+            readFour(rec + layout.matrix, a, b, c, d);
         } else {
             double s = layout.scale >= 0 ? rec[layout.scale] : 1;
             if (layout.rotation >= 0) {
