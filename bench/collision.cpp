@@ -61,11 +61,15 @@ void collideMissing(benchmark::State& state, Shapes shapes) {
 }
 
 // With plain boxes no mask is asked.
-void BM_CollideBoxesMissing(benchmark::State& state) { collideMissing(state, Shapes::Boxes); }
+void BM_CollideBoxesMissing(benchmark::State& state) {
+    collideMissing(state, Shapes::Boxes);
+}
 BENCHMARK(BM_CollideBoxesMissing);
 
 // The same walk through a member type whose every entity has a hitbox mask.
-void BM_CollideHitboxesMissing(benchmark::State& state) { collideMissing(state, Shapes::Hitboxes); }
+void BM_CollideHitboxesMissing(benchmark::State& state) {
+    collideMissing(state, Shapes::Hitboxes);
+}
 BENCHMARK(BM_CollideHitboxesMissing);
 
 // collideInto of the whole list of hitbox members by an entity carrying `mask`, which overlaps them all.

@@ -58,10 +58,13 @@ class LayerFrames {
 public:
     LayerFrames() {
         Headless::setRenderEveryStep(true);
-        Headless::start(WIDTH, HEIGHT, [this] {
-            _sprite = std::make_shared<Sprite>();
-            Lib::current()->addChild(_sprite);
-        }, 60, BACKGROUND);
+        Headless::start(
+            WIDTH, HEIGHT,
+            [this] {
+                _sprite = std::make_shared<Sprite>();
+                Lib::current()->addChild(_sprite);
+            },
+            60, BACKGROUND);
     }
     ~LayerFrames() { Headless::shutdown(); }
     LayerFrames(const LayerFrames&) = delete;
@@ -92,7 +95,8 @@ void BM_Layer(benchmark::State& state) {
     Tilesheet sheet(atlas);
     auto records = makeRecords(static_cast<int>(state.range(0)));
     LayerFrames layer;
-    for (auto _ : state) layer.draw(sheet, records);
+    for (auto _ : state)
+        layer.draw(sheet, records);
 }
 
 void BM_Raw(benchmark::State& state) {

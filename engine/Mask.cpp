@@ -5,7 +5,6 @@
 #include "engine/masks/Masklist.h"
 #include "engine/masks/Projection.h"
 
-
 namespace quarrow {
 
 Mask::Mask() : Mask(CLASS_NAME) {}

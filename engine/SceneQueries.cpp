@@ -161,7 +161,8 @@ Entity* Scene::collideLine(const std::string& type, int fromX, int fromY, int to
 
 Entity* Scene::nearestToRect(const std::string& type, double x, double y, double width, double height) const {
     return nearestIn(entitiesForType(type), [&](const Entity& n) {
-        return squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width, n.height);
+        return squareRects(x, y, width, height, n.get_x() - n.originX, n.get_y() - n.originY, n.width,
+                           n.height);
     });
 }
 

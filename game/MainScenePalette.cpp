@@ -21,8 +21,12 @@ template <typename... GraphicPointers> void tint(int color, const GraphicPointer
 }
 
 // The board's mascots and the title's bear share a look, so that a palette changes them alike.
-int mascotBodyColor() { return Theme::dark ? Theme::highlightColor : Theme::numberColor; }
-int mascotFaceColor() { return Theme::dark ? Theme::bgColor : Theme::numberColorShadow; }
+int mascotBodyColor() {
+    return Theme::dark ? Theme::highlightColor : Theme::numberColor;
+}
+int mascotFaceColor() {
+    return Theme::dark ? Theme::bgColor : Theme::numberColorShadow;
+}
 } // namespace
 
 void MainScene::updateEntityColors() {
@@ -34,7 +38,8 @@ void MainScene::updateEntityColors() {
     tint(mascotBodyColor(), head1, head2, rightArm, leftArm);
     tint(Theme::dark ? Theme::highlightColorShadow : Theme::highlightColor, tapToPauseText);
     tint(Theme::bgColor, scoreFade);
-    for (const auto& dot : gridDotList) tint(Theme::numberColorShadow, dot);
+    for (const auto& dot : gridDotList)
+        tint(Theme::numberColorShadow, dot);
     if (QRW::screen) QRW::screen->set_color(Theme::bgColor);
 }
 

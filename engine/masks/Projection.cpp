@@ -12,7 +12,8 @@ std::string Projection::toString() const {
     return buffer;
 }
 
-Projection Projection::ofBox(double axisX, double axisY, double left, double top, double right, double bottom) {
+Projection Projection::ofBox(double axisX, double axisY, double left, double top, double right,
+                             double bottom) {
     const double corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
     Projection shadow;
     shadow.min = std::numeric_limits<double>::infinity();
