@@ -16,14 +16,6 @@ protected:
     std::shared_ptr<AtlasData> texture(int width, int height) {
         return AtlasData::create(std::make_shared<platform::BitmapData>(width, height, true, 0xFFFFFFFF));
     }
-    std::string errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(AtlasTest, PrepareCutsTheGridOnceRowByRow) {

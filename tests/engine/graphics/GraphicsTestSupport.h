@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -60,8 +62,28 @@ protected:
         assets[name] = bitmap;
         return bitmap;
     }
+    /// The message of what fn throws; empty when it throws nothing.
+    static std::string errorOf(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
 
     std::unordered_map<std::string, std::shared_ptr<BitmapData>> assets;
+};
+
+/// A graphic that counts the rebuilds of its buffer, so that a test sees work that leaves no other trace.
+template <typename GraphicType> class CountingRebuilds : public GraphicType {
+public:
+    using GraphicType::GraphicType;
+    void updateBuffer(bool clearBefore = false) override {
+        ++rebuilds;
+        GraphicType::updateBuffer(clearBefore);
+    }
+    int rebuilds = 0;
 };
 
 /// A picture whose every pixel tells where it is: red grows with x, green with y, blue marks the

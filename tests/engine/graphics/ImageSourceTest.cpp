@@ -18,14 +18,6 @@ protected:
         GraphicsTest::SetUp();
         addAsset("pic.png", 8, 4);
     }
-    std::string errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(ImageSourceTest, HardwareSourcesOfOneNameShareOnePooledTexture) {

@@ -14,9 +14,9 @@ using gfxtest::GraphicsTest;
 namespace {
 
 /// An image whose inner state the tests read, counting its buffer rebuilds.
-class OpenImage : public Image {
+class OpenImage : public gfxtest::CountingRebuilds<Image> {
 public:
-    using Image::Image;
+    using CountingRebuilds::CountingRebuilds;
     using Image::_blue;
     using Image::_buffer;
     using Image::_colorTransform;
@@ -26,11 +26,6 @@ public:
     using Image::_region;
     using Image::_source;
     using Image::_tint;
-    void updateBuffer(bool clearBefore = false) override {
-        ++rebuilds;
-        Image::updateBuffer(clearBefore);
-    }
-    int rebuilds = 0;
 };
 
 class ImageTest : public GraphicsTest {

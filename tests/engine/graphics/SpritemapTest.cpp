@@ -11,19 +11,14 @@ using gfxtest::GraphicsTest;
 
 namespace {
 
-class OpenSpritemap : public Spritemap {
+class OpenSpritemap : public gfxtest::CountingRebuilds<Spritemap> {
 public:
-    using Spritemap::Spritemap;
+    using CountingRebuilds::CountingRebuilds;
     using Spritemap::_atlas;
     using Spritemap::_buffer;
     using Spritemap::_rect;
     using Spritemap::_region;
     using Spritemap::_timer;
-    void updateBuffer(bool clearBefore = false) override {
-        ++refreshes;
-        Spritemap::updateBuffer(clearBefore);
-    }
-    int refreshes = 0;
 };
 
 /// A strip of frames w × h, each filled with its own colour 0xFF0000nn (nn = frame number + 1).
@@ -49,14 +44,6 @@ protected:
     void step(Spritemap& s, double seconds, int times = 1) {
         QRW::elapsed = seconds;
         for (int i = 0; i < times; ++i) s.update();
-    }
-    std::string errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 };
 
@@ -209,9 +196,9 @@ TEST_F(SpritemapTest, FrameAndIndexProperties) {
     EXPECT_EQ(s->set_frame(8), 0);
     s->add("a", {1, 2, 3}, 10);
     s->play("a");
-    s->refreshes = 0;
+    s->rebuilds = 0;
     s->set_frame(1);
-    EXPECT_EQ(s->refreshes, 0) << "the frame already shown is not copied again";
+    EXPECT_EQ(s->rebuilds, 0) << "the frame already shown is not copied again";
     EXPECT_EQ(s->get_currentAnim(), "") << "but the animation is dropped";
     EXPECT_EQ(s->get_index(), 0);
     EXPECT_EQ(s->set_index(2), 0) << "no current animation: no position";
