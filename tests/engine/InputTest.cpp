@@ -1,6 +1,7 @@
 // Input: keys held, pressed and released by code, for any key and through named controls; the key-code
 // correction table; the typed text; the three mouse buttons and the wheel; and the whole path from the
 // platform's keys and clicks through the engine's frame, where the game reads them.
+#include "EngineReading.h"
 #include "EngineTestSupport.h"
 
 #include "engine/Engine.h"
@@ -418,13 +419,13 @@ TEST_F(InputTest, EnableRegistersOnceAheadOfOrdinaryListeners) {
 }
 
 // The whole path: the platform's input between two frames, read by the scene during the frame.
-class InputInTheEngine : public CleanEngineState {
+class InputInTheEngine : public EngineReading {
 protected:
-    /// A scene that notes what the game would read during its update.
-    class ReadingScene : public Scene {
-    public:
-        void update() override {
-            Scene::update();
+    void SetUp() override {
+        EngineReading::SetUp();
+        platform::Headless::start(320, 568, nullptr);
+        // What the game would read of the mouse and of key A.
+        startReading([] {
             std::string s;
             s += Input::mousePressed ? "P" : "-";
             s += Input::mouseReleased ? "R" : "-";
@@ -432,27 +433,9 @@ protected:
             s += Input::pressed(Key::A) ? "a" : "-";
             s += Input::released(Key::A) ? "r" : "-";
             s += Input::check(Key::ANY) ? "h" : "-";
-            seen.push_back(s);
-        }
-        std::vector<std::string> seen;
-    };
-
-    void SetUp() override {
-        CleanEngineState::SetUp();
-        platform::Headless::start(320, 568, nullptr);
-        engine = std::make_shared<Engine>(1242, 2208);
-        engine->attach();
-        scene = std::make_shared<ReadingScene>();
-        QRW::set_scene(scene);
-        platform::Headless::step();
-        scene->seen.clear();
+            return s;
+        });
     }
-    void TearDown() override {
-        engine.reset();
-        CleanEngineState::TearDown();
-    }
-    std::shared_ptr<Engine> engine;
-    std::shared_ptr<ReadingScene> scene;
 };
 
 TEST_F(InputInTheEngine, AClickBetweenFramesIsSeenForOneStep) {

@@ -1,6 +1,7 @@
 // Touch points: a record per finger from its begin until the step after its lift, its position in screen
 // and scene coordinates, its time, and the order in which the fingers came down; through the stage's
 // touch events and through the engine's frame.
+#include "EngineReading.h"
 #include "TouchScript.h"
 
 #include "engine/Engine.h"
@@ -134,37 +135,21 @@ TEST_F(TouchTest, WithoutATouchScreenNoTouchIsKept) {
 }
 
 // The whole path: fingers on the window between frames, read by the scene during the engine's frames.
-class TouchInTheEngine : public CleanEngineState {
+class TouchInTheEngine : public EngineReading {
 protected:
-    class ReadingScene : public Scene {
-    public:
-        void update() override {
-            Scene::update();
-            seen.push_back(touches());
-        }
-        std::vector<std::string> seen;
-    };
-
     void SetUp() override {
-        CleanEngineState::SetUp();
+        EngineReading::SetUp();
         Input::reset();
         platform::Headless::start(320, 568, nullptr);
         platform::Headless::touchScreen(true);
-        engine = std::make_shared<Engine>(1242, 2208);
-        engine->attach();
-        scene = std::make_shared<ReadingScene>();
-        QRW::set_scene(scene);
-        platform::Headless::step();
-        scene->seen.clear();
+        startReading(touches);
     }
     void TearDown() override {
         engine.reset();
         Input::reset();
         platform::Headless::shutdown();
-        CleanEngineState::TearDown();
+        EngineReading::TearDown();
     }
-    std::shared_ptr<Engine> engine;
-    std::shared_ptr<ReadingScene> scene;
 };
 
 TEST_F(TouchInTheEngine, ATouchInScreenCoordinatesFrameByFrame) {
