@@ -1,6 +1,7 @@
 // Circles: the bounding square they write into the parent and a list, their projection, and the tests
 // against circles, boxes, hitboxes, tile grids and sloped tile grids.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -9,6 +10,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -33,10 +35,7 @@ TEST_F(CircleTest, TheBoundingSquareIsWhatTheParentAndAListSee) {
     EXPECT_EQ(ten.get_height(), 20);
     Entity e;
     e.set_mask(std::make_shared<Circle>(5, 3, 4));
-    EXPECT_EQ(e.originX, -3);
-    EXPECT_EQ(e.originY, -4);
-    EXPECT_EQ(e.width, 10);
-    EXPECT_EQ(e.height, 10);
+    EXPECT_TRUE(hasBox(e, -3, -4, 10, 10));
 
     // A radius of 0 is the one a circle starts with, so nothing is set.
     Circle none(0, 7, 8);

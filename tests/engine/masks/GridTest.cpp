@@ -1,6 +1,7 @@
 // Tile grids: size and its errors, tiles by index and by pixel position, rectangles, the text and array
 // forms, copies, and the tests against boxes, hitboxes and other grids.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -12,6 +13,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -48,23 +50,13 @@ TEST_F(GridTest, AGridHasWholeTilesOnlyAndRefusesSizesThatAreNotPositive) {
                             // a negative tile size would make the grid-against-grid walk step backwards
                             {100, 50, -30, 20},
                             {-100, 50, 30, 20}};
-    for (const auto& s : sizes) {
-        try {
-            Grid bad(s[0], s[1], s[2], s[3]);
-            ADD_FAILURE() << "no error for " << s[0] << ", " << s[1] << ", " << s[2] << ", " << s[3];
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Illegal Grid, sizes cannot be 0.");
-        }
-    }
+    expectSizesRefused<Grid>(sizes);
 }
 
 TEST_F(GridTest, AttachingWritesTheWholeGridIntoTheParent) {
     Entity e(50, 60);
     e.set_mask(std::make_shared<Grid>(100, 50, 30, 20, -7, 8));
-    EXPECT_EQ(e.originX, 7);
-    EXPECT_EQ(e.originY, -8);
-    EXPECT_EQ(e.width, 100);
-    EXPECT_EQ(e.height, 50);
+    EXPECT_TRUE(hasBox(e, 7, -8, 100, 50));
 }
 
 TEST_F(GridTest, TilesOutsideTheGridAreIgnoredWhenWrittenAndEmptyWhenRead) {

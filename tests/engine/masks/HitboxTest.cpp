@@ -1,6 +1,7 @@
 // Hitboxes: placement at an offset from the parent, what they write into the parent and when, and their
 // projection.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -8,6 +9,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 class HitboxTest : public CleanEngineState {};
@@ -29,10 +31,7 @@ TEST_F(HitboxTest, AttachingWritesTheRectangleIntoTheParent) {
     Entity e(10, 20);
     auto hitbox = std::make_shared<Hitbox>(30, 40, -5, 6);
     e.set_mask(hitbox);
-    EXPECT_EQ(e.originX, 5);
-    EXPECT_EQ(e.originY, -6);
-    EXPECT_EQ(e.width, 30);
-    EXPECT_EQ(e.height, 40);
+    EXPECT_TRUE(hasBox(e, 5, -6, 30, 40));
 }
 
 TEST_F(HitboxTest, SettersActOnlyOnAChange) {

@@ -2,6 +2,7 @@
 // identity (order kept, removed members detached, empty lists safe), and lists that would contain
 // themselves.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -11,6 +12,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -50,10 +52,7 @@ TEST_F(MasklistTest, TheBoxEnclosesTheMembersAndReachesTheParent) {
     EXPECT_EQ(list->boxY(), 0);
     EXPECT_EQ(list->boxWidth(), 30);
     EXPECT_EQ(list->boxHeight(), 15);
-    EXPECT_EQ(e.originX, 0);
-    EXPECT_EQ(e.originY, 0);
-    EXPECT_EQ(e.width, 30);
-    EXPECT_EQ(e.height, 15);
+    EXPECT_TRUE(hasBox(e, 0, 0, 30, 15));
 }
 
 TEST_F(MasklistTest, ANewListKeepsTheDefaultBoxUntilItsFirstMember) {

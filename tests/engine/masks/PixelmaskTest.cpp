@@ -2,6 +2,7 @@
 // pixel test with whole and fractional offsets (asked from both sides), transparent pixels, and against
 // boxes.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -12,6 +13,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -28,12 +30,7 @@ Bitmap clear(int width, int height) {
 }
 
 void expectInvalidSource(const std::function<void()>& make) {
-    try {
-        make();
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Invalid Pixelmask source image.");
-    }
+    expectError(make, "Invalid Pixelmask source image.");
 }
 
 // An entity at (x, y) carrying a pixel mask of image at offset (offX, offY).
@@ -66,10 +63,7 @@ TEST_F(PixelmaskTest, TheImageIsHeldOrLoadedByNameAndAMissingOneIsRefused) {
 
     Entity e;
     e.set_mask(std::make_shared<Pixelmask>(image, -1, -2));
-    EXPECT_EQ(e.originX, 1);
-    EXPECT_EQ(e.originY, 2);
-    EXPECT_EQ(e.width, 6);
-    EXPECT_EQ(e.height, 4);
+    EXPECT_TRUE(hasBox(e, 1, 2, 6, 4));
 }
 
 TEST_F(PixelmaskTest, ANewImageGivesTheMaskAndItsParentItsSize) {

@@ -1,6 +1,7 @@
 // Polygons against circles (the centre inside, or an edge within the radius) and against tile grids
 // (each solid tile a box for the separating-axis test).
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -8,17 +9,13 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
 class PolygonGridCircleTest : public CleanEngineState {};
 
 using Points = std::vector<platform::Point>;
-
-// The square of side 10√2 turned by 45 degrees, centred at (10, 10) of its frame.
-std::shared_ptr<Polygon> diamond() {
-    return std::make_shared<Polygon>(Points{{0, 10}, {10, 0}, {20, 10}, {10, 20}});
-}
 
 } // namespace
 

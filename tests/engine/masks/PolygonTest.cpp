@@ -1,6 +1,7 @@
 // Polygons: construction and its errors, the axes left after duplicates are dropped, bounds and what
 // reaches the parent, rotation, and the separating-axis tests against boxes, hitboxes and polygons.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -12,6 +13,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -26,11 +28,6 @@ using Points = std::vector<platform::Point>;
 
 const double HALF_ROOT = std::sqrt(0.5);
 
-// The square of side 10√2 turned by 45 degrees, its corners on whole numbers, centred at (10, 10).
-std::shared_ptr<Polygon> diamond() {
-    return std::make_shared<Polygon>(Points{{0, 10}, {10, 0}, {20, 10}, {10, 20}});
-}
-
 // A 10 × 10 square at the frame's corner.
 std::shared_ptr<Polygon> square() {
     return std::make_shared<Polygon>(Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}});
@@ -42,12 +39,7 @@ void expectPoint(const platform::Point& p, double x, double y) {
 }
 
 void expectThrowsTooFewSides(const std::function<void()>& make) {
-    try {
-        make();
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "The polygon needs at least 3 sides.");
-    }
+    expectError(make, "The polygon needs at least 3 sides.");
 }
 
 class PolygonTest : public CleanEngineState {};
@@ -105,10 +97,7 @@ TEST_F(PolygonTest, TheBoundsIncludeTheOffsetAndReachTheParent) {
     EXPECT_EQ(polygon->minY, 3);
     EXPECT_EQ(polygon->maxX, 13); // width round(10.4)
     EXPECT_EQ(polygon->maxY, 13); // height round(9.5), halves up
-    EXPECT_EQ(e.originX, -3);
-    EXPECT_EQ(e.originY, -3);
-    EXPECT_EQ(e.width, 10);
-    EXPECT_EQ(e.height, 10);
+    EXPECT_TRUE(hasBox(e, -3, -3, 10, 10));
 }
 
 TEST_F(PolygonTest, RotationTurnsCounterClockwiseAndOnlyTheAngleSetterRefreshesTheBounds) {
@@ -170,7 +159,7 @@ TEST_F(PolygonTest, SeparatingAxesAgainstABox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Entity diamondOwner;
-        auto diamond = ::diamond();
+        auto diamond = masktest::diamond();
         diamondOwner.set_mask(diamond);
         Entity boxOwner(c.boxX, c.boxY);
         boxOwner.setHitbox(10, 10);
@@ -218,10 +207,7 @@ TEST_F(PolygonTest, APolygonInAListContributesItsBounds) {
     auto list = std::make_shared<Masklist>(
         std::vector<std::shared_ptr<Hitbox>>{polygon, std::make_shared<Hitbox>(2, 2, 10, 0)});
     e.set_mask(list);
-    EXPECT_EQ(e.originX, 5);
-    EXPECT_EQ(e.originY, 5);
-    EXPECT_EQ(e.width, 17);
-    EXPECT_EQ(e.height, 10);
+    EXPECT_TRUE(hasBox(e, 5, 5, 17, 10));
     polygon->set_angle(180);
     EXPECT_EQ(e.originY, 5);
     EXPECT_EQ(e.height, 10);

@@ -1,6 +1,7 @@
 // Sloped tile grids: size and its errors, the records the setters store, reads outside the grid, pixel
 // positions, and the point and box tests on solid and half-solid cells.
 #include "engine/EngineTestSupport.h"
+#include "engine/masks/MaskTestSupport.h"
 
 #include "engine/Entity.h"
 #include "engine/masks/Masks.h"
@@ -11,6 +12,7 @@
 using namespace quarrow;
 using namespace quarrow::masks;
 using namespace enginetest;
+using namespace masktest;
 
 namespace {
 
@@ -40,20 +42,10 @@ TEST_F(SlopedGridTest, AGridHasWholeCellsOnlyAndRefusesSizesThatAreNotPositive) 
     expectTile(grid.getTile(2, 1), TileType::Empty, 0, 0);
     const int sizes[][4] = {{0, 64, 32, 32},  {100, 0, 32, 32},   {100, 64, 0, 32},
                             {100, 64, 32, 0}, {100, 64, -32, 32}, {100, -64, 32, 32}};
-    for (const auto& s : sizes) {
-        try {
-            SlopedGrid bad(s[0], s[1], s[2], s[3]);
-            ADD_FAILURE() << "no error for " << s[0] << ", " << s[1] << ", " << s[2] << ", " << s[3];
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Illegal Grid, sizes cannot be 0.");
-        }
-    }
+    expectSizesRefused<SlopedGrid>(sizes);
     Entity e(10, 10);
     e.set_mask(std::make_shared<SlopedGrid>(100, 64, 32, 32, -4, 6));
-    EXPECT_EQ(e.originX, 4);
-    EXPECT_EQ(e.originY, -6);
-    EXPECT_EQ(e.width, 100);
-    EXPECT_EQ(e.height, 64);
+    EXPECT_TRUE(hasBox(e, 4, -6, 100, 64));
 }
 
 TEST_F(SlopedGridTest, TheCornerShorthandsAreStoredAsSlopeRecords) {
