@@ -33,14 +33,6 @@ bool isTouchScreen(SDL_TouchID device) {
     return SDL_GetTouchDeviceType(device) == SDL_TOUCH_DEVICE_DIRECT;
 }
 
-InputEvent deviceInput(InputEvent::Kind kind, int device, int id) {
-    InputEvent input;
-    input.kind = kind;
-    input.device = device;
-    input.id = id;
-    return input;
-}
-
 IdNumbering::Key controllerKey(SDL_JoystickID instance) {
     return {instance, 0};
 }

@@ -120,17 +120,6 @@ InputEvent keyInput(InputEvent::Kind kind, int keyCode, int charCode) {
     return input;
 }
 
-// A touch point's or a controller's input; x and y are a position, a hat's direction or a ball's roll.
-InputEvent deviceInput(InputEvent::Kind kind, int device, int id, double x = 0, double y = 0) {
-    InputEvent input;
-    input.kind = kind;
-    input.device = device;
-    input.id = id;
-    input.x = x;
-    input.y = y;
-    return input;
-}
-
 } // namespace
 
 void Headless::start(int width, int height, const std::function<void()>& onReady, double frameRate,

@@ -42,6 +42,17 @@ struct InputEvent {
     std::vector<double> axes; ///< every axis of a controller just plugged in
 };
 
+/// A touch point's or a controller's input; x and y are a position, a hat's direction or a ball's roll.
+inline InputEvent deviceInput(InputEvent::Kind kind, int device, int id, double x = 0, double y = 0) {
+    InputEvent input;
+    input.kind = kind;
+    input.device = device;
+    input.id = id;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
 class Runtime {
 public:
     /// Makes the stage and the root sprite on it, and becomes the current runtime.
