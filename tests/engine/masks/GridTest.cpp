@@ -37,10 +37,7 @@ using Rows = std::vector<std::string>;
 
 TEST_F(GridTest, AGridHasWholeTilesOnlyAndRefusesSizesThatAreNotPositive) {
     Grid grid(100, 50, 30, 20);
-    EXPECT_EQ(grid.columns, 3);
-    EXPECT_EQ(grid.rows, 2);
-    EXPECT_EQ(grid.get_tileWidth(), 30);
-    EXPECT_EQ(grid.get_tileHeight(), 20);
+    EXPECT_TRUE(hasCells(grid, 3, 2, 30, 20));
     EXPECT_EQ(tiles(grid), (Rows{"000", "000"}));
 
     const int sizes[][4] = {{0, 50, 30, 20},

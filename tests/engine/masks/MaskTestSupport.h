@@ -1,5 +1,5 @@
 // What the mask tests share: the error a shape refuses with, the box a mask writes into the entity that
-// carries it, and the turned square that the polygon tests collide with.
+// carries it, a grid's cells, and the turned square that the polygon tests collide with.
 #pragma once
 
 #include "engine/Entity.h"
@@ -28,7 +28,8 @@ inline void expectError(const std::function<void()>& make, const char* message) 
 /// Each of the sizes (width, height, tile width, tile height) makes a grid of GridType refuse to be built.
 template <typename GridType, std::size_t N> void expectSizesRefused(const int (&sizes)[N][4]) {
     for (const auto& s : sizes) {
-        SCOPED_TRACE(::testing::Message() << "sizes " << s[0] << ", " << s[1] << ", " << s[2] << ", " << s[3]);
+        SCOPED_TRACE(::testing::Message()
+                     << "sizes " << s[0] << ", " << s[1] << ", " << s[2] << ", " << s[3]);
         expectError([&] { GridType bad(s[0], s[1], s[2], s[3]); }, "Illegal Grid, sizes cannot be 0.");
     }
 }
@@ -38,9 +39,22 @@ inline ::testing::AssertionResult hasBox(const quarrow::Entity& e, int originX, 
                                          int height) {
     if (e.originX == originX && e.originY == originY && e.width == width && e.height == height)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "origin (" << e.originX << ", " << e.originY << ") size " << e.width
-                                         << " x " << e.height << ", expected origin (" << originX << ", "
-                                         << originY << ") size " << width << " x " << height;
+    return ::testing::AssertionFailure()
+           << "origin (" << e.originX << ", " << e.originY << ") size " << e.width << " x " << e.height
+           << ", expected origin (" << originX << ", " << originY << ") size " << width << " x " << height;
+}
+
+/// A grid's cells: columns × rows of tileWidth × tileHeight.
+template <typename GridType>
+::testing::AssertionResult hasCells(const GridType& grid, int columns, int rows, int tileWidth,
+                                    int tileHeight) {
+    if (grid.columns == columns && grid.rows == rows && grid.get_tileWidth() == tileWidth &&
+        grid.get_tileHeight() == tileHeight)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << grid.columns << " x " << grid.rows << " cells of " << grid.get_tileWidth() << " x "
+           << grid.get_tileHeight() << ", expected " << columns << " x " << rows << " of " << tileWidth
+           << " x " << tileHeight;
 }
 
 /// The square of side 10√2 turned by 45 degrees, its corners on whole numbers, centred at (10, 10) of its

@@ -35,10 +35,7 @@ void expectTile(const SlopedGrid::Tile& tile, TileType type, double slope, doubl
 
 TEST_F(SlopedGridTest, AGridHasWholeCellsOnlyAndRefusesSizesThatAreNotPositive) {
     SlopedGrid grid(100, 64, 32, 32);
-    EXPECT_EQ(grid.columns, 3);
-    EXPECT_EQ(grid.rows, 2);
-    EXPECT_EQ(grid.get_tileWidth(), 32);
-    EXPECT_EQ(grid.get_tileHeight(), 32);
+    EXPECT_TRUE(hasCells(grid, 3, 2, 32, 32));
     expectTile(grid.getTile(2, 1), TileType::Empty, 0, 0);
     const int sizes[][4] = {{0, 64, 32, 32},  {100, 0, 32, 32},   {100, 64, 0, 32},
                             {100, 64, 32, 0}, {100, 64, -32, 32}, {100, -64, 32, 32}};
