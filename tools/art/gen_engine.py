@@ -106,21 +106,23 @@ def pause(ctx):
     ctx.fill()
 
 
+def pointing_right(ctx, left, tip):
+    """The triangle of the play and step icons: its upright side at x = left, its point at x = tip."""
+    ctx.move_to(left, 4)
+    ctx.line_to(tip, 10)
+    ctx.line_to(left, 16)
+    ctx.close_path()
+
+
 def play(ctx):
     fill_white(ctx)
-    ctx.move_to(6, 4)
-    ctx.line_to(15.5, 10)
-    ctx.line_to(6, 16)
-    ctx.close_path()
+    pointing_right(ctx, 6, 15.5)
     ctx.fill()
 
 
 def step(ctx):
     fill_white(ctx)
-    ctx.move_to(4, 4)
-    ctx.line_to(12.5, 10)
-    ctx.line_to(4, 16)
-    ctx.close_path()
+    pointing_right(ctx, 4, 12.5)
     ctx.fill()
     rounded_rect(ctx, 13, 4, 3, 12, 0.8)
     ctx.fill()
