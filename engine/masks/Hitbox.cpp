@@ -59,32 +59,27 @@ void Hitbox::changed() {
         update();
 }
 
-int Hitbox::set_x(int value) {
-    if (value == _x) return _x;
-    _x = value;
+int Hitbox::change(int& field, int value) {
+    if (value == field) return field;
+    field = value;
     changed();
-    return _x;
+    return field;
+}
+
+int Hitbox::set_x(int value) {
+    return change(_x, value);
 }
 
 int Hitbox::set_y(int value) {
-    if (value == _y) return _y;
-    _y = value;
-    changed();
-    return _y;
+    return change(_y, value);
 }
 
 int Hitbox::set_width(int value) {
-    if (value == _width) return _width;
-    _width = value;
-    changed();
-    return _width;
+    return change(_width, value);
 }
 
 int Hitbox::set_height(int value) {
-    if (value == _height) return _height;
-    _height = value;
-    changed();
-    return _height;
+    return change(_height, value);
 }
 
 void Hitbox::debugDraw(platform::Graphics& graphics, double scaleX, double scaleY) {

@@ -51,6 +51,8 @@ protected:
     platform::Point frame() const;
     /// A changed value: the enclosing list recomputes its box, or else this mask its parent's.
     void changed();
+    /// Sets one of the box's numbers; only a new value counts as a change.
+    int change(int& field, int value);
 
     int _width;  ///< storage of width
     int _height; ///< storage of height
