@@ -15,6 +15,19 @@ namespace {
 // at exit still compare against it. Anything that asks for it while it is being made gets null.
 std::shared_ptr<Entity>* emptyEntity = nullptr;
 bool makingEmptyEntity = false;
+
+// A new type or name files e anew in its scene's registry, out under the old key and in under the new
+// one; the empty key is filed nowhere, and outside a scene only the key changes.
+void refile(Entity& e, Scene* scene, std::string& key, const std::string& value, void (Scene::*fileOut)(Entity&),
+            void (Scene::*fileIn)(Entity&)) {
+    if (!scene) {
+        key = value;
+        return;
+    }
+    if (!key.empty()) (scene->*fileOut)(e);
+    key = value;
+    if (!key.empty()) (scene->*fileIn)(e);
+}
 } // namespace
 
 Entity* Entity::_EMPTY() {
@@ -92,13 +105,7 @@ int Entity::set_layer(int value) {
 
 const std::string& Entity::set_type(const std::string& value) {
     if (value == _type) return _type;
-    if (_scene) {
-        if (!_type.empty()) _scene->removeType(*this);
-        _type = value;
-        if (!_type.empty()) _scene->addType(*this);
-    } else {
-        _type = value;
-    }
+    refile(*this, _scene, _type, value, &Scene::removeType, &Scene::addType);
     return _type;
 }
 
@@ -140,13 +147,7 @@ std::shared_ptr<Graphic> Entity::addGraphic(std::shared_ptr<Graphic> g) {
 
 const std::string& Entity::set_name(const std::string& value) {
     if (value == _name) return _name;
-    if (_scene) {
-        if (!_name.empty()) _scene->unregisterName(*this);
-        _name = value;
-        if (!_name.empty()) _scene->registerName(*this);
-    } else {
-        _name = value;
-    }
+    refile(*this, _scene, _name, value, &Scene::unregisterName, &Scene::registerName);
     return _name;
 }
 
