@@ -202,15 +202,21 @@ void Console::buildTiming(bool big) {
     _fpsRead->addChild(_memReadText);
 }
 
+// The output and debug panels open with a title of the same look in the same place.
+void Console::buildPanelTitle(platform::Sprite& panel, const std::shared_ptr<platform::TextField>& title,
+                              const std::string& text) {
+    title->set_defaultTextFormat(format(16, 0xFFFFFF));
+    title->selectable = false;
+    title->set_width(80);
+    title->set_height(20);
+    title->x = 2;
+    title->y = 3;
+    title->set_text(text);
+    panel.addChild(title);
+}
+
 void Console::buildLog(bool big) {
-    _logReadText0->set_defaultTextFormat(format(16, 0xFFFFFF));
-    _logReadText0->selectable = false;
-    _logReadText0->set_width(80);
-    _logReadText0->set_height(20);
-    _logReadText0->x = 2;
-    _logReadText0->y = 3;
-    _logReadText0->set_text("OUTPUT:");
-    _logRead->addChild(_logReadText0);
+    buildPanelTitle(*_logRead, _logReadText0, "OUTPUT:");
     _logReadText1->set_defaultTextFormat(big ? format(16, 0xFFFFFF) : format(8, 0xFFFFFF));
     _logReadText1->set_width(get_width());
     _logRead->addChild(_logReadText1);
@@ -224,14 +230,7 @@ void Console::buildLog(bool big) {
 }
 
 void Console::buildDebugRead() {
-    _debReadText0->set_defaultTextFormat(format(16, 0xFFFFFF));
-    _debReadText0->selectable = false;
-    _debReadText0->set_width(80);
-    _debReadText0->set_height(20);
-    _debReadText0->x = 2;
-    _debReadText0->y = 3;
-    _debReadText0->set_text("DEBUG:");
-    _debRead->addChild(_debReadText0);
+    buildPanelTitle(*_debRead, _debReadText0, "DEBUG:");
     _debReadText1->set_defaultTextFormat(format(8, 0xFFFFFF));
     _debReadText1->set_width(160);
     _debReadText1->set_height(toInt(get_height() * 0.25));

@@ -210,6 +210,8 @@ private:
     void buildTiming(bool big);
     void buildLog(bool big);
     void buildDebugRead();
+    void buildPanelTitle(platform::Sprite& panel, const std::shared_ptr<platform::TextField>& title,
+                         const std::string& text);
     void buildButtons();
     void handlePausedMouseAndKeys();
     bool selected(const Entity& e) const;
