@@ -204,18 +204,25 @@ std::string Unserializer::decode(std::string_view encoded, std::size_t start) {
     return text;
 }
 
+// An array or object opens one level deeper, at the letter just read.
+void Unserializer::enterContainer(int depth) const {
+    if (depth > MAX_DEPTH) fail("Data nested deeper than " + std::to_string(MAX_DEPTH) + " levels", _pos - 1);
+}
+
+// Whether the array or object being read closes here, taking its closing letter; the data may not end
+// before it does.
+bool Unserializer::atContainerEnd(char closing, const char* container) {
+    if (_pos >= _text.size()) fail(std::string("Unexpected end of data in ") + container, _pos);
+    if (_text[_pos] != closing) return false;
+    ++_pos;
+    return true;
+}
+
 Dynamic Unserializer::readArray(int depth) {
-    std::size_t start = _pos - 1;
-    if (depth > MAX_DEPTH) fail("Data nested deeper than " + std::to_string(MAX_DEPTH) + " levels", start);
+    enterContainer(depth);
     Dynamic::Array array;
-    while (true) {
-        if (_pos >= _text.size()) fail("Unexpected end of data in an array", _pos);
-        char c = _text[_pos];
-        if (c == 'h') {
-            ++_pos;
-            return Dynamic(std::move(array));
-        }
-        if (c == 'u') {
+    while (!atContainerEnd('h', "an array")) {
+        if (_text[_pos] == 'u') {
             ++_pos;
             std::size_t count = readCount("null run");
             if (count > MAX_NULLS - _nulls)
@@ -231,19 +238,14 @@ Dynamic Unserializer::readArray(int depth) {
         if (array.back().isNull() && ++_nulls > MAX_NULLS)
             fail("The arrays hold more than " + std::to_string(MAX_NULLS) + " nulls", _pos);
     }
+    return Dynamic(std::move(array));
 }
 
 Dynamic Unserializer::readObject(int depth) {
-    std::size_t start = _pos - 1;
-    if (depth > MAX_DEPTH) fail("Data nested deeper than " + std::to_string(MAX_DEPTH) + " levels", start);
+    enterContainer(depth);
     DynamicObject object;
-    while (true) {
-        if (_pos >= _text.size()) fail("Unexpected end of data in an object", _pos);
+    while (!atContainerEnd('g', "an object")) {
         char c = _text[_pos];
-        if (c == 'g') {
-            ++_pos;
-            return Dynamic(std::move(object));
-        }
         if (c != 'y' && c != 'R') fail("Field name expected, found " + describe(c), _pos);
         ++_pos;
         std::string name = readString(c);
@@ -251,6 +253,7 @@ Dynamic Unserializer::readObject(int depth) {
         Dynamic value = read(depth);
         object.set(std::move(name), std::move(value));
     }
+    return Dynamic(std::move(object));
 }
 
 } // namespace platform

@@ -46,6 +46,8 @@ private:
     Dynamic read(int depth);
     Dynamic readArray(int depth);
     Dynamic readObject(int depth);
+    void enterContainer(int depth) const;
+    bool atContainerEnd(char closing, const char* container);
     std::string readString(char tag);
     int readInt();
     double readFloat();
