@@ -86,20 +86,20 @@ void Scene::render() {
     if (hardware) AtlasData::endScene();
 }
 
-bool Scene::bringToFront(Entity& e) {
+bool Scene::moveInLayer(Entity& e, void (EntityList::*place)(Entity&)) {
     if (e._scene != this) return false;
     auto it = _layers.find(e._layer);
     if (it == _layers.end()) return false;
-    it->second.unshift(e);
+    (it->second.*place)(e);
     return true;
 }
 
+bool Scene::bringToFront(Entity& e) {
+    return moveInLayer(e, &EntityList::unshift);
+}
+
 bool Scene::sendToBack(Entity& e) {
-    if (e._scene != this) return false;
-    auto it = _layers.find(e._layer);
-    if (it == _layers.end()) return false;
-    it->second.push(e);
-    return true;
+    return moveInLayer(e, &EntityList::push);
 }
 
 bool Scene::bringForward(Entity& e) { return e._scene == this; }

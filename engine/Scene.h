@@ -228,6 +228,8 @@ private:
                         bool (*accept)(const Entity&)) const;
     // Appends every collidable member of type that hits.
     template <typename Hit> void collideInto(const std::string& type, std::vector<Entity*>& into, Hit hit) const;
+    // Puts a member at one end of its layer's list with place (EntityList::unshift or push).
+    bool moveInLayer(Entity& e, void (EntityList::*place)(Entity&));
 
     void applyRemovals();
     void applyAdditions();
