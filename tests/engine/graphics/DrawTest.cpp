@@ -2,6 +2,8 @@
 // the pixel fill and through the vector transfer, hitboxes, vector lines, circles and curves, graphics
 // and entities with the engine camera, text, targets and cameras, the hardware overlay, and drawing
 // without a target.
+#include "GraphicsTestSupport.h"
+
 #include "engine/EngineTestSupport.h"
 
 #include "engine/Engine.h"
@@ -33,23 +35,19 @@ constexpr int SIZE = 32;
 // Shapes are drawn with a camera of (−10, −10), so that coordinates down to −10 land in the bitmap.
 constexpr int SHIFT = 10;
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public gfxtest::BufferModeTest {
 protected:
     void SetUp() override {
-        QRW::reset();
-        platform::Clock::useTestClock(0);
-        QRW::renderMode = RenderMode::BUFFER;
+        BufferModeTest::SetUp();
         target = std::make_shared<BitmapData>(SIZE, SIZE, true, 0);
         QRW::buffer = target;
         Draw::init();
         Draw::resetTarget();
     }
     void TearDown() override {
-        AtlasData::set_active(nullptr);
         Draw::resetTarget();
-        QRW::reset();
+        BufferModeTest::TearDown();
         Draw::resetTarget();
-        platform::Clock::useRealClock();
     }
     /// Draws with the shifting camera.
     void shifted() { Draw::setTarget(target, std::make_shared<platform::Point>(-SHIFT, -SHIFT)); }

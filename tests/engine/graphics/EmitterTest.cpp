@@ -3,6 +3,8 @@
 // records, gravity per drawing pass, tile placement, type settings, and the degenerate cases (no
 // lifetime, no frames, frames the source does not have) that must stay finite and harmless.
 #include "engine/graphics/Emitter.h"
+
+#include "GraphicsTestSupport.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/atlas/AtlasData.h"
@@ -42,18 +44,11 @@ std::shared_ptr<BitmapData> strip() {
     return bitmap;
 }
 
-class EmitterTest : public ::testing::Test {
+class EmitterTest : public gfxtest::BufferModeTest {
 protected:
     void SetUp() override {
-        QRW::reset();
-        platform::Clock::useTestClock(0);
-        QRW::renderMode = RenderMode::BUFFER;
+        BufferModeTest::SetUp();
         QRW::set_randomSeed(12345);
-    }
-    void TearDown() override {
-        AtlasData::set_active(nullptr);
-        QRW::reset();
-        platform::Clock::useRealClock();
     }
     /// Where the only live particle is drawn (before centring) at lifetime time.
     static Point positionAt(OpenEmitter& emitter, double time, Point point = Point(),

@@ -75,6 +75,22 @@ protected:
     std::unordered_map<std::string, std::shared_ptr<BitmapData>> assets;
 };
 
+/// A clean engine that draws into bitmaps (BUFFER mode), on the test clock; for tests that bring their
+/// own pictures and need none of GraphicsTest's assets.
+class BufferModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QRW::reset();
+        platform::Clock::useTestClock(0);
+        QRW::renderMode = RenderMode::BUFFER;
+    }
+    void TearDown() override {
+        AtlasData::set_active(nullptr);
+        QRW::reset();
+        platform::Clock::useRealClock();
+    }
+};
+
 /// A graphic that counts the rebuilds of its buffer, so that a test sees work that leaves no other trace.
 template <typename GraphicType> class CountingRebuilds : public GraphicType {
 public:

@@ -2,6 +2,8 @@
 // after a change, rich text with styles on the tagged spans, the two colour paths, the hardware mode's
 // own texture, name-based properties, and the font fallback. Metrics are the pixel face's own.
 #include "engine/graphics/Text.h"
+
+#include "GraphicsTestSupport.h"
 #include "engine/QRW.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -56,19 +58,15 @@ public:
     int layouts = 0;
 };
 
-class TextTest : public ::testing::Test {
+class TextTest : public gfxtest::BufferModeTest {
 protected:
     void SetUp() override {
-        QRW::reset();
-        platform::Clock::useTestClock(0);
-        QRW::renderMode = RenderMode::BUFFER;
+        BufferModeTest::SetUp();
         test::registerTestFonts();
     }
     void TearDown() override {
-        AtlasData::set_active(nullptr);
         platform::Font::clearRegistry();
-        QRW::reset();
-        platform::Clock::useRealClock();
+        BufferModeTest::TearDown();
     }
 
     /// The pixel face's advances over a line of text at a size.
