@@ -27,6 +27,16 @@ protected:
     void TearDown() override { quarrow::resetGlobals(); }
 };
 
+/// A clean QRW that counts time in frames (QRW::fixed), as the tween tests step it.
+class FixedFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quarrow::resetGlobals();
+        quarrow::QRW::fixed = true;
+    }
+    void TearDown() override { quarrow::resetGlobals(); }
+};
+
 /// A list of what happened, in order.
 using CallLog = std::vector<std::string>;
 

@@ -1,4 +1,7 @@
 #include "engine/Tween.h"
+
+#include "EngineTestSupport.h"
+
 #include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Tweener.h"
@@ -43,14 +46,8 @@ private:
     std::vector<std::string>& _log;
 };
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public enginetest::FixedFrameTest {
 protected:
-    void SetUp() override {
-        quarrow::resetGlobals();
-        QRW::fixed = true;
-    }
-    void TearDown() override { quarrow::resetGlobals(); }
-
     std::shared_ptr<Probe> probe(const std::string& name, double duration,
                                  TweenType type = TweenType::Persist, platform::Listener complete = nullptr,
                                  quarrow::EaseFunction ease = nullptr) {

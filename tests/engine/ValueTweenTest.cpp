@@ -1,4 +1,7 @@
 #include "engine/PropertyAccess.h"
+
+#include "EngineTestSupport.h"
+
 #include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Tweener.h"
@@ -68,14 +71,8 @@ private:
     }
 };
 
-class ValueTweenTest : public ::testing::Test {
+class ValueTweenTest : public enginetest::FixedFrameTest {
 protected:
-    void SetUp() override {
-        quarrow::resetGlobals();
-        QRW::fixed = true;
-    }
-    void TearDown() override { quarrow::resetGlobals(); }
-
     void run(int updates) {
         for (int i = 0; i < updates; ++i)
             tweener.updateTweens();
