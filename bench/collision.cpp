@@ -117,19 +117,25 @@ BENCHMARK(BM_SceneCollideRectMissing);
 // Where the other shape lies in a cell mask, relative to its own parent.
 constexpr double HALF_PIXEL = 0.5;
 
+// Times one test of asking against asked, each carried by an entity of its own at the given position.
+void timeCollide(benchmark::State& state, const std::shared_ptr<Mask>& asking, platform::Point askingAt,
+                 const std::shared_ptr<Mask>& asked, platform::Point askedAt) {
+    Entity askingOwner(askingAt.x, askingAt.y);
+    askingOwner.set_mask(asking);
+    Entity askedOwner(askedAt.x, askedAt.y);
+    askedOwner.set_mask(asked);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(asking->collide(*asked));
+}
+
 // A small polygon in the middle of a 100 × 100 grid of 10-pixel tiles whose only solid tiles lie in the far
 // corner: the test finds nothing, after walking the tiles it looks at.
 void BM_PolygonAgainstGrid(benchmark::State& state) {
     QRW::reset();
-    Entity walls;
     auto grid = std::make_shared<masks::Grid>(1000, 1000, 10, 10);
     grid->setRect(95, 95, 5, 5);
-    walls.set_mask(grid);
-    Entity shape(500 + HALF_PIXEL, 500 + HALF_PIXEL);
-    auto polygon = masks::Polygon::createPolygon(8, 20);
-    shape.set_mask(polygon);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(polygon->collide(*grid));
+    timeCollide(state, masks::Polygon::createPolygon(8, 20), {500 + HALF_PIXEL, 500 + HALF_PIXEL}, grid,
+                {0, 0});
 }
 BENCHMARK(BM_PolygonAgainstGrid);
 
@@ -137,17 +143,12 @@ BENCHMARK(BM_PolygonAgainstGrid);
 // solid in checkerboards that never meet: every tile of the overlap is looked at.
 void BM_GridAgainstGrid(benchmark::State& state) {
     QRW::reset();
-    Entity first;
     auto coarse = std::make_shared<masks::Grid>(1000, 1000, 10, 10);
     for (int row = 0; row < 100; ++row)
         for (int column = row % 2; column < 100; column += 2)
             coarse->setTileXY(column, row);
-    first.set_mask(coarse);
-    Entity second(500 + HALF_PIXEL, 500 + HALF_PIXEL);
-    auto fine = std::make_shared<masks::Grid>(800, 800, 8, 8);
-    second.set_mask(fine);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(coarse->collide(*fine));
+    timeCollide(state, coarse, {0, 0}, std::make_shared<masks::Grid>(800, 800, 8, 8),
+                {500 + HALF_PIXEL, 500 + HALF_PIXEL});
 }
 BENCHMARK(BM_GridAgainstGrid);
 
@@ -157,15 +158,10 @@ void BM_PixelmaskAgainstPixelmask(benchmark::State& state) {
     QRW::reset();
     auto left = std::make_shared<platform::BitmapData>(128, 128, true, 0xFF000000);
     left->fillRect(platform::Rectangle(64, 64, 64, 64), 0);
-    Entity first;
-    auto a = std::make_shared<masks::Pixelmask>(left);
-    first.set_mask(a);
-    Entity second(64 + HALF_PIXEL, 64 + HALF_PIXEL);
-    auto b = std::make_shared<masks::Pixelmask>(
-        std::make_shared<platform::BitmapData>(128, 128, true, 0xFF000000));
-    second.set_mask(b);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(a->collide(*b));
+    timeCollide(state, std::make_shared<masks::Pixelmask>(left), {0, 0},
+                std::make_shared<masks::Pixelmask>(
+                    std::make_shared<platform::BitmapData>(128, 128, true, 0xFF000000)),
+                {64 + HALF_PIXEL, 64 + HALF_PIXEL});
 }
 BENCHMARK(BM_PixelmaskAgainstPixelmask);
 
