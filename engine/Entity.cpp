@@ -18,8 +18,8 @@ bool makingEmptyEntity = false;
 
 // A new type or name files e anew in its scene's registry, out under the old key and in under the new
 // one; the empty key is filed nowhere, and outside a scene only the key changes.
-void refile(Entity& e, Scene* scene, std::string& key, const std::string& value, void (Scene::*fileOut)(Entity&),
-            void (Scene::*fileIn)(Entity&)) {
+void refile(Entity& e, Scene* scene, std::string& key, const std::string& value,
+            void (Scene::*fileOut)(Entity&), void (Scene::*fileIn)(Entity&)) {
     if (!scene) {
         key = value;
         return;
