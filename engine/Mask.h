@@ -6,6 +6,7 @@
 
 #include "platform/Geom.h"
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,13 +86,33 @@ protected:
                a.top < b.top + b.height;
     }
 
+    /// Enters test, a method of the shape being built that takes one other class of mask, in the table
+    /// under that class's name; the table only ever hands it masks of that exact class.
+    template <auto test> void addCheck();
+
     /// Collision tests by the exact class name of the other mask.
     std::unordered_map<std::string, CollisionTest> _check;
     /// The parent; null for none.
     Entity* _parent = nullptr;
 
 private:
+    template <typename> struct CheckOf;
+    template <typename Shape, typename Other> struct CheckOf<bool (Shape::*)(Other&)> {
+        using ShapeType = Shape;
+        using OtherType = Other;
+    };
+
     std::string _class;
 };
+
+template <auto test> void Mask::addCheck() {
+    using Shape = typename CheckOf<decltype(test)>::ShapeType;
+    using Other = typename CheckOf<decltype(test)>::OtherType;
+    auto* shape = static_cast<Shape*>(this);
+    _check.insert_or_assign(Other::CLASS_NAME, [shape](Mask& other) {
+        assert(dynamic_cast<Other*>(&other));
+        return (shape->*test)(static_cast<Other&>(other));
+    });
+}
 
 } // namespace quarrow

@@ -65,18 +65,9 @@ Circle::Circle(int radius, int x, int y) : Hitbox(CLASS_NAME, 1, 1, 0, 0) {
     _x = x + radius;
     _y = y + radius;
     // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
-    _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Circle*>(&other));
-        return collideCircle(static_cast<Circle&>(other));
-    });
-    _check.insert_or_assign(Grid::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Grid*>(&other));
-        return collideGrid(static_cast<Grid&>(other));
-    });
-    _check.insert_or_assign(SlopedGrid::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<SlopedGrid*>(&other));
-        return collideSlopedGrid(static_cast<SlopedGrid&>(other));
-    });
+    addCheck<&Circle::collideCircle>();
+    addCheck<&Circle::collideGrid>();
+    addCheck<&Circle::collideSlopedGrid>();
 }
 
 platform::Point Circle::center() const {

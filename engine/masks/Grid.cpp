@@ -62,14 +62,8 @@ Grid::Grid(int width, int height, int tileWidth, int tileHeight, int x, int y)
     : Hitbox(CLASS_NAME, width, height, x, y) {
     std::tie(columns, rows, _tile) = cells::tiling(width, height, tileWidth, tileHeight, ILLEGAL_SIZE);
     // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
-    _check.insert_or_assign(Pixelmask::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Pixelmask*>(&other));
-        return collidePixelmask(static_cast<Pixelmask&>(other));
-    });
-    _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Grid*>(&other));
-        return collideGrid(static_cast<Grid&>(other));
-    });
+    addCheck<&Grid::collidePixelmask>();
+    addCheck<&Grid::collideGrid>();
     data.resize(static_cast<std::size_t>(rows));
 }
 

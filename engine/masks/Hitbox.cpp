@@ -15,10 +15,7 @@ Hitbox::Hitbox(int width, int height, int x, int y) : Hitbox(CLASS_NAME, width, 
 Hitbox::Hitbox(std::string className, int width, int height, int x, int y)
     : Mask(std::move(className)), _width(width), _height(height), _x(x), _y(y) {
     // Only hitboxes (and shapes made through this constructor) carry this class name.
-    _check.emplace(CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Hitbox*>(&other));
-        return collideHitbox(static_cast<Hitbox&>(other));
-    });
+    addCheck<&Hitbox::collideHitbox>();
 }
 
 platform::Point Hitbox::frame() const {

@@ -14,10 +14,7 @@ Pixelmask::Pixelmask(std::shared_ptr<platform::BitmapData> source, int x, int y)
     _width = _data->width();
     _height = _data->height();
     // The entries for plain masks and hitboxes made by the base classes already reach this class's tests.
-    _check.insert_or_assign(CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Pixelmask*>(&other));
-        return collidePixelmask(static_cast<Pixelmask&>(other));
-    });
+    addCheck<&Pixelmask::collidePixelmask>();
 }
 
 Pixelmask::Pixelmask(const std::string& source, int x, int y) : Pixelmask(bitmaps::get(source), x, y) {}

@@ -35,18 +35,9 @@ Polygon::Polygon(std::vector<platform::Point> points, std::optional<platform::Po
     _points = std::move(points);
     _fakeEntity = std::make_shared<Entity>();
     _fakeTileHitbox = std::make_shared<Hitbox>();
-    _check.emplace(Grid::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Grid*>(&other));
-        return collideGrid(static_cast<Grid&>(other));
-    });
-    _check.emplace(Circle::CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Circle*>(&other));
-        return collideCircle(static_cast<Circle&>(other));
-    });
-    _check.emplace(CLASS_NAME, [this](Mask& other) {
-        assert(dynamic_cast<Polygon*>(&other));
-        return collidePolygon(static_cast<Polygon&>(other));
-    });
+    addCheck<&Polygon::collideGrid>();
+    addCheck<&Polygon::collideCircle>();
+    addCheck<&Polygon::collidePolygon>();
     updateAxes();
 }
 
