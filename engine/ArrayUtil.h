@@ -34,6 +34,12 @@ template <typename T> std::optional<T> prev(const T& current, const std::vector<
     return options[std::max(i - 1, 0)];
 }
 
+/// b when current is a, else a.
+template <typename T> T swap(const T& current, const T& a, const T& b) { return current == a ? b : a; }
+
+/// Empties the array.
+template <typename T> void clear(std::vector<T>& array) { array.clear(); }
+
 /// Inserts key in the sorted list by binary search; an equal key is not inserted twice.
 template <typename T, typename Compare> void insertSortedKey(std::vector<T>& list, const T& key, Compare compare) {
     int lo = 0;

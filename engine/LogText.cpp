@@ -1,5 +1,8 @@
 #include "engine/LogText.h"
 
+#include "engine/QRW.h"
+#include "engine/debug/Console.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -14,5 +17,11 @@ std::string number(double value) {
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, result.ptr);
 }
+
+bool consoleListens() { return QRW::consoleEnabled(); }
+
+void sendToLog(std::vector<std::string> texts) { QRW::_console->log(texts); }
+
+void sendToWatch(std::vector<std::string> names) { QRW::_console->watch(names); }
 
 } // namespace quarrow::logtext

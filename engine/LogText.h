@@ -1,6 +1,6 @@
 // How a value reads in the console, in its log and its read-outs alike: null pointers as "null",
 // numbers with up to 15 significant digits. The log and the watch list turn every value into text
-// through these, so both read alike.
+// through these, so both read alike; log and watch here are how code reaches the console's lists.
 #pragma once
 
 #include <charconv>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace quarrow::logtext {
 
@@ -36,5 +37,25 @@ std::string of(T v) {
 }
 /// A shared object: "[object]", or "null" for none.
 template <typename T> std::string of(const std::shared_ptr<T>& p) { return p ? "[object]" : "null"; }
+
+/// True once the console exists (QRW::consoleEnabled); the texts below go nowhere before.
+bool consoleListens();
+/// Hands one list of texts to the console's log.
+void sendToLog(std::vector<std::string> texts);
+/// Hands property names to the console's watch list.
+void sendToWatch(std::vector<std::string> names);
+
+/// Sends the values, as one list of texts, to the console's log when a console exists; without one
+/// nothing is formatted.
+template <typename... Values> void log(const Values&... values) {
+    if (!consoleListens()) return;
+    sendToLog(std::vector<std::string>{of(values)...});
+}
+
+/// Sends the property names to the console's watch list when a console exists.
+template <typename... Values> void watch(const Values&... values) {
+    if (!consoleListens()) return;
+    sendToWatch(std::vector<std::string>{of(values)...});
+}
 
 } // namespace quarrow::logtext

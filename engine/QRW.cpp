@@ -4,6 +4,7 @@
 #include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/Placement.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/TweenHelpers.h"
@@ -134,10 +135,6 @@ std::shared_ptr<Console> QRW::get_console() {
     return _console;
 }
 
-void QRW::logToConsole(std::vector<std::string> values) { _console->log(values); }
-
-void QRW::watchInConsole(std::vector<std::string> names) { _console->watch(names); }
-
 double QRW::timeFlag() {
     double t = platform::Lib::timeStamp();
     double since = t - _time;
@@ -146,6 +143,11 @@ double QRW::timeFlag() {
 }
 
 // ---- Forwards ----
+
+int QRW::set_randomSeed(int value) { return random::set_randomSeed(value); }
+void QRW::randomizeSeed() { random::randomizeSeed(); }
+double QRW::get_random() { return random::get_random(); }
+int QRW::rand(int amount) { return random::rand(amount); }
 
 std::shared_ptr<platform::BitmapData> QRW::getBitmap(const std::string& name) { return bitmaps::get(name); }
 bool QRW::removeBitmap(const std::string& name) { return bitmaps::remove(name); }

@@ -3,17 +3,13 @@
 // scratch objects, the state of the random generator and the bitmap cache. The engine writes most of it;
 // every subsystem reads it. QRW::reset() returns everything to its start-up values, so that tests start
 // from a clean engine. The helpers live in headers of their own (Random.h, BitmapCache.h, Color.h,
-// ArrayUtil.h, TweenHelpers.h, LogText.h, utils/MathUtil.h, Placement.h); QRW forwards to them so that
-// QRW::name still reaches each one, and code that needs a single helper includes only its header.
+// ArrayUtil.h, TweenHelpers.h, LogText.h, utils/MathUtil.h, Placement.h). QRW forwards to those whose
+// forward needs none of the helper's header, so that a change to a helper rebuilds only its own users;
+// templates (shuffles, choices, array steps, the console's log) are called in the helper's own namespace.
 #pragma once
 
-#include "engine/ArrayUtil.h"
-#include "engine/LogText.h"
-#include "engine/Position.h"
 #include "engine/PropertyAccess.h"
-#include "engine/Random.h"
 #include "engine/RenderMode.h"
-#include "engine/utils/MathUtil.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Geom.h"
 
@@ -21,9 +17,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
-#include <optional>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +35,7 @@ class Console;
 class Engine;
 class Entity;
 class MultiVarTween;
+class Position;
 class Scene;
 class Screen;
 class Tweener;
@@ -201,10 +196,6 @@ public:
     static std::shared_ptr<Console> get_console();
     /// True once a console exists; never creates one.
     static bool consoleEnabled() { return _console != nullptr; }
-    /// Sends the values, as one list of texts, to the console's log when a console exists.
-    template <typename... Values> static void log(const Values&... values);
-    /// Sends the property names to the console's watch list when a console exists.
-    template <typename... Values> static void watch(const Values&... values);
     /// Seconds since the previous call (or since the engine was constructed).
     static double timeFlag();
     /// Sets the stamp of timeFlag.
@@ -212,21 +203,10 @@ public:
 
     // ---- Forwards to the helpers (see the helper's own header) ----
 
-    static int set_randomSeed(int value = 0) { return random::set_randomSeed(value); }
-    static void randomizeSeed() { random::randomizeSeed(); }
-    static double get_random() { return random::get_random(); }
-    static int rand(int amount) { return random::rand(amount); }
-    template <typename T> static void shuffle(std::vector<T>& a) { random::shuffle(a); }
-    template <typename T> static T _choose(const std::vector<T>& objs) { return random::choose(objs); }
-    /// One of the values at random.
-    template <typename T, typename... Rest> static std::common_type_t<T, Rest...> choose(T first, Rest... rest) {
-        using Common = std::common_type_t<T, Rest...>;
-        return random::choose(std::vector<Common>{static_cast<Common>(first), static_cast<Common>(rest)...});
-    }
-    /// One element of the array at random; further arguments are ignored.
-    template <typename T, typename... Rest> static T choose(const std::vector<T>& objs, const Rest&...) {
-        return random::choose(objs);
-    }
+    static int set_randomSeed(int value = 0);
+    static void randomizeSeed();
+    static double get_random();
+    static int rand(int amount);
 
     static std::shared_ptr<platform::BitmapData> getBitmap(const std::string& name);
     static bool removeBitmap(const std::string& name);
@@ -249,6 +229,7 @@ public:
                                 double h2);
     static double distanceRectPoint(double px, double py, double rx, double ry, double rw, double rh);
 
+    // Position is spelled out in Position.h; callers passing one include it.
     static void angleXY(Position object, double angle, double length = 1, double x = 0, double y = 0);
     static void rotateAround(Position object, Position anchor, double angle = 0, bool relative = true);
     static void anchorTo(Position object, Position anchor, double distance = 0);
@@ -265,22 +246,6 @@ public:
     static int getBlue(int color);
     static std::uint32_t colorLerp(std::uint32_t fromColor, std::uint32_t toColor, double t = 1);
 
-    template <typename T> static void clear(std::vector<T>& array) { array.clear(); }
-    template <typename T> static int indexOf(const std::vector<T>& array, const T& value) {
-        return arrays::indexOf(array, value);
-    }
-    template <typename T> static std::optional<T> next(const T& current, const std::vector<T>& options, bool loop = true) {
-        return arrays::next(current, options, loop);
-    }
-    template <typename T> static std::optional<T> prev(const T& current, const std::vector<T>& options, bool loop = true) {
-        return arrays::prev(current, options, loop);
-    }
-    template <typename T> static T swap(const T& current, const T& a, const T& b) { return current == a ? b : a; }
-    template <typename T, typename Compare>
-    static void insertSortedKey(std::vector<T>& list, const T& key, Compare compare) {
-        arrays::insertSortedKey(list, key, compare);
-    }
-
     // The options, the tween type and the tweener are spelled out in TweenHelpers.h; callers passing them
     // include it.
     static std::shared_ptr<MultiVarTween> tween(std::shared_ptr<PropertyAccess> object, PropertyValues values,
@@ -291,20 +256,6 @@ public:
     static std::shared_ptr<Alarm> alarm(double delay, platform::Listener complete, TweenType type,
                                         Tweener* tweener = nullptr);
     static std::vector<int> frames(int from, int to, int skip = 0);
-
-private:
-    static void logToConsole(std::vector<std::string> values);
-    static void watchInConsole(std::vector<std::string> names);
 };
-
-template <typename... Values> void QRW::log(const Values&... values) {
-    if (!_console) return;
-    logToConsole(std::vector<std::string>{logtext::of(values)...});
-}
-
-template <typename... Values> void QRW::watch(const Values&... values) {
-    if (!_console) return;
-    watchInConsole(std::vector<std::string>{logtext::of(values)...});
-}
 
 } // namespace quarrow

@@ -39,4 +39,16 @@ template <typename T> T choose(const std::vector<T>& objs) {
     return objs[drawIndex(static_cast<int>(objs.size()))];
 }
 
+/// One element of the array at random; further arguments are ignored.
+template <typename T, typename Ignored, typename... MoreIgnored>
+T choose(const std::vector<T>& objs, const Ignored&, const MoreIgnored&...) {
+    return choose(objs);
+}
+
+/// One of the values at random, as their common type.
+template <typename T, typename... Rest> std::common_type_t<T, Rest...> choose(T first, Rest... rest) {
+    using Common = std::common_type_t<T, Rest...>;
+    return choose(std::vector<Common>{static_cast<Common>(first), static_cast<Common>(rest)...});
+}
+
 } // namespace quarrow::random

@@ -3,6 +3,7 @@
 #include "game/MainScene.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
@@ -53,7 +54,7 @@ std::vector<int> MainScene::makeNumberList() {
     for (int round = 0; round < 4; ++round)
         for (int n = 2; n <= 8; ++n) list.push_back(n);
     for (int n : {1, 9, 1, 9}) list.push_back(n);
-    QRW::shuffle(list);
+    quarrow::random::shuffle(list);
     return list;
 }
 

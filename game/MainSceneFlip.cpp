@@ -5,6 +5,7 @@
 #include "game/MainScene.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/graphics/Image.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
@@ -47,7 +48,7 @@ void MainScene::flipAllPieces() {
     // Turning the board around can take away its last match, so this may end the game.
     updateBoard(false);
     hasFlip = false;
-    flipCountdown = quarrow::QRW::choose(8, 7, 6, 5);
+    flipCountdown = quarrow::random::choose(8, 7, 6, 5);
     if (Sounds::sfxFlip) Sounds::sfxFlip->play();
 }
 

@@ -1,6 +1,7 @@
 #include "game/Piece.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Graphiclist.h"
 #include "engine/graphics/Spritemap.h"
@@ -9,6 +10,7 @@
 #include "engine/tweens/NumTween.h"
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
+#include "engine/utils/MathUtil.h"
 #include "engine/utils/Sfx.h"
 #include "game/Chunk.h"
 #include "game/MainScene.h"
@@ -319,7 +321,7 @@ void Piece::flipEnd() {
 }
 
 void Piece::shake() {
-    shakeTime = QRW::choose(3.0, 3.2, 3.5);
+    shakeTime = quarrow::random::choose(3.0, 3.2, 3.5);
     shakeMagnitude = 5;
     magnitudeTween->tween(5, 0, shakeTime);
 }

@@ -1,6 +1,6 @@
 // The engine's debug overlay: created only on request (QRW::get_console), updated by the engine once per
-// frame or fixed step while it exists, and fed log lines and watched names through QRW::log and
-// QRW::watch. enable() puts a tree of display objects on the stage; running, it shows frame timings and
+// frame or fixed step while it exists, and fed log lines and watched names through logtext::log and
+// logtext::watch. enable() puts a tree of display objects on the stage; running, it shows frame timings and
 // the newest log line; a toggle key pauses the engine and shows either an entity inspector (selection,
 // dragging, panning, layer list) or the full log, with buttons to switch, run, stop and step the engine.
 #pragma once

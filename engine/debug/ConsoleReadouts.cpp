@@ -3,6 +3,7 @@
 #include "engine/debug/Console.h"
 
 #include "engine/Entity.h"
+#include "engine/LogText.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"

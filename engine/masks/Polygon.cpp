@@ -8,6 +8,7 @@
 #include "engine/masks/Masklist.h"
 #include "engine/masks/Projection.h"
 #include "engine/masks/Vector.h"
+#include "engine/utils/MathUtil.h"
 #include "platform/Graphics.h"
 
 #include <cassert>

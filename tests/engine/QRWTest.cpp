@@ -2,6 +2,7 @@
 // flag, the constants and the reset that tests rely on.
 #include "EngineTestSupport.h"
 
+#include "engine/LogText.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/Tweener.h"
@@ -78,8 +79,8 @@ TEST_F(QRWTest, VolumeAndPanAreSanitised) {
 
 TEST_F(QRWTest, TheConsoleExistsOnlyOnceRead) {
     EXPECT_FALSE(QRW::consoleEnabled());
-    QRW::log("lost");
-    QRW::watch("lost");
+    logtext::log("lost");
+    logtext::watch("lost");
     EXPECT_FALSE(QRW::consoleEnabled()) << "log and watch never create the console";
     std::shared_ptr<Console> console = QRW::get_console();
     ASSERT_NE(console, nullptr);
@@ -92,13 +93,13 @@ TEST_F(QRWTest, LogAndWatchReachTheConsoleAsOneList) {
     auto spy = std::make_shared<SpyConsole>();
     QRW::_console = spy;
     const char* none = nullptr;
-    QRW::log("a", none, 1, 2.5, nullptr, true);
+    logtext::log("a", none, 1, 2.5, nullptr, true);
     ASSERT_EQ(spy->logged.size(), 1u);
     EXPECT_EQ(spy->logged[0], (std::vector<std::string>{"a", "null", "1", "2.5", "null", "true"}));
     EXPECT_EQ(spy->LOG, (std::vector<std::string>{"a null 1 2.5 null true"}));
-    QRW::log(std::string("two\nlines"));
+    logtext::log(std::string("two\nlines"));
     EXPECT_EQ(spy->LOG.back(), "lines");
-    QRW::watch("x", "y");
+    logtext::watch("x", "y");
     ASSERT_EQ(spy->watched.size(), 1u);
     EXPECT_EQ(spy->watched[0], (std::vector<std::string>{"x", "y"}));
 }

@@ -2,6 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/QRW.h"
+#include "engine/Random.h"
 
 #include <numeric>
 
@@ -78,17 +79,17 @@ TEST_F(RandomTest, RandAndTheUnseededGenerator) {
 TEST_F(RandomTest, ShuffleDrawsOncePerPosition) {
     std::vector<char> pair = {'a', 'b'};
     QRW::_seed = seedBefore(0.25);
-    QRW::shuffle(pair);
+    random::shuffle(pair);
     EXPECT_EQ(pair, (std::vector<char>{'b', 'a'}));
     pair = {'a', 'b'};
     QRW::_seed = seedBefore(0.75);
-    QRW::shuffle(pair);
+    random::shuffle(pair);
     EXPECT_EQ(pair, (std::vector<char>{'a', 'b'}));
 
     std::vector<int> deal(32);
     std::iota(deal.begin(), deal.end(), 0);
     QRW::set_randomSeed(1);
-    QRW::shuffle(deal);
+    random::shuffle(deal);
     int afterShuffle = QRW::_seed;
     QRW::set_randomSeed(1);
     for (int i = 0; i < 31; ++i) QRW::get_random();
@@ -115,13 +116,13 @@ TEST_F(RandomTest, ChooseByQuartile) {
     };
     for (Case c : {Case{0.1, 8}, Case{0.3, 7}, Case{0.6, 6}, Case{0.9, 5}}) {
         QRW::_seed = seedBefore(c.draw);
-        EXPECT_EQ(QRW::choose(8, 7, 6, 5), c.expected) << c.draw;
+        EXPECT_EQ(random::choose(8, 7, 6, 5), c.expected) << c.draw;
     }
     QRW::set_randomSeed(3);
     for (int i = 0; i < 50; ++i) {
-        double chosen = QRW::choose(3.0, 3.2, 3.5);
+        double chosen = random::choose(3.0, 3.2, 3.5);
         EXPECT_TRUE(chosen == 3.0 || chosen == 3.2 || chosen == 3.5);
-        int fromArray = QRW::choose(std::vector<int>{1, 2}, 3);
+        int fromArray = random::choose(std::vector<int>{1, 2}, 3);
         EXPECT_TRUE(fromArray == 1 || fromArray == 2) << "further arguments are ignored";
     }
 }
@@ -129,11 +130,11 @@ TEST_F(RandomTest, ChooseByQuartile) {
 TEST_F(RandomTest, ChoosingFromNothingFails) {
     QRW::set_randomSeed(3);
     try {
-        QRW::_choose(std::vector<int>{});
+        random::choose(std::vector<int>{});
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Can't choose a random element on an empty array");
     }
-    EXPECT_THROW(QRW::choose(std::vector<int>{}, 1), std::runtime_error);
+    EXPECT_THROW(random::choose(std::vector<int>{}, 1), std::runtime_error);
     EXPECT_EQ(QRW::_seed, 3) << "a failed choice draws nothing";
 }

@@ -2,6 +2,8 @@
 // bitmap cache and the tween and alarm conveniences.
 #include "EngineTestSupport.h"
 
+#include "engine/ArrayUtil.h"
+#include "engine/Position.h"
 #include "engine/QRW.h"
 #include "engine/TweenHelpers.h"
 #include "engine/Tweener.h"
@@ -192,40 +194,40 @@ TEST_F(UtilTest, Colours) {
 TEST_F(UtilTest, Arrays) {
     auto ascending = [](int element, int key) { return element - key; };
     std::vector<int> list = {1, 3, 7};
-    QRW::insertSortedKey(list, 5, ascending);
+    arrays::insertSortedKey(list, 5, ascending);
     EXPECT_EQ(list, (std::vector<int>{1, 3, 5, 7}));
-    QRW::insertSortedKey(list, 3, ascending);
+    arrays::insertSortedKey(list, 3, ascending);
     EXPECT_EQ(list, (std::vector<int>{1, 3, 5, 7}));
-    QRW::insertSortedKey(list, 9, ascending);
-    QRW::insertSortedKey(list, 0, ascending);
+    arrays::insertSortedKey(list, 9, ascending);
+    arrays::insertSortedKey(list, 0, ascending);
     EXPECT_EQ(list, (std::vector<int>{0, 1, 3, 5, 7, 9}));
     std::vector<int> empty;
-    QRW::insertSortedKey(empty, 4, ascending);
+    arrays::insertSortedKey(empty, 4, ascending);
     EXPECT_EQ(empty, (std::vector<int>{4}));
     auto layerSort = [](int a, int b) { return b - a; };
     std::vector<int> layers = {10, 0, -5};
-    for (int k : {3, 20, -10, 0}) QRW::insertSortedKey(layers, k, layerSort);
+    for (int k : {3, 20, -10, 0}) arrays::insertSortedKey(layers, k, layerSort);
     EXPECT_EQ(layers, (std::vector<int>{20, 10, 3, 0, -5, -10}));
 
     std::vector<char> abc = {'a', 'b', 'c'};
-    EXPECT_EQ(QRW::next('c', abc), 'a');
-    EXPECT_EQ(QRW::next('c', abc, false), 'c');
-    EXPECT_EQ(QRW::next('a', abc), 'b');
-    EXPECT_EQ(QRW::prev('a', abc), 'c');
-    EXPECT_EQ(QRW::prev('a', abc, false), 'a');
-    EXPECT_EQ(QRW::next('z', abc), 'a');
-    EXPECT_EQ(QRW::prev('z', abc), 'b') << "an absent current wraps to element n − 2";
-    EXPECT_EQ(QRW::prev('z', abc, false), 'a');
+    EXPECT_EQ(arrays::next('c', abc), 'a');
+    EXPECT_EQ(arrays::next('c', abc, false), 'c');
+    EXPECT_EQ(arrays::next('a', abc), 'b');
+    EXPECT_EQ(arrays::prev('a', abc), 'c');
+    EXPECT_EQ(arrays::prev('a', abc, false), 'a');
+    EXPECT_EQ(arrays::next('z', abc), 'a');
+    EXPECT_EQ(arrays::prev('z', abc), 'b') << "an absent current wraps to element n − 2";
+    EXPECT_EQ(arrays::prev('z', abc, false), 'a');
     std::vector<char> none;
-    EXPECT_FALSE(QRW::next('a', none).has_value());
-    EXPECT_FALSE(QRW::prev('a', none).has_value());
-    EXPECT_FALSE(QRW::next('a', none, false).has_value());
+    EXPECT_FALSE(arrays::next('a', none).has_value());
+    EXPECT_FALSE(arrays::prev('a', none).has_value());
+    EXPECT_FALSE(arrays::next('a', none, false).has_value());
 
-    EXPECT_EQ(QRW::indexOf(abc, 'b'), 1);
-    EXPECT_EQ(QRW::indexOf(abc, 'z'), -1);
-    EXPECT_EQ(QRW::swap(1, 1, 2), 2);
-    EXPECT_EQ(QRW::swap(2, 1, 2), 1);
-    QRW::clear(abc);
+    EXPECT_EQ(arrays::indexOf(abc, 'b'), 1);
+    EXPECT_EQ(arrays::indexOf(abc, 'z'), -1);
+    EXPECT_EQ(arrays::swap(1, 1, 2), 2);
+    EXPECT_EQ(arrays::swap(2, 1, 2), 1);
+    arrays::clear(abc);
     EXPECT_TRUE(abc.empty());
 }
 

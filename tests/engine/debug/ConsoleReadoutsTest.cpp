@@ -3,6 +3,7 @@
 // the colours of the entity boxes.
 #include "ConsoleTestSupport.h"
 
+#include "engine/LogText.h"
 #include "engine/debug/ConsoleSupport.h"
 #include "engine/masks/Circle.h"
 #include "platform/Assets.h"
@@ -45,7 +46,7 @@ TEST_F(ConsoleReadouts, LogJoinsValuesAndSplitsLines) {
     }
     console->LOG.clear();
     const char* none = nullptr;
-    QRW::log("a", none, 3);
+    logtext::log("a", none, 3);
     EXPECT_EQ(console->LOG, (std::vector<std::string>{"a null 3"}));
     EXPECT_EQ(console->_logReadText1->get_text(), "a null 3")
         << "the running panel shows the newest line at once";
@@ -98,7 +99,7 @@ TEST_F(ConsoleReadouts, WatchAddsNamesInOrder) {
     std::shared_ptr<Console> c = QRW::get_console();
     EXPECT_EQ(c->WATCH_LIST, (std::vector<std::string>{"x", "y"}));
     c->watch({"alpha"});
-    QRW::watch("a", "b");
+    logtext::watch("a", "b");
     c->watch({});
     c->watch({"alpha"});
     EXPECT_EQ(c->WATCH_LIST, (std::vector<std::string>{"x", "y", "alpha", "a", "b", "alpha"}));
@@ -111,7 +112,7 @@ TEST_F(ConsoleReadouts, TheReadOutNamesOneSelectedEntityAndItsWatchedFields) {
     scene->add(mover);
     auto other = addEntity(150, 260);
     Headless::step();
-    QRW::watch("speed", "missing");
+    logtext::watch("speed", "missing");
     QRW::camera->x = 2.5;
     pauseWithKey();
 
@@ -303,7 +304,7 @@ TEST_F(ConsoleReadouts, TheLogAndTheReadOutsWriteNumbersWithFifteenSignificantDi
                    Case{123456789.125, "123456789.125"}, Case{-0.5, "-0.5"}}) {
         SCOPED_TRACE(c.text);
         console->LOG.clear();
-        QRW::log(c.value);
+        logtext::log(c.value);
         EXPECT_EQ(console->LOG, (std::vector<std::string>{c.text}));
         e->x = c.value;
         console->updateDebugRead();

@@ -3,6 +3,7 @@
 // text format.
 #include "ConsoleTestSupport.h"
 
+#include "engine/LogText.h"
 #include "platform/Lib.h"
 
 using namespace quarrow;
@@ -16,7 +17,7 @@ using ConsoleState = ConsoleTest;
 
 TEST_F(ConsoleState, OnlyTheGetterMakesTheConsoleAndADormantOneDoesNothing) {
     startEngine();
-    QRW::log("nobody hears this");
+    logtext::log("nobody hears this");
     platform::Headless::step(2);
     EXPECT_FALSE(QRW::consoleEnabled()) << "neither the engine's frames nor log make a console";
 
