@@ -4,6 +4,7 @@
 #include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/Placement.h"
+#include "engine/Position.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
