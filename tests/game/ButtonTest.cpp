@@ -1,8 +1,12 @@
 // Buttons on the headless stage, driven by injected mouse events: which press, drag and release
 // sequences complete a click, what a click does to toggleOn and the sound, and how the parts are drawn
 // (read back from the tiles of the frame: order, size, place and colour).
-#include "GameTestSupport.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Text.h"

@@ -1,9 +1,17 @@
 // The flip: offered once five placements have been made, a tap on either icon turns every placed piece
 // around, restarts the countdown from the seeded draw and may end the game there and then.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "game/Chunk.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 
 #include <algorithm>
 

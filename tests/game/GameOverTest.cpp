@@ -1,11 +1,20 @@
 // The end of a game: the fit tests that only placed pieces can block, the end itself once per game, and
 // the best score written to disk at once, reported to "Points" and shown.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Dynamic.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 #include "platform/SharedObject.h"
 
 #include <filesystem>

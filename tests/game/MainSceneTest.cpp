@@ -1,13 +1,27 @@
 // The game scene's frame and its board bookkeeping: geometry per screen scale, the deal list and stored
 // deals, the combo queue and scoring, evaluation sounds, the game-over check, text layout and focus loss.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "SoundRecorder.h"
+#include "StoredGame.h"
+#include "TestScenes.h"
 
+#include "app/ApplicationMain.h"
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
 #include "engine/tweens/MultiVarTween.h"
 #include "engine/tweens/NumTween.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Dynamic.h"
 #include "game/Chunk.h"
+#include "game/MainScene.h"
 #include "game/ParticleManager.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 
 #include <cmath>
 

@@ -1,10 +1,18 @@
 // The mascots: the faces over the cat and bear heads, their animations and the board situations they
 // react to, and the hands that hold the offered pieces, let go when one is dragged away, take it again
 // when it comes back, and keep quiet while the game-over panel slides in.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/tweens/NumTween.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 
 #include <cmath>
 #include <functional>

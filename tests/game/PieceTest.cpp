@@ -1,13 +1,22 @@
 // The piece on its own: where a drop snaps, which presses grab it, how a restored piece stands, the flip,
 // its colours, and what game over does to pieces still sliding.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/graphics/Graphiclist.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
 #include "engine/tweens/MultiVarTween.h"
 #include "game/Chunk.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
 #include "game/PieceClear.h"
+#include "platform/Headless.h"
 
 using namespace gametest;
 using quarrow::QRW;

@@ -1,9 +1,18 @@
 // Playing through the mouse: dealing from the seeded deck, dragging pieces onto the board or back,
 // tapping matched pieces away in chains, and the score those chains bring.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "SoundRecorder.h"
+#include "StoredGame.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/graphics/Text.h"
 #include "game/Chunk.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
 #include "game/PieceClear.h"
 
 #include <algorithm>

@@ -1,12 +1,23 @@
 // The saved game from end to end: paused and resumed through the title, carried over a restart of the
 // program, cleared by a new game and by the end of a game; each store of the game is one write of the
 // file, and a store with values of the wrong kind or out of range starts a clean, playable game.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Dynamic.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 #include "platform/SharedObject.h"
 
 #include <sys/inotify.h>

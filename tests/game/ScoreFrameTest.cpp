@@ -2,10 +2,18 @@
 // texts above the board, so it must leave every glyph pixel of the caption above the score and of the
 // combo text uncovered, hold the score's lowest row of digits inside it, and stand apart in colour from
 // the score it surrounds.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "app/Main.h"
 #include "engine/graphics/Text.h"
+#include "engine/utils/Data.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "platform/Headless.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,15 +1,27 @@
 // The screens around the board, played through the mouse: the first run's tutorial and the title, the
 // title's buttons and switches with the settings they store, new game and resume, pause and its return,
 // the game-over panel with retry and quit, camera moves, and the palette button's recolouring.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/Text.h"
 #include "engine/tweens/NumTween.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Dynamic.h"
 #include "engine/utils/Ease.h"
+#include "engine/utils/Sfx.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
+#include "platform/Headless.h"
 
 #include <cmath>
 

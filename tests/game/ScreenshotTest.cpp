@@ -6,10 +6,18 @@
 // made so, from the build folder:
 //   TESSOLIN_SCREENSHOTS=<repository>/docs/screenshots tests/test_game --gtest_filter='ScreenshotTest.*'
 
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
+#include "TestScenes.h"
 
+#include "app/Main.h"
 #include "engine/graphics/Text.h"
+#include "engine/utils/Data.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "platform/Headless.h"
 
 #include <cmath>
 #include <cstdint>

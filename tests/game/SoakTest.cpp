@@ -1,12 +1,20 @@
 // A long run of play: seeded random moves through the mouse for many games (drops on free and on taken
 // cells, clears, flips, pauses, focus losses, retries, quits and restarts of the program), checking after
 // every move that the board is a board. It is meant to run under the sanitizers too.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
 
+#include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
+#include "engine/utils/Data.h"
 #include "game/Button.h"
+#include "game/MainScene.h"
+#include "game/Piece.h"
 #include "platform/DisplayObject.h"
+#include "platform/Headless.h"
 
 #include <random>
 

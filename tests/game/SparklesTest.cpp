@@ -1,7 +1,12 @@
 // The shared sparkle effect: frame sizes per screen scale, what one burst emits and draws from the seeded
 // generator, the bursts of cleared pieces, and nothing left over when the game scene ends.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "Pointer.h"
 
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/graphics/Emitter.h"
 #include "game/ParticleManager.h"
 

@@ -1,12 +1,20 @@
 // The real start: catalogue, Main, the splash scene with the saved palette and its fade-in, the sign-in
 // listeners, and the hand-over to the game scene after 2.5 seconds.
-#include "GameTestSupport.h"
+#include "Frames.h"
+#include "GameFixture.h"
 
+#include "app/GameCenter.h"
+#include "app/Main.h"
+#include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Text.h"
+#include "engine/utils/Data.h"
+#include "engine/utils/Dynamic.h"
+#include "game/MainScene.h"
 #include "game/SplashScene.h"
 #include "platform/Assets.h"
+#include "platform/Headless.h"
 
 #include <filesystem>
 

@@ -1,8 +1,10 @@
 // The title's cover fades out as the scene opens and then leaves the drawing: the frame costs what
 // the title shows, not a window-sized quad at alpha 0 over it.
-#include "GameTestSupport.h"
+#include "Frames.h"
+#include "GameFixture.h"
 
 #include "engine/graphics/Image.h"
+#include "engine/utils/Data.h"
 
 using namespace gametest;
 
