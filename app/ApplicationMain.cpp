@@ -1,7 +1,10 @@
 #include "app/ApplicationMain.h"
 
 #include "app/DefaultAssetLibrary.h"
+#include "app/GameCenter.h"
 #include "app/Main.h"
+#include "engine/Globals.h"
+#include "game/Game.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 
@@ -13,7 +16,13 @@ namespace tessolin {
 int ApplicationMain::main(const std::vector<std::string>& args) {
     _args = args;
     platform::Lib::setPackage(COMPANY, FILE, PACKAGE, VERSION);
-    return platform::Lib::create(onWindowReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, BACKGROUND, FLAGS, TITLE);
+    int status = platform::Lib::create(onWindowReady, WINDOW_WIDTH, WINDOW_HEIGHT, FRAME_RATE, BACKGROUND, FLAGS, TITLE);
+    // The window is closed. Statics still hold the console, the asset catalogue with its timer, the
+    // game's sounds and sparkles; they go now, while every static they reach is alive, rather than in
+    // static destruction, whose order no one controls.
+    quarrow::resetGlobals();
+    resetApplication();
+    return status;
 }
 
 void ApplicationMain::onWindowReady() {
@@ -28,6 +37,12 @@ void ApplicationMain::onWindowReady() {
     if (!error) std::filesystem::current_path(executable.parent_path(), error);
     DefaultAssetLibrary::install(_args);
     Main::main();
+}
+
+void resetApplication() {
+    resetGame();
+    GameCenter::reset();
+    ApplicationMain::_args.clear();
 }
 
 } // namespace tessolin

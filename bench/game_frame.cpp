@@ -11,15 +11,12 @@
 //   least any renderer could do with them.
 // - BM_Ratio: both in turn, the game's cost as a multiple of the raw call's (target at most 1.3).
 #include "app/ApplicationMain.h"
-#include "app/GameCenter.h"
 #include "app/Main.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/utils/Data.h"
-#include "engine/utils/Input.h"
-#include "engine/utils/Sfx.h"
 #include "game/Button.h"
-#include "game/Game.h"
 #include "game/MainScene.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
@@ -133,12 +130,8 @@ void storeGame(const Layout& layout) {
 
 // What a new process would start from.
 void resetStatics() {
-    QRW::reset();
-    quarrow::Input::reset();
-    quarrow::Data::reset();
-    quarrow::Sfx::resetStatics();
-    tessolin::resetGame();
-    GameCenter::reset();
+    quarrow::resetGlobals();
+    tessolin::resetApplication();
 }
 
 // The game started as the program starts it, on the title or, after "resume", on the board.
@@ -153,7 +146,6 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
     platform::Headless::step(1, FRAME_MS);
     Layout layout{first->gridOriginX, first->gridOriginY, first->cellWidth, first->cellHeight};
     first.reset();
-    platform::Headless::shutdown();
     resetStatics();
     storeGame(layout);
     QRW::set_randomSeed(1234);

@@ -11,10 +11,32 @@
 namespace quarrow {
 
 namespace {
-// The placeholder entity, made on first use and never destroyed: masks and entities that are destroyed
-// at exit still compare against it. Anything that asks for it while it is being made gets null.
-std::shared_ptr<Entity>* emptyEntity = nullptr;
-bool makingEmptyEntity = false;
+// The placeholder entity, made on first use. Its own hitbox asks for it while it is being made and
+// while it is being destroyed; it gets null then rather than a half-made or half-gone entity, and no
+// second placeholder is started. quarrow::resetGlobals releases it; one made again after that (by an
+// entity of the game let go later) ends in static destruction, when no other entity is left to ask.
+struct Placeholder {
+    std::shared_ptr<Entity> entity;
+    bool changing = false;
+
+    Entity* get() {
+        if (!entity && !changing) {
+            changing = true;
+            entity = std::make_shared<Entity>();
+            changing = false;
+        }
+        return changing ? nullptr : entity.get();
+    }
+    void release() {
+        changing = true;
+        std::shared_ptr<Entity> gone = std::move(entity);
+        gone.reset();
+        changing = false;
+    }
+    ~Placeholder() { release(); }
+};
+
+Placeholder placeholder;
 
 // A new type or name files e anew in its scene's registry, out under the old key and in under the new
 // one; the empty key is filed nowhere, and outside a scene only the key changes.
@@ -30,14 +52,9 @@ void refile(Entity& e, Scene* scene, std::string& key, const std::string& value,
 }
 } // namespace
 
-Entity* Entity::_EMPTY() {
-    if (!emptyEntity && !makingEmptyEntity) {
-        makingEmptyEntity = true;
-        emptyEntity = new std::shared_ptr<Entity>(std::make_shared<Entity>());
-        makingEmptyEntity = false;
-    }
-    return emptyEntity ? emptyEntity->get() : nullptr;
-}
+Entity* Entity::_EMPTY() { return placeholder.get(); }
+
+void Entity::releaseEmpty() { placeholder.release(); }
 
 Entity::Entity(double x, double y, std::shared_ptr<Graphic> graphic, std::shared_ptr<Mask> mask)
     : x(x), y(y), _point(QRW::point), _camera(QRW::point2) {

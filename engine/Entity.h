@@ -41,6 +41,8 @@ public:
 
     /// The placeholder that stands for "no entity" (a mask with it as parent has none).
     static Entity* _EMPTY();
+    /// Lets go of the placeholder; the next _EMPTY makes a new one (quarrow::resetGlobals).
+    static void releaseEmpty();
 
     /// The scene draws the entity only while this is set.
     bool visible = true;

@@ -1,5 +1,6 @@
 #include "engine/Globals.h"
 
+#include "engine/Entity.h"
 #include "engine/QRW.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/utils/Data.h"
@@ -17,6 +18,8 @@ void resetGlobals() {
     AtlasData::resetStatics();
     platform::resetGlobals();
     QRW::reset();
+    // Last: every entity that the resets above let go of has compared itself against it.
+    Entity::releaseEmpty();
 }
 
 } // namespace quarrow

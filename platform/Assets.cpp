@@ -4,6 +4,7 @@
 #include "platform/ScratchList.h"
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -20,11 +21,14 @@ struct State {
     EventDispatcher dispatcher;
 };
 
-// Never destroyed: libraries hold timers and threads whose own statics may be gone at exit.
-State& state() {
-    static State* instance = new State;
-    return *instance;
+// Libraries hold timers and threads whose own statics may be gone at exit, so the program's end lets
+// go of them through Assets::reset (platform::resetGlobals) before static destruction begins.
+std::unique_ptr<State>& stateHolder() {
+    static std::unique_ptr<State> instance = std::make_unique<State>();
+    return instance;
 }
+
+State& state() { return *stateHolder(); }
 
 void onLibraryEvent(AssetLibrary&, const std::string& type) {
     if (type != "change") return;
@@ -181,6 +185,13 @@ void Assets::clearCache() {
     state().bitmaps.clear();
     state().sounds.clear();
     state().fonts.clear();
+}
+
+void Assets::reset() {
+    // The old state goes after the new one is in place: a library that reaches back into Assets as it
+    // ends finds an empty catalogue, not one half taken apart.
+    std::unique_ptr<State> old = std::exchange(stateHolder(), std::make_unique<State>());
+    old.reset();
 }
 
 ListenerId Assets::addEventListener(const std::string& type, Listener listener) {

@@ -61,6 +61,8 @@ public:
 
     /// Empties the cache of decoded bitmaps, sounds and fonts.
     static void clearCache();
+    /// Forgets every library, text, cached asset and listener (platform::resetGlobals).
+    static void reset();
     /// Listens for the events of the asset access ("change" after a library reloaded).
     static ListenerId addEventListener(const std::string& type, Listener listener);
     /// Removes a listener added by addEventListener.

@@ -1,5 +1,6 @@
 #include "platform/Globals.h"
 
+#include "platform/Assets.h"
 #include "platform/Audio.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
@@ -10,6 +11,8 @@ void resetGlobals() {
     Headless::shutdown();
     Audio::shutdown();
     Clock::useRealClock();
+    Assets::reset();
+    setTraceSink(nullptr);
 }
 
 } // namespace platform

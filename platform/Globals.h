@@ -1,11 +1,13 @@
-// One reset of the platform layer's own statics: the headless window and its clock, and the audio
-// device. Tests call it (through quarrow::resetGlobals in the engine) so that each starts from a
-// platform nobody has touched.
+// One reset of the platform layer's own statics: the headless window and its clock, the audio device,
+// the asset catalogue and the trace sink. Tests call it (through quarrow::resetGlobals in the engine) so
+// that each starts from a platform nobody has touched, and the program calls it as it ends, so that no
+// static is left holding another for static destruction.
 #pragma once
 
 namespace platform {
 
-/// Shuts down the headless window, puts the real clock back and closes the audio device.
+/// Shuts down the headless window, puts the real clock back, closes the audio device, forgets every
+/// asset library and cached asset and sends traces to standard output again.
 void resetGlobals();
 
 } // namespace platform

@@ -141,9 +141,10 @@ void seedRandom(std::uint64_t seed) {
 namespace {
 
 TraceSink& traceSink() {
-    // Never destroyed: objects destroyed at exit (a console held in a static) still let go of it.
-    static TraceSink* sink = new TraceSink;
-    return *sink;
+    // A console that captures traces gives them back as it ends; the program's end lets go of the
+    // console (and of the sink, through platform::resetGlobals) before static destruction begins.
+    static TraceSink sink;
+    return sink;
 }
 
 bool g_inTraceSink = false;

@@ -103,8 +103,6 @@ TEST_F(AsyncLoadTest, ResultsReachTheirHandlersOnTheMainThreadInRequestOrder) {
     EXPECT_EQ(text->substr(0, 4), "OggS");
     platform::Headless::step();
     EXPECT_FALSE(DefaultAssetLibrary::loaderRunning());
-    platform::Headless::shutdown();
-    platform::Clock::useRealClock();
 }
 
 TEST_F(AsyncLoadTest, EveryKindLoadsAndANullHandlerStillCounts) {

@@ -1,8 +1,10 @@
 // A fresh working directory for tests of the asset catalogue: the catalogue reads "manifest" from the
-// working directory, so each test runs in a new temporary folder, with no library registered and an
-// empty asset cache, and everything is put back afterwards. Traces are captured on request.
+// working directory, so each test runs in a new temporary folder, from statics nobody has touched (so
+// with no library registered and an empty asset cache), and everything is put back afterwards. Traces are captured on request.
 #pragma once
 
+#include "app/ApplicationMain.h"
+#include "engine/Globals.h"
 #include "platform/Assets.h"
 
 #include <cstdlib>
@@ -34,20 +36,22 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         std::filesystem::current_path(folder);
-        resetAssets();
+        resetStatics();
     }
     void TearDown() override {
         if (capturing) ::testing::internal::GetCapturedStdout();
-        resetAssets();
+        resetStatics();
         std::filesystem::current_path(previous);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
 
-    static void resetAssets() {
-        platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
-        platform::Assets::clearCache();
+    static void resetStatics() {
+        quarrow::resetGlobals();
+        tessolin::resetApplication();
     }
+    /// No library registered and nothing cached, in the middle of a test.
+    static void resetAssets() { platform::Assets::reset(); }
 
     /// Writes text as the working directory's manifest.
     void writeManifest(const std::string& text) const {

@@ -324,7 +324,6 @@ TEST_F(AssetAccessTest, WithNoLibraryEveryGetIsTracedAndNull) {
 
 TEST_F(AssetAccessTest, InstallFeedsTheEnginesBitmapCache) {
     resetAssets();
-    quarrow::QRW::reset();
     captureTraces();
     std::shared_ptr<platform::AssetLibrary> installed = DefaultAssetLibrary::install({});
     traces();
@@ -339,7 +338,6 @@ TEST_F(AssetAccessTest, InstallFeedsTheEnginesBitmapCache) {
     captureTraces();
     EXPECT_EQ(quarrow::QRW::getBitmap("graphics/9/none.png"), nullptr);
     traces();
-    quarrow::QRW::reset();
 }
 
 } // namespace

@@ -1,17 +1,14 @@
 // The game's engine subclass: the screen-scale variant and its asset folder, the palette table, and what
 // init sets up; the window configuration of the start-up.
 #include "app/ApplicationMain.h"
-#include "app/GameCenter.h"
 #include "app/Main.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
-#include "engine/utils/Data.h"
-#include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
 #include "game/Game.h"
 #include "game/ParticleManager.h"
 #include "platform/Headless.h"
-#include "platform/Lib.h"
 #include "support/StorageFixture.h"
 
 #include <gtest/gtest.h>
@@ -87,18 +84,12 @@ protected:
         reset();
     }
     void TearDown() override {
-        platform::Headless::shutdown();
         reset();
-        platform::Clock::useRealClock();
         StorageFixture::TearDown();
     }
     static void reset() {
-        QRW::reset();
-        quarrow::Input::reset();
-        quarrow::Data::reset();
-        quarrow::Sfx::resetStatics();
-        tessolin::resetGame();
-        tessolin::GameCenter::reset();
+        quarrow::resetGlobals();
+        tessolin::resetApplication();
     }
 };
 

@@ -265,11 +265,6 @@ protected:
         base = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
                                                         std::chrono::hours(1));
     }
-    void TearDown() override {
-        platform::Headless::shutdown();
-        platform::Clock::useRealClock();
-        ManifestTest::TearDown();
-    }
 
     // Sets the manifest's modification time to a whole number of seconds after a fixed moment.
     void setManifestTime(int seconds) {

@@ -79,12 +79,7 @@ protected:
         library->files["audio/other.wav"] = test::constantWav(-2000, 441);
         platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, library);
     }
-    void TearDown() override {
-        Audio::shutdown();
-        platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
-        platform::Assets::clearCache();
-        quarrow::resetGlobals();
-    }
+    void TearDown() override { quarrow::resetGlobals(); }
 
     /// The next mixed frame, left and right.
     static std::pair<float, float> nextFrame() {

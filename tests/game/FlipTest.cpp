@@ -82,8 +82,7 @@ TEST_F(FlipTest, AFlipSwapsThePlacedPiecesOnlyAndRestartsTheCountdownFromTheSeed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         sounds.clear();
         auto scene = startGame<UndrawnScene>(c.seed);
         std::vector<std::shared_ptr<Piece>> placed;

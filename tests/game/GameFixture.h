@@ -8,18 +8,13 @@
 #include "SoundRecorder.h"
 
 #include "app/ApplicationMain.h"
-#include "app/GameCenter.h"
 #include "app/Main.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
-#include "engine/utils/Data.h"
-#include "engine/utils/Input.h"
-#include "engine/utils/Sfx.h"
-#include "game/Game.h"
 #include "game/Leaderboard.h"
 #include "game/MainScene.h"
 #include "platform/Headless.h"
-#include "platform/Lib.h"
 #include "support/RecordingLeaderboard.h"
 #include "support/StorageFixture.h"
 
@@ -40,22 +35,16 @@ protected:
 
     void SetUp() override {
         StorageFixture::SetUp();
-        resetEngineState();
+        resetStatics();
     }
     void TearDown() override {
-        platform::Headless::shutdown();
-        resetEngineState();
-        platform::Clock::useRealClock();
+        resetStatics();
         StorageFixture::TearDown();
     }
 
-    static void resetEngineState() {
-        quarrow::QRW::reset();
-        quarrow::Input::reset();
-        quarrow::Data::reset();
-        quarrow::Sfx::resetStatics();
-        tessolin::resetGame();
-        tessolin::GameCenter::reset();
+    static void resetStatics() {
+        quarrow::resetGlobals();
+        tessolin::resetApplication();
     }
 
     /// Starts the application as the program does (catalogue, Main, splash) on the test clock; the

@@ -90,8 +90,7 @@ TEST_F(GameOverTest, OnlyPlacedPiecesTakeRoomAndTheGameEndsWhenNothingCanBeClear
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = startGame<UndrawnScene>();
         wait(0.6);
         fillBoard(*scene, c.free);
@@ -122,8 +121,7 @@ TEST_F(GameOverTest, TheEndRecordsANewBestAtOnceReportsItToPointsAndHappensOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         sounds.clear();
         std::filesystem::remove_all(appFolder()); // a fresh installation
         if (c.storedBest) {

@@ -61,8 +61,7 @@ TEST_F(MainSceneTest, BoardGeometryAndDealPositionsFollowTheScreenScale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logicalHeight);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         platform::Headless::start(c.windowWidth, c.windowHeight, [&] {
             tessolin::ApplicationMain::onWindowReady();
             // The program's engine is 1242 × 2208; this one takes the size under test.
@@ -126,8 +125,7 @@ TEST_F(MainSceneTest, AStoredDealListIsUsedOnlyWhenEveryEntryIsANumberFromOneToN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         quarrow::Data::write("numberList", c.stored);
         ASSERT_TRUE(quarrow::Data::save("save"));
         auto scene = startGame();
@@ -157,8 +155,7 @@ TEST_F(MainSceneTest, StoredOfferedPiecesAreDealtFirstWithoutTakingFromTheList) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         quarrow::Data::write("numberList", Dynamic::Array{4, 4, 5, 5, 6, 6});
         quarrow::Data::write("currentVPiece", c.vertical);
         quarrow::Data::write("currentHPiece", DynamicObject{{"first", 1}, {"second", 3}});
@@ -359,8 +356,7 @@ TEST_F(MainSceneTest, FlipAvailabilityFollowsTheCountdownWhileTheGameRuns) {
     const Case cases[] = {{1, false, false}, {0, false, true}, {-2, false, true}, {0, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.countdown);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = startGame();
         scene->flipCountdown = c.countdown;
         scene->gameIsOver = c.over;

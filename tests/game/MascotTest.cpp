@@ -108,8 +108,7 @@ TEST_F(MascotTest, FacesReactToWhatAPlacementDidToTheBoard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = startGame();
         place(*scene, 0, 0, true, 2, 6);
         place(*scene, 1, 0, true, 3, c.full ? 7 : 9);

@@ -121,8 +121,7 @@ TEST_F(PieceTest, APressGrabsOnlyStrictlyInsideTheGrabZone) {
 TEST_F(PieceTest, APieceGrabbedWhileSlidingInIsDroppedWhereThePlayerLetsGo) {
     for (int heldFrames : {1, 10, 20}) {
         SCOPED_TRACE(heldFrames);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = startGame<UndrawnScene>();
         step(5);
         std::shared_ptr<Piece> piece = scene->vPiece;

@@ -148,8 +148,7 @@ protected:
 
     /// Ends this run of the program and clears everything it held in memory, as an exit does.
     void quitProgram() {
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
     }
 
     /// Drags the offered vertical piece onto a cell and waits until it has landed and the next one slid in.
@@ -575,11 +574,13 @@ TEST_F(SavedGameTest, AStoreWithValuesOfTheWrongKindOrOutOfRangeStartsACleanPlay
     struct KeepTraces {
         platform::TraceSink before;
         ~KeepTraces() { platform::setTraceSink(before); }
-    } keep{platform::setTraceSink(
-        [&traces](const char*, int, const std::string& message) { traces.push_back(message); })};
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         quitProgram();
+        // The exit gave traces back to standard output; this run's go to the list again.
+        KeepTraces keep{platform::setTraceSink(
+            [&traces](const char*, int, const std::string& message) { traces.push_back(message); })};
         std::filesystem::remove_all(appFolder());
         if (!c.fileText.empty())
             writeFile(storeFolder() / "save.sol", c.fileText);

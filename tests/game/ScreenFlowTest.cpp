@@ -138,8 +138,7 @@ TEST_F(ScreenFlowTest, AFirstRunOpensOnTheTutorialWhoseThreePagesLeadToTheTitle)
 TEST_F(ScreenFlowTest, TheProgramOpensAfterItsSplashOnTheTutorialOnceAndOnTheTitleLater) {
     for (bool seen : {false, true}) {
         SCOPED_TRACE(seen ? "tutorial seen" : "first run");
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         if (seen) store({{"hasSeenTutorial", true}});
         startApplication();
         wait(2.7);
@@ -168,8 +167,7 @@ TEST_F(ScreenFlowTest, TheTitleShowsTheStoredBestScoreAndOffersResumeOnlyForASto
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         sounds.clear();
         auto scene = openAtTitle({{"pieces", c.pieces}, {"normalScore", c.best}});
         EXPECT_EQ(scene->titleHighScoreText->get_text(), c.bestText);
@@ -209,8 +207,7 @@ TEST_F(ScreenFlowTest, ATapStrictlyInsideTheBestScoreOpensTheLeaderboardEvenDuri
 TEST_F(ScreenFlowTest, NewGameDiscardsTheStoredGameAndResumeRestoresIt) {
     for (bool resume : {false, true}) {
         SCOPED_TRACE(resume ? "resume" : "new game");
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = openAtTitle({{"pieces", storedPieces()}, {"savedScore", 23}});
         EXPECT_EQ(placedCount(*scene), 2) << "the board behind the title shows the stored game";
         sounds.clear();
@@ -375,8 +372,7 @@ TEST_F(ScreenFlowTest, TheDotsOfANewGameStartGrowingOnlyOnceTheCameraIsHalfWayTo
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         store({{"hasSeenTutorial", !route.firstRun}});
         auto scene = openGame<UndrawnScene>();
         wait(0.5);
@@ -497,8 +493,7 @@ TEST_F(ScreenFlowTest, ThePaletteButtonCyclesThroughTheNinePalettesAndRecoloursE
 
 TEST_F(ScreenFlowTest, AStoredPaletteOutOfRangeOrOfTheWrongKindOpensInPaletteZero) {
     for (const Dynamic& stored : {Dynamic(9), Dynamic(-1), Dynamic(2.5), Dynamic("3")}) {
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         auto scene = openAtTitle({{"palette", stored}});
         EXPECT_EQ(Main::palette, 0);
         EXPECT_EQ(QRW::screen->get_color(), Main::palettes()[0].bgColor);

@@ -57,8 +57,7 @@ protected:
         ASSERT_TRUE(quarrow::Data::save("save"));
     }
     void restart() {
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
     }
     /// A board some moves in: placed pieces, a matched pair, a score.
     void fillSomeOfTheBoard(MainScene& scene) {

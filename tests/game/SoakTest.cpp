@@ -171,8 +171,7 @@ protected:
     void restartProgram() {
         platform::Headless::focus(false);
         step();
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         ++restarts;
         openProgram(1000 + restarts);
         play();

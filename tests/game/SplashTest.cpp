@@ -71,8 +71,7 @@ TEST_F(SplashTest, TheSplashShowsTheSavedPaletteBeforeTheFirstFrame) {
         quarrow::Data::reset();
         quarrow::Data::write("palette", c.palette);
         ASSERT_TRUE(quarrow::Data::save("save"));
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         startApplication();
         EXPECT_EQ(Main::palette, c.palette) << "applied by the splash when it is made, before any frame";
         EXPECT_EQ(QRW::screen->get_color(), c.screenColor);
@@ -100,8 +99,7 @@ TEST_F(SplashTest, TheSplashAndTheTitleReadTheStoredPaletteAndTheTitleTheBestSco
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.palette.asNumber()) + " / " + testing::PrintToString(c.best.asNumber()));
-        platform::Headless::shutdown();
-        resetEngineState();
+        resetStatics();
         quarrow::Data::write("palette", c.palette);
         quarrow::Data::write("normalScore", c.best);
         quarrow::Data::write("hasSeenTutorial", true);

@@ -45,7 +45,13 @@ public:
     static void onWindowReady();
 
 private:
+    friend void resetApplication();
     static inline std::vector<std::string> _args;
 };
+
+/// Every static of the game (resetGame) and of the application shell back to its start-up value: the
+/// leaderboard bridge and the program's arguments. After quarrow::resetGlobals, it completes the one
+/// reset that app and game tests call between cases and that the program calls as it ends.
+void resetApplication();
 
 } // namespace tessolin
