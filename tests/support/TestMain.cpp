@@ -1,5 +1,9 @@
 // The entry of every test executable. It sets the headless environment before any test runs, so that
-// a test binary started by hand behaves as it does under CTest and never touches the real save folder.
+// a test binary started by hand behaves as it does under CTest and never touches the real save folder,
+// and resets every static after the last test, as the program does as it ends.
+#include "app/ApplicationMain.h"
+#include "engine/Globals.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,5 +17,9 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", TESSOLIN_TEST_XDG_DATA_HOME, 1);
     ::setenv("TESSOLIN_TEST_DATA", TESSOLIN_TEST_DATA_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    // What the last test left in statics goes now, while every static it reaches is alive.
+    quarrow::resetGlobals();
+    tessolin::resetApplication();
+    return status;
 }
