@@ -11,6 +11,7 @@
 // The "ratio" counter is the engine frame's cost as a multiple of the plain program's; the target is
 // at most 1.2. BM_RenderPass and BM_UpdatePass time the engine's two passes alone.
 #include "engine/Engine.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/Image.h"
@@ -80,9 +81,7 @@ public:
     ~ImageFrame() {
         _scene.reset();
         _engine.reset();
-        platform::Headless::shutdown();
-        AtlasData::destroyAll();
-        QRW::reset();
+        quarrow::resetGlobals();
     }
     void step() { platform::Headless::step(); }
     /// The scene's render pass alone: tiles queued and handed to the sprite, nothing rasterised.

@@ -2,6 +2,8 @@
 
 #include "engine/Entity.h"
 #include "engine/QRW.h"
+#include "engine/graphics/Draw.h"
+#include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Input.h"
@@ -16,8 +18,11 @@ void resetGlobals() {
     Data::reset();
     Sfx::resetStatics();
     AtlasData::resetStatics();
+    Atlas::smooth = false;
     platform::resetGlobals();
     QRW::reset();
+    // After QRW: the drawing target and camera are taken from the engine state just reset.
+    Draw::reset();
     // Last: every entity that the resets above let go of has compared itself against it.
     Entity::releaseEmpty();
 }

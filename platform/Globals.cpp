@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Audio.h"
+#include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 
@@ -12,6 +13,7 @@ void resetGlobals() {
     Audio::shutdown();
     Clock::useRealClock();
     Assets::reset();
+    Font::clearRegistry();
     setTraceSink(nullptr);
 }
 

@@ -1,5 +1,5 @@
 // One reset of the platform layer's own statics: the headless window and its clock, the audio device,
-// the asset catalogue and the trace sink. Tests call it (through quarrow::resetGlobals in the engine) so
+// the asset catalogue, the font registry and the trace sink. Tests call it (through quarrow::resetGlobals in the engine) so
 // that each starts from a platform nobody has touched, and the program calls it as it ends, so that no
 // static is left holding another for static destruction.
 #pragma once
@@ -7,7 +7,7 @@
 namespace platform {
 
 /// Shuts down the headless window, puts the real clock back, closes the audio device, forgets every
-/// asset library and cached asset and sends traces to standard output again.
+/// asset library, cached asset and registered font, and sends traces to standard output again.
 void resetGlobals();
 
 } // namespace platform

@@ -86,6 +86,12 @@ void Draw::resetTarget() {
     }
 }
 
+void Draw::reset() {
+    _overlay.reset();
+    _graphics = nullptr;
+    resetTarget();
+}
+
 void Draw::setTarget(std::shared_ptr<platform::BitmapData> target, std::shared_ptr<platform::Point> camera,
                      std::optional<platform::BlendMode> blendMode) {
     _target = std::move(target);

@@ -34,6 +34,8 @@ public:
     static void init();
     /// Back to the screen buffer, the engine camera and no blend mode; clears the vector drawing.
     static void resetTarget();
+    /// Back to start-up: no overlay until the next init, then as resetTarget (quarrow::resetGlobals).
+    static void reset();
     /// Draws into target with camera (none: the origin) and blend until the next resetTarget.
     static void setTarget(std::shared_ptr<platform::BitmapData> target,
                           std::shared_ptr<platform::Point> camera = nullptr,

@@ -146,8 +146,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        Input::reset();
-        platform::Headless::shutdown();
         EngineReading::TearDown();
     }
 };

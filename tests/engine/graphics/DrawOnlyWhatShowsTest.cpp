@@ -24,7 +24,6 @@ class DrawOnlyWhatShows : public GraphicsTest {
 protected:
     void TearDown() override {
         engine.reset();
-        platform::Headless::shutdown();
         GraphicsTest::TearDown();
     }
     void start(int width = 80, int height = 60) {

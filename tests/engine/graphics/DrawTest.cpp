@@ -44,11 +44,6 @@ protected:
         Draw::init();
         Draw::resetTarget();
     }
-    void TearDown() override {
-        Draw::resetTarget();
-        BufferModeTest::TearDown();
-        Draw::resetTarget();
-    }
     /// Draws with the shifting camera.
     void shifted() { Draw::setTarget(target, std::make_shared<platform::Point>(-SHIFT, -SHIFT)); }
     /// Lit pixels, in the coordinates given to the drawing (the shift taken back out).

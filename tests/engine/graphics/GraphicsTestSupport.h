@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Entity.h"
+#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/atlas/Atlas.h"
@@ -35,21 +36,15 @@ using quarrow::RenderMode;
 class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QRW::reset();
+        quarrow::resetGlobals();
         platform::Clock::useTestClock(0);
-        resetAtlases();
-        platform::Assets::clearTexts();
         QRW::bitmapLoader = [this](const std::string& name) -> std::shared_ptr<BitmapData> {
             auto it = assets.find(name);
             return it == assets.end() ? nullptr : it->second;
         };
     }
-    void TearDown() override {
-        resetAtlases();
-        platform::Assets::clearTexts();
-        QRW::reset();
-        platform::Clock::useRealClock();
-    }
+    void TearDown() override { quarrow::resetGlobals(); }
+    /// No atlas active or pooled and no smoothing, in the middle of a test.
     static void resetAtlases() {
         AtlasData::set_active(nullptr);
         AtlasData::destroyAll();
@@ -80,15 +75,11 @@ protected:
 class BufferModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QRW::reset();
+        quarrow::resetGlobals();
         platform::Clock::useTestClock(0);
         QRW::renderMode = RenderMode::BUFFER;
     }
-    void TearDown() override {
-        AtlasData::set_active(nullptr);
-        QRW::reset();
-        platform::Clock::useRealClock();
-    }
+    void TearDown() override { quarrow::resetGlobals(); }
 };
 
 /// A graphic that counts the rebuilds of its buffer, so that a test sees work that leaves no other trace.

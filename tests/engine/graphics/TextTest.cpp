@@ -64,10 +64,6 @@ protected:
         BufferModeTest::SetUp();
         test::registerTestFonts();
     }
-    void TearDown() override {
-        platform::Font::clearRegistry();
-        BufferModeTest::TearDown();
-    }
 
     /// The pixel face's advances over a line of text at a size.
     static double advance(const std::string& text, double size = 16) {
