@@ -2,9 +2,14 @@
 // window's GPU renderers do): on the title once its fade is over, and on a board in play. Transparent
 // margins of the art, the faded cover and anything off the window cost nothing, so each pixel of the
 // window is filled about once.
-#include "GameTestSupport.h"
+#include "Board.h"
+#include "Frames.h"
+#include "GameFixture.h"
+#include "TestScenes.h"
 
 #include "engine/graphics/Image.h"
+#include "engine/utils/Data.h"
+#include "platform/Headless.h"
 #include "platform/Lib.h"
 
 using namespace gametest;

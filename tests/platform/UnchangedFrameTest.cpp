@@ -42,7 +42,6 @@ protected:
         shape.reset();
         bitmap.reset();
         text.reset();
-        Headless::shutdown();
         resetGlobals();
     }
     /// Runs a frame, reads it and tells whether it was drawn.
