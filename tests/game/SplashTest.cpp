@@ -119,8 +119,7 @@ TEST_F(SplashTest, TheSplashAndTheTitleReadTheStoredPaletteAndTheTitleTheBestSco
 TEST_F(SplashTest, AStartFromAnotherFolderStillFindsTheTextFontBesideTheExecutable) {
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    platform::Assets::registerLibrary(platform::Assets::DEFAULT_LIBRARY, nullptr);
-    platform::Assets::clearCache();
+    platform::Assets::reset();
     startApplication();
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
     EXPECT_TRUE(platform::Assets::exists(Main::FONT));
