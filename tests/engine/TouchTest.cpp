@@ -144,10 +144,6 @@ protected:
         platform::Headless::touchScreen(true);
         startReading(touches);
     }
-    void TearDown() override {
-        engine.reset();
-        EngineReading::TearDown();
-    }
 };
 
 TEST_F(TouchInTheEngine, ATouchInScreenCoordinatesFrameByFrame) {
