@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
+#include "game/Button.h"
 #include "game/Piece.h"
 #include "platform/Headless.h"
 
@@ -30,6 +31,8 @@ inline void tap(double x, double y) {
     platform::Headless::click(windowX(x), windowY(y));
     step();
 }
+/// A tap on the middle of a button's hit area.
+inline void tap(const tessolin::Button& button) { tap(button.x, button.y); }
 
 /// Drags piece by its centre so that its top-left corner ends at (x, y), one frame per stage.
 inline void drag(const tessolin::Piece& piece, double x, double y) {

@@ -104,14 +104,6 @@ protected:
     static constexpr double W = 1242;
     static constexpr double H = 2208;
 
-    /// A press and release at a logical point wherever the camera shows the scene, then that frame.
-    static void press(double x, double y) {
-        double windowX = (x + 0.5) * 320.0 / W + QRW::screen->get_x();
-        double windowY = (y + 0.5) * 568.0 / H + QRW::screen->get_y();
-        platform::Headless::click(windowX, windowY);
-        step();
-    }
-    static void press(const tessolin::Button& button) { press(button.x, button.y); }
 
     /// The store as the file on disk holds it, read afresh.
     static DynamicObject onDisk() { return platform::SharedObject::getLocal("Quarrow/save")->data; }
@@ -145,6 +137,24 @@ protected:
         board.push_back(atCell(4, 4, true, 1, 5));
         return board;
     }
+    /// Resumes from the title a stored game on that board, with a 1|1 to put in the gap that matches
+    /// nothing around it (so that the deal after it lands ends the game), and a 9|9 beside it; values
+    /// adds to or overrides the stored keys.
+    std::shared_ptr<UndrawnScene> resumeGameOneMoveFromItsEnd(
+        const std::vector<std::pair<std::string, Dynamic>>& values = {}) {
+        std::vector<std::pair<std::string, Dynamic>> keys{
+            {"hasSeenTutorial", true},
+            {"pieces", boardFullButOnePair()},
+            {"currentVPiece", DynamicObject{{"first", 1}, {"second", 1}}},
+            {"currentHPiece", DynamicObject{{"first", 9}, {"second", 9}}}};
+        keys.insert(keys.end(), values.begin(), values.end());
+        store(keys);
+        auto scene = openGame<UndrawnScene>();
+        wait(0.4);
+        playFromTitle(*scene->titleResumeGameButton);
+        wait(0.6);
+        return scene;
+    }
 
     /// Ends this run of the program and clears everything it held in memory, as an exit does.
     void quitProgram() {
@@ -159,7 +169,7 @@ protected:
 
     /// From the title: a click on the button, and the camera's move to the board.
     static void playFromTitle(const tessolin::Button& button) {
-        press(button);
+        tap(button);
         wait(1.3);
         ASSERT_EQ(QRW::screen->get_y(), 0) << "at the board";
     }
@@ -175,13 +185,13 @@ TEST_F(SavedGameTest, PauseAndResumeBringBackTheSameBoardScoreDeckCountdownAndOf
     // Five placements earn the flip, which is used; then a chain of two is cleared and scored.
     for (int column = 0; column < 5; ++column) placeVertical(*scene, column, 0);
     ASSERT_TRUE(scene->hasFlip);
-    press(scene->exclamation->get_x() + 20, scene->exclamation->get_y() + 20);
+    tap(scene->exclamation->get_x() + 20, scene->exclamation->get_y() + 20);
     ASSERT_FALSE(scene->hasFlip);
     auto a = place(*scene, 0, 4, true, 2, 6);
     place(*scene, 1, 4, true, 3, 7);
     step(2);
     scene->updateBoard(false);
-    press(a->x + 20, a->y + 20);
+    tap(a->x + 20, a->y + 20);
     wait(1.5);
     ASSERT_EQ(scene->score, 4);
     placeVertical(*scene, 5, 2);
@@ -189,7 +199,7 @@ TEST_F(SavedGameTest, PauseAndResumeBringBackTheSameBoardScoreDeckCountdownAndOf
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first pause" : "second pause");
-        press(*scene->pauseButton);
+        tap(*scene->pauseButton);
         wait(1.3);
         EXPECT_EQ(QRW::screen->get_y(), 568) << "at the title";
         Dynamic storedPieces = onDisk("pieces");
@@ -217,13 +227,13 @@ TEST_F(SavedGameTest, ARestartOfTheProgramKeepsTheBestScoreTheSettingsAndTheGame
     auto scene = openGame<UndrawnScene>();
     // A first run opens on the tutorial; its three pages lead to the title.
     ASSERT_EQ(QRW::screen->get_x(), -320);
-    for (int page = 0; page < 3; ++page) press(1.5 * W, -0.5 * H);
+    for (int page = 0; page < 3; ++page) tap(1.5 * W, -0.5 * H);
     wait(1.3);
     ASSERT_EQ(QRW::screen->get_x(), 0);
     ASSERT_EQ(QRW::screen->get_y(), 568);
-    press(*scene->titleSfxMuteButton);
-    press(*scene->titleMusicMuteButton);
-    press(*scene->titlePaletteButton);
+    tap(*scene->titleSfxMuteButton);
+    tap(*scene->titleMusicMuteButton);
+    tap(*scene->titlePaletteButton);
     playFromTitle(*scene->titleNewGameButton);
     wait(0.6);
     placeVertical(*scene, 2, 2);
@@ -254,19 +264,7 @@ TEST_F(SavedGameTest, ARestartOfTheProgramKeepsTheBestScoreTheSettingsAndTheGame
 }
 
 TEST_F(SavedGameTest, PlayingUntilNothingFitsEndsTheGameWithANewBestAndRetryStartsAfresh) {
-    // A stored game whose board is full but for one standing pair, with a 1|1 to put there that matches
-    // nothing around it.
-    Dynamic::Array board = boardFullButOnePair();
-    store({{"hasSeenTutorial", true},
-           {"normalScore", 25},
-           {"savedScore", 30},
-           {"pieces", board},
-           {"currentVPiece", DynamicObject{{"first", 1}, {"second", 1}}},
-           {"currentHPiece", DynamicObject{{"first", 9}, {"second", 9}}}});
-    auto scene = openGame<UndrawnScene>();
-    wait(0.4);
-    playFromTitle(*scene->titleResumeGameButton);
-    wait(0.6);
+    auto scene = resumeGameOneMoveFromItsEnd({{"normalScore", 25}, {"savedScore", 30}});
     ASSERT_EQ(GameState::of(*scene).placed.size(), 17u);
     ASSERT_EQ(scene->score, 30);
 
@@ -281,7 +279,7 @@ TEST_F(SavedGameTest, PlayingUntilNothingFitsEndsTheGameWithANewBestAndRetryStar
     EXPECT_TRUE(scene->highScoreImg->get_visible());
     EXPECT_TRUE(scene->retryButton->visible);
 
-    press(*scene->retryButton);
+    tap(*scene->retryButton);
     EXPECT_FALSE(scene->gameIsOver);
     step(2);
     GameState fresh = GameState::of(*scene);
@@ -346,21 +344,13 @@ TEST_F(SavedGameTest, EachStoreOfTheGameIsOneWriteOfTheFile) {
 TEST_F(SavedGameTest, APauseClickInTheFrameTheGameEndsLeavesTheNextGameOnTheBoardAndQuitWritesOnce) {
     // A board full but for one standing pair, and a 1|1 to put there that matches nothing around it: the
     // deal after it lands ends the game.
-    Dynamic::Array board = boardFullButOnePair();
-    store({{"hasSeenTutorial", true},
-           {"pieces", board},
-           {"currentVPiece", DynamicObject{{"first", 1}, {"second", 1}}},
-           {"currentHPiece", DynamicObject{{"first", 9}, {"second", 9}}}});
-    auto scene = openGame<UndrawnScene>();
-    wait(0.4);
-    playFromTitle(*scene->titleResumeGameButton);
-    wait(0.6);
+    auto scene = resumeGameOneMoveFromItsEnd();
 
     std::shared_ptr<Piece> last = scene->vPiece;
     drag(*last, cellX(*scene, 5), cellY(*scene, 4));
     ASSERT_TRUE(last->posTween->active);
     last->posTween->set_percent(0.99); // its snap ends in the next frame
-    press(*scene->pauseButton); // completed in the frame in which the piece lands and the game ends
+    tap(*scene->pauseButton); // completed in the frame in which the piece lands and the game ends
     ASSERT_TRUE(last->hasBeenPlayed);
     ASSERT_TRUE(scene->gameIsOver);
     EXPECT_FALSE(scene->pauseButton->complete);
@@ -382,7 +372,7 @@ TEST_F(SavedGameTest, APauseClickInTheFrameTheGameEndsLeavesTheNextGameOnTheBoar
     ASSERT_TRUE(scene->gameIsOver);
     wait(0.5);
     writes.take();
-    press(*scene->menuButtonGameOver);
+    tap(*scene->menuButtonGameOver);
     EXPECT_EQ(writes.take(), 1);
     EXPECT_EQ(onDisk("pieces"), Dynamic());
     wait(1.3);
@@ -482,10 +472,10 @@ TEST_F(SavedGameTest, ANewGameClearsTheStoredGameAndAnEmptyBoardKeepsItsFlipStat
     EXPECT_TRUE(scene->hasFlip);
     EXPECT_EQ(scene->flipCountdown, -3);
     EXPECT_EQ(scene->score, 12);
-    press(*scene->pauseButton);
+    tap(*scene->pauseButton);
     wait(1.3);
 
-    press(*scene->titleNewGameButton);
+    tap(*scene->titleNewGameButton);
     EXPECT_EQ(onDisk("pieces"), Dynamic());
     EXPECT_EQ(onDisk("savedScore"), Dynamic(0));
     EXPECT_EQ(onDisk("flipCountdown"), Dynamic(0));

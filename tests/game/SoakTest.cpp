@@ -56,14 +56,6 @@ protected:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
-    /// A press and release at a logical point wherever the camera shows the scene, then that frame.
-    static void press(double x, double y) {
-        double windowX = (x + 0.5) * 320.0 / W + QRW::screen->get_x();
-        double windowY = (y + 0.5) * 568.0 / H + QRW::screen->get_y();
-        platform::Headless::click(windowX, windowY);
-        step();
-    }
-    static void press(const tessolin::Button& button) { press(button.x, button.y); }
 
     /// Opens the program on the title, as a player who has seen the tutorial finds it.
     void openProgram(int seed) {
@@ -75,7 +67,7 @@ protected:
     }
     /// From the title into play: the stored game when there is one, else a new one.
     void play() {
-        press(scene->titleResumeGameButton->visible ? *scene->titleResumeGameButton : *scene->titleNewGameButton);
+        tap(scene->titleResumeGameButton->visible ? *scene->titleResumeGameButton : *scene->titleNewGameButton);
         wait(1.3);
     }
 
@@ -155,7 +147,7 @@ protected:
     }
 
     void pauseAndResume() {
-        press(*scene->pauseButton);
+        tap(*scene->pauseButton);
         wait(1.3);
         play();
     }
@@ -181,10 +173,10 @@ protected:
     void afterGameOver() {
         wait(0.5); // the panel slides in
         if (chance(0.7)) {
-            press(*scene->retryButton);
+            tap(*scene->retryButton);
             step(40);
         } else {
-            press(*scene->menuButtonGameOver);
+            tap(*scene->menuButtonGameOver);
             wait(1.3);
             play();
         }
