@@ -245,7 +245,10 @@ std::shared_ptr<T> DefaultAssetLibrary::fromFile(const std::string& id, const So
 std::shared_ptr<platform::BitmapData> DefaultAssetLibrary::getBitmapData(const std::string& id) {
     std::optional<Source> source = find(id);
     if (!source) return nullptr;
-    if (source->embedded) return platform::BitmapData::fromPNG(copyOf(*source->embedded));
+    // Built into the program, the bytes stay where they are and decode when the picture is first needed.
+    if (source->embedded)
+        return platform::BitmapData::fromPNGOnDemand(nullptr, source->embedded->data,
+                                                     static_cast<std::size_t>(source->embedded->size));
     return fromFile<platform::BitmapData>(
         id, *source, "image", [](ByteArray bytes) { return platform::BitmapData::fromPNG(bytes); });
 }

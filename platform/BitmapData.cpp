@@ -178,7 +178,9 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
                                     std::to_string(MAX_SIDE) + " pixels.");
     }
     if (!transparent) fillColor |= OPAQUE;
-    _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fillColor);
+    // Made at the first read or write: a picture that only a renderer reads never needs them whole.
+    _fill = fillColor;
+    _released = true;
 }
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
@@ -357,9 +359,11 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
         empty->dispose();
         return empty;
     }
+    if (uniformColor()) return std::make_shared<BitmapData>(_width, _height, _transparent, _fill);
     auto copy = std::make_shared<BitmapData>(_width, _height, _transparent, 0);
     needPixels();
     copy->_pixels = _pixels;
+    copy->_released = false;
     return copy;
 }
 
@@ -367,7 +371,9 @@ void BitmapData::dispose() {
     _pixels.clear();
     _pixels.shrink_to_fit();
     _released = false;
-    _png.reset();
+    _pngOwner.reset();
+    _png = nullptr;
+    _pngSize = 0;
     _width = _height = 0;
     _disposed = true;
     ++_version;
@@ -398,19 +404,44 @@ Rectangle BitmapData::opaqueBounds(const Rectangle& area) const {
 }
 
 bool BitmapData::releasePixels() {
-    if (_released) return true;
     if (_disposed || !_png || _version != _pngVersion) return false;
+    if (_released) return true;
     std::vector<std::uint32_t>().swap(_pixels);
     _released = true;
     return true;
 }
 
+bool BitmapData::uniformColor(std::uint32_t* color) const {
+    // Any write raises the version, so an image from the fill colour is still that colour at version 0.
+    if (_disposed || _png || _version != 0) return false;
+    if (color) *color = _fill;
+    return true;
+}
+
+void BitmapData::withPixels(const std::function<void(const std::uint32_t*)>& read) const {
+    if (!_released) {
+        read(_pixels.data());
+        return;
+    }
+    std::vector<std::uint32_t> made(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    makePixelsInto(made.data());
+    read(made.data());
+}
+
 void BitmapData::restorePixels() const {
-    // The PNG decoded once already, into an image of this size, so it decodes the same way again.
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    decodePNGInto(pixels);
+    makePixelsInto(pixels.data());
     _pixels.swap(pixels);
     _released = false;
+}
+
+void BitmapData::makePixelsInto(std::uint32_t* pixels) const {
+    if (_png) {
+        decodePNGInto(pixels);
+    } else {
+        std::fill(pixels, pixels + static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
+                  _fill);
+    }
 }
 
 } // namespace platform

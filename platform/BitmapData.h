@@ -1,12 +1,17 @@
 // A pixel image in memory: 32-bit 0xAARRGGBB pixels, not premultiplied. Holds software blits (copy,
 // fill, colour transform, draw of display objects), PNG decoding and encoding, and a version counter
-// that renderers compare to know when their texture is stale. An image decoded from PNG and not changed
-// since may let its pixels go once a renderer holds them as a texture; any later read decodes them again.
+// that renderers compare to know when their texture is stale. Pixels are held only while needed: an
+// image filled with one colour makes them at the first read or write, an image from PNG bytes may
+// decode them at the first read, and one decoded from PNG and not changed since may let them go once a
+// renderer holds them as a texture. A renderer uploads such an image through withPixels, which makes
+// the pixels for the moment of the upload without keeping them.
 #pragma once
 
 #include "platform/Geom.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +40,9 @@ enum class BlendMode {
 
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
 public:
-    /// A width × height image filled with fillColor; a non-transparent image forces alpha to 0xFF.
-    /// Throws std::invalid_argument for sizes below 1 or above 16384.
+    /// A width × height image filled with fillColor; a non-transparent image forces alpha to 0xFF. The
+    /// pixels are made at their first read or write. Throws std::invalid_argument for sizes below 1 or
+    /// above 16384.
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
     virtual ~BitmapData() = default;
     BitmapData(const BitmapData&) = delete;
@@ -97,8 +103,15 @@ public:
     /// Frees the pixels when they can be decoded again as they are (an image decoded from PNG and not
     /// changed since); true when they were freed. Reading or writing them later decodes them first.
     bool releasePixels();
-    /// True while the pixels are freed by releasePixels.
+    /// True while the pixels are not held: freed by releasePixels, not decoded yet, or not yet made
+    /// from the fill colour.
     bool pixelsReleased() const { return _released; }
+    /// Calls read with the row-major pixels. Pixels that are not held are made for the call alone and
+    /// freed after it, so that a reader that needs them once (an upload) holds at most one image.
+    void withPixels(const std::function<void(const std::uint32_t*)>& read) const;
+    /// True when every pixel has the colour of *color (set then): an image filled at its making and
+    /// not changed since, whose pixels need not be looked at.
+    bool uniformColor(std::uint32_t* color = nullptr) const;
     /// Rises with every change of the pixels.
     std::uint64_t version() const { return _version; }
     /// Marks the image changed after writes through a pointer obtained earlier.
@@ -106,6 +119,13 @@ public:
 
     /// Decodes PNG bytes; throws std::runtime_error naming what is wrong.
     static std::shared_ptr<BitmapData> fromPNG(const std::vector<std::uint8_t>& bytes);
+    /// An image of the PNG bytes [data, data + size), which must stay unchanged while the image lives
+    /// (owner keeps them alive; null for bytes that live as long as the program). Only the header is
+    /// read now, and throws std::runtime_error when it is wrong; the pixels are decoded when first
+    /// needed, and a fault in them throws then. Meant for bytes known to be whole, such as those built
+    /// into the program.
+    static std::shared_ptr<BitmapData> fromPNGOnDemand(std::shared_ptr<const void> owner,
+                                                       const std::uint8_t* data, std::size_t size);
     /// Decodes a PNG file; throws std::runtime_error naming the file.
     static std::shared_ptr<BitmapData> loadPNG(const std::string& path);
     /// Encodes as an 8-bit RGBA PNG.
@@ -114,12 +134,14 @@ public:
     bool savePNG(const std::string& path) const;
 
 private:
-    // Every access to _pixels goes through here, so that released pixels come back first.
+    // Every access to _pixels goes through here, so that pixels not held are made first.
     void needPixels() const {
         if (_released) restorePixels();
     }
     void restorePixels() const;
-    void decodePNGInto(std::vector<std::uint32_t>& pixels) const;
+    // Makes the pixels the image has while they are not held, into pixels (width × height of them).
+    void makePixelsInto(std::uint32_t* pixels) const;
+    void decodePNGInto(std::uint32_t* pixels) const;
 
     int _width;
     int _height;
@@ -129,9 +151,12 @@ private:
     // Mutable so that const reads can bring released pixels back.
     mutable std::vector<std::uint32_t> _pixels;
     mutable bool _released = false;
-    // The PNG the pixels were decoded from, and the version they had then: while the version is
-    // unchanged, the PNG holds the same pixels.
-    std::shared_ptr<const std::vector<std::uint8_t>> _png;
+    // Where pixels that are not held come from: the fill colour of a new image, or the PNG they were
+    // decoded from (its bytes, kept alive by _pngOwner) while the version is still _pngVersion.
+    std::uint32_t _fill = 0;
+    std::shared_ptr<const void> _pngOwner;
+    const std::uint8_t* _png = nullptr;
+    std::size_t _pngSize = 0;
     std::uint64_t _pngVersion = 0;
 };
 

@@ -40,13 +40,13 @@ std::string pngMessage(const png_image& image) {
 namespace {
 
 // Reads the PNG's header; throws naming what is wrong. The caller frees the record (ImageGuard).
-void beginPNG(png_image& image, const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+void beginPNG(png_image& image, const std::uint8_t* bytes, std::size_t size) {
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");
     }
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) {
         throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");
     }
     if (image.width < 1 || image.height < 1 || image.width > MAX_SIDE || image.height > MAX_SIDE) {
@@ -67,21 +67,38 @@ void finishPNG(png_image& image, std::uint32_t* pixels) {
 std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>& bytes) {
     png_image image{};
     ImageGuard guard{image};
-    beginPNG(image, bytes);
+    beginPNG(image, bytes.data(), bytes.size());
     auto bitmap =
         std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
     finishPNG(image, bitmap->mutablePixels().data());
     // The compressed file is a small fraction of its pixels: kept, it lets them go while only drawn.
-    bitmap->_png = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    bitmap->_png = kept->data();
+    bitmap->_pngSize = kept->size();
+    bitmap->_pngOwner = std::move(kept);
     bitmap->_pngVersion = bitmap->_version;
     return bitmap;
 }
 
-void BitmapData::decodePNGInto(std::vector<std::uint32_t>& pixels) const {
+std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const void> owner,
+                                                        const std::uint8_t* data, std::size_t size) {
     png_image image{};
     ImageGuard guard{image};
-    beginPNG(image, *_png);
-    finishPNG(image, pixels.data());
+    beginPNG(image, data, size);
+    auto bitmap =
+        std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
+    bitmap->_png = data;
+    bitmap->_pngSize = size;
+    bitmap->_pngOwner = std::move(owner);
+    bitmap->_pngVersion = bitmap->_version;
+    return bitmap;
+}
+
+void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
+    png_image image{};
+    ImageGuard guard{image};
+    beginPNG(image, _png, _pngSize);
+    finishPNG(image, pixels);
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {

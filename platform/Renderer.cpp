@@ -744,13 +744,34 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
 bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     int w = 0, h = 0;
     SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
-    bool ok;
-    if (w == bitmap.width() && h == bitmap.height()) {
-        ok = SDL_UpdateTexture(cached.texture, nullptr, bitmap.pixels().data(), bitmap.width() * 4) == 0;
+    const bool shrunk = w != bitmap.width() || h != bitmap.height();
+    bool ok = false;
+    std::uint32_t color = 0;
+    if (bitmap.uniformColor(&color)) {
+        // One colour, made a band of rows at a time rather than as a whole picture.
+        if (shrunk) color = shrinkByArea(&color, 1, 1, 1, 1)[0];
+        const int band = std::min(h, 64);
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(band), color);
+        ok = true;
+        for (int y = 0; ok && y < h; y += band) {
+            SDL_Rect area{0, y, w, std::min(band, h - y)};
+            ok = SDL_UpdateTexture(cached.texture, &area, rows.data(), w * 4) == 0;
+        }
+        return ok;
+    }
+    auto upload = [&](const std::uint32_t* pixels) {
+        if (!shrunk) {
+            ok = SDL_UpdateTexture(cached.texture, nullptr, pixels, w * 4) == 0;
+        } else {
+            std::vector<std::uint32_t> small = shrinkByArea(pixels, bitmap.width(), bitmap.height(), w, h);
+            ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
+        }
+    };
+    if (texturesAsDrawn) {
+        // Pixels the bitmap does not hold are decoded for this upload alone and freed after it.
+        bitmap.withPixels(upload);
     } else {
-        std::vector<std::uint32_t> shrunk =
-            shrinkByArea(bitmap.pixels().data(), bitmap.width(), bitmap.height(), w, h);
-        ok = SDL_UpdateTexture(cached.texture, nullptr, shrunk.data(), w * 4) == 0;
+        upload(bitmap.pixels().data());
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();

@@ -185,6 +185,21 @@ TEST_F(CatalogueTest, EmbeddedImagesDecodeToTheirListedSize) {
     EXPECT_NE(library->getBitmapData("graphics/1/dot.png"), library->getBitmapData("graphics/1/dot.png"));
 }
 
+TEST_F(CatalogueTest, EveryEmbeddedImageDecodesWholeWhenItsPixelsAreFirstNeeded) {
+    // An image reads only its header when got, so a damaged one would show only when first drawn:
+    // each is decoded here instead.
+    int images = 0;
+    for (const tessolin::EmbeddedAsset& asset : DefaultAssetLibrary::embedded()) {
+        if (std::string(asset.kind) != "IMAGE") continue;
+        ++images;
+        std::shared_ptr<platform::BitmapData> image = library->getBitmapData(asset.id);
+        ASSERT_NE(image, nullptr) << asset.id;
+        EXPECT_TRUE(image->pixelsReleased()) << asset.id << " was decoded before anything needed it";
+        EXPECT_NO_THROW(image->withPixels([](const std::uint32_t*) {})) << asset.id;
+    }
+    EXPECT_GT(images, 0);
+}
+
 TEST_F(CatalogueTest, BytesOfAnyEmbeddedAssetAreItsWholeFile) {
     // Whole files: each format's own framing, from its first byte to its last.
     std::shared_ptr<platform::ByteArray> png = library->getBytes("graphics/1/dot.png");

@@ -1,6 +1,7 @@
 // What drawing costs and keeps: the frame's triangles, draw calls and covered area; tiles that show
 // nothing cost nothing; opaque bounds; pixels of decoded pictures let go once uploaded and read back
-// exactly; textures made at the size they are drawn, shrunk by area.
+// exactly; pixels made only when needed (one-colour pictures, pictures of PNG bytes) and uploaded
+// without being kept; textures made at the size they are drawn, shrunk by area.
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace platform;
@@ -144,6 +146,85 @@ TEST(ReleasedPixels, EveryReaderAndWriterSeesThePixelsOfTheFile) {
     EXPECT_EQ(source->getPixel32(2, 3), WHITE);
 }
 
+TEST(PixelsOnDemand, AFilledPictureMakesItsPixelsAtTheFirstReadOrWrite) {
+    BitmapData filled(300, 200, true, 0x80FF8040);
+    EXPECT_TRUE(filled.pixelsReleased()) << "nothing is held before anyone looks";
+    std::uint32_t color = 0;
+    ASSERT_TRUE(filled.uniformColor(&color));
+    EXPECT_EQ(color, 0x80FF8040u);
+    EXPECT_FALSE(filled.releasePixels()) << "a picture made in code has no file to read them back from";
+
+    // A clone is as lazy as its original; a one-off read neither holds nor changes anything.
+    auto copy = filled.clone();
+    EXPECT_TRUE(copy->pixelsReleased());
+    std::uint32_t seen = 0;
+    filled.withPixels([&](const std::uint32_t* pixels) { seen = pixels[300 * 200 - 1]; });
+    EXPECT_EQ(seen, 0x80FF8040u);
+    EXPECT_TRUE(filled.pixelsReleased());
+
+    // Read, the pixels stay; written, the picture is no longer one colour.
+    EXPECT_EQ(copy->getPixel32(299, 199), 0x80FF8040u);
+    EXPECT_FALSE(copy->pixelsReleased());
+    EXPECT_TRUE(copy->uniformColor());
+    copy->setPixel32(0, 0, BLACK);
+    EXPECT_FALSE(copy->uniformColor());
+    EXPECT_EQ(copy->getPixel32(1, 0), 0x80FF8040u);
+
+    // Opaque pictures fill with full alpha, held or not.
+    BitmapData opaque(2, 2, false, 0x00123456);
+    ASSERT_TRUE(opaque.uniformColor(&color));
+    EXPECT_EQ(color, 0xFF123456u);
+    EXPECT_EQ(opaque.getPixel32(1, 1), 0xFF123456u);
+}
+
+TEST(PixelsOnDemand, APictureOfPngBytesDecodesWhenFirstNeededAndReadsAsTheDecodedFile) {
+    auto stripes = decodedStripes(6, 4);
+    const std::vector<std::uint8_t> png = stripes->encodePNG();
+    auto owner = std::make_shared<const std::vector<std::uint8_t>>(png);
+    auto later = BitmapData::fromPNGOnDemand(owner, owner->data(), owner->size());
+    EXPECT_EQ(later->width(), 6);
+    EXPECT_EQ(later->height(), 4);
+    EXPECT_TRUE(later->pixelsReleased());
+    EXPECT_FALSE(later->uniformColor());
+    std::vector<std::uint32_t> once;
+    later->withPixels([&](const std::uint32_t* pixels) { once.assign(pixels, pixels + 24); });
+    EXPECT_EQ(once, stripes->pixels());
+    EXPECT_TRUE(later->pixelsReleased()) << "a one-off read keeps nothing";
+    EXPECT_EQ(later->pixels(), stripes->pixels());
+    EXPECT_TRUE(later->releasePixels());
+    EXPECT_EQ(later->getPixel32(1, 3), BLACK);
+
+    // A wrong header is reported at once; damaged image data when the pixels are first needed.
+    const std::vector<std::uint8_t> notPng = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
+    EXPECT_THROW(BitmapData::fromPNGOnDemand(nullptr, notPng.data(), notPng.size()), std::runtime_error);
+    auto damaged = std::make_shared<std::vector<std::uint8_t>>(png);
+    (*damaged)[damaged->size() - 20] ^= 0xFF; // inside the image data, before the end chunk
+    auto broken = BitmapData::fromPNGOnDemand(damaged, damaged->data(), damaged->size());
+    EXPECT_EQ(broken->width(), 6);
+    EXPECT_THROW(broken->getPixel32(0, 0), std::runtime_error);
+}
+
+TEST(ShrinkByArea, AOneColourPictureShrinksToTheColourOfOneShrunkPixel) {
+    // The renderer uploads a one-colour picture from this colour alone, without making its pixels.
+    const std::uint32_t colours[] = {WHITE,      BLACK,      0x80FF8040, 0x01FFFFFF,
+                                     0x00FF0000, 0x7F102030, 0xFE0000FF};
+    struct Size {
+        int width, height, toWidth, toHeight;
+    };
+    const Size sizes[] = {{1242, 9, 339, 3}, {7, 5, 3, 2}, {100, 100, 1, 1}, {3, 1000, 2, 267}};
+    for (std::uint32_t colour : colours) {
+        const std::uint32_t one = shrinkByArea(&colour, 1, 1, 1, 1)[0];
+        for (const Size& size : sizes) {
+            std::vector<std::uint32_t> filled(static_cast<std::size_t>(size.width) * size.height, colour);
+            for (std::uint32_t shrunk :
+                 shrinkByArea(filled.data(), size.width, size.height, size.toWidth, size.toHeight)) {
+                ASSERT_EQ(shrunk, one) << std::hex << colour << std::dec << " at " << size.width << "x"
+                                       << size.height << " to " << size.toWidth << "x" << size.toHeight;
+            }
+        }
+    }
+}
+
 TEST(ShrinkByArea, EachPixelIsTheAverageOfWhatItCoversWithAlphaWeighting) {
     // Opaque white beside fully transparent red: the red must not tint the result.
     const std::uint32_t pair[] = {WHITE, 0x00FF0000};
@@ -183,6 +264,52 @@ TEST_F(DrawCost, ATextureDrawnSmallIsMadeAtTheDrawnSizeAndThePictureKeepsItsPixe
     stats = Headless::lastFrameStats();
     EXPECT_LE(stats.textureBytes, 218u * 218u * 4u);
     EXPECT_GE(stats.textureBytes, 200u * 200u * 4u);
+}
+
+TEST_F(DrawCost, PicturesNotHeldAreUploadedWithoutBeingKept) {
+    // A picture of PNG bytes and a one-colour cover, drawn shrunk and at their size.
+    auto stripes = decodedStripes(40, 40)->encodePNG();
+    auto owner = std::make_shared<const std::vector<std::uint8_t>>(stripes);
+    auto later = BitmapData::fromPNGOnDemand(owner, owner->data(), owner->size());
+    auto cover = std::make_shared<BitmapData>(400, 400, true, 0xFF3366CC);
+    Tilesheet laterSheet(later), coverSheet(cover);
+    tile(laterSheet, 0, 0, 1);
+    tile(coverSheet, 50, 0, 0.125);
+    auto shown = frame();
+    EXPECT_EQ(shown->getPixel32(10, 10), WHITE);
+    EXPECT_EQ(shown->getPixel32(11, 10), BLACK);
+    EXPECT_EQ(shown->getPixel32(70, 20), 0xFF3366CCu);
+    EXPECT_EQ(shown->getPixel32(99, 49), 0xFF3366CCu);
+    EXPECT_EQ(shown->getPixel32(70, 51), 0xFF000000u) << "the background below the cover";
+    EXPECT_TRUE(later->pixelsReleased());
+    EXPECT_TRUE(cover->pixelsReleased());
+    EXPECT_LE(Headless::lastFrameStats().textureBytes, (40u * 40u + 55u * 55u) * 4u);
+
+    // Drawn at its size, the cover's texture holds every pixel, and still nothing is kept.
+    sprite->graphics().clear();
+    tile(coverSheet, 0, 0, 1);
+    shown = frame();
+    EXPECT_EQ(shown->getPixel32(99, 99), 0xFF3366CCu);
+    EXPECT_TRUE(cover->pixelsReleased());
+}
+
+TEST_F(DrawCost, AMirroredTileDecodesItsPictureOnceNotEveryFrame) {
+    // The software renderer resamples mirrored tiles from the bitmap's pixels on the CPU.
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(decodedStripes(8, 8)->encodePNG());
+    auto picture = BitmapData::fromPNGOnDemand(png, png->data(), png->size());
+    Tilesheet sheet(picture);
+    std::vector<double> record{20, 10, 0, 0, 8, 8, -1, 0, 0, 1}; // spans 12…20, columns reversed
+    sheet.drawTiles(sprite->graphics(), record, false, Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2);
+    auto shown = frame();
+    EXPECT_EQ(shown->getPixel32(12, 12), BLACK);
+    EXPECT_EQ(shown->getPixel32(19, 12), WHITE);
+    ASSERT_FALSE(picture->pixelsReleased());
+    const std::uint32_t* held = picture->pixels().data();
+    for (int i = 0; i < 3; ++i) {
+        shown = frame();
+        EXPECT_EQ(shown->getPixel32(19, 12), WHITE);
+        EXPECT_EQ(picture->pixels().data(), held) << "frame " << i << " decoded the picture again";
+    }
 }
 
 TEST_F(DrawCost, PicturesDrawnWithoutSmoothingOrNearTheirSizeKeepEveryTexel) {
