@@ -138,6 +138,16 @@ void Audio::service() {
         auto it = s.channels.find(done.voice);
         if (it == s.channels.end()) continue;
         std::shared_ptr<SoundChannel> channel = it->second; // alive through its listeners
+        if (done.passes > 0) {
+            // A repeating voice plays on: its channel stays, and hears of every pass that ended.
+            for (int pass = 0; pass < done.passes && channel->playing(); ++pass) {
+                Lib::guard([&channel] {
+                    Event event(Event::SOUND_COMPLETE);
+                    channel->dispatchEvent(event);
+                });
+            }
+            continue;
+        }
         s.channels.erase(it);
         channel->markComplete(done.frame);
         Lib::guard([&channel] {
@@ -203,6 +213,14 @@ std::uint64_t Audio::startVoice(std::shared_ptr<const SoundSource> source, std::
     AudioState& s = state();
     if (s.backend == Backend::NONE) s.chooseBackend();
     return s.mixer.start(std::move(source), startFrame, loops, gainsOf(transform));
+}
+
+std::uint64_t Audio::startRepeatingVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
+                                         const SoundTransform& transform) {
+    if (g_audioGone) return 0;
+    AudioState& s = state();
+    if (s.backend == Backend::NONE) s.chooseBackend();
+    return s.mixer.startRepeating(std::move(source), startFrame, gainsOf(transform));
 }
 
 std::optional<std::int64_t> Audio::voicePosition(std::uint64_t voice) {

@@ -67,6 +67,10 @@ private:
     /// Starts a voice, choosing a backend first when none is chosen yet; 0 when every voice is busy.
     static std::uint64_t startVoice(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
                                     int loops, const SoundTransform& transform);
+    /// Starts a voice that goes back to the sound's first frame at every end until stopped; 0 when every
+    /// voice is busy.
+    static std::uint64_t startRepeatingVoice(std::shared_ptr<const SoundSource> source,
+                                             std::int64_t startFrame, const SoundTransform& transform);
     /// The frame a voice has reached, if the mixer knows it.
     static std::optional<std::int64_t> voicePosition(std::uint64_t voice);
     /// Ends a voice; the frame it had reached, if the mixer knew it.

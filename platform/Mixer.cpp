@@ -45,6 +45,7 @@ struct Mixer::Voice {
     std::int64_t frame = 0;
     std::int64_t end = 0;
     int loopsLeft = 0;
+    bool repeat = false; // back to the sound's first frame at every end, until stopped
     Gains gains;
 };
 
@@ -67,8 +68,8 @@ Mixer::Mixer() {
 
 Mixer::~Mixer() = default;
 
-std::uint64_t Mixer::start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
-                           Gains gains) {
+std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource> source,
+                                               std::int64_t startFrame, Gains gains) {
     auto voice = std::make_unique<Voice>();
     if (source->compressed) {
         voice->stream = std::make_unique<OggStream>(source->compressed);
@@ -80,9 +81,25 @@ std::uint64_t Mixer::start(std::shared_ptr<const SoundSource> source, std::int64
     voice->source = std::move(source);
     voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
     voice->seekNeeded = voice->stream && voice->start > 0;
-    voice->loopsLeft = std::max(loops, 0);
     voice->gains = gains;
+    return voice;
+}
 
+std::uint64_t Mixer::start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
+                           Gains gains) {
+    auto voice = makeVoice(std::move(source), startFrame, gains);
+    voice->loopsLeft = std::max(loops, 0);
+    return add(std::move(voice));
+}
+
+std::uint64_t Mixer::startRepeating(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
+                                    Gains gains) {
+    auto voice = makeVoice(std::move(source), startFrame, gains);
+    voice->repeat = true;
+    return add(std::move(voice));
+}
+
+std::uint64_t Mixer::add(std::unique_ptr<Voice> voice) {
     std::lock_guard lock(_mutex);
     if (static_cast<int>(_voices.size()) >= MAX_VOICES) return 0;
     voice->id = _nextVoice++;
@@ -105,7 +122,7 @@ std::optional<std::int64_t> Mixer::stop(std::uint64_t id) {
         auto done = std::find_if(_completed.begin(), _completed.end(),
                                  [id](const Completion& c) { return c.voice == id; });
         if (done != _completed.end()) {
-            frame = done->frame;
+            if (!frame) frame = done->frame; // a voice that ended; one still playing told where it is
             _completed.erase(done);
         }
     }
@@ -130,12 +147,18 @@ std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
     return std::nullopt;
 }
 
-bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames) {
+bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
     std::int64_t done = 0;
     while (done < frames) {
         std::int64_t left = v.end - v.frame;
         if (left <= 0) {
-            if (v.loopsLeft == 0 || v.end <= v.start) return true;
+            if (v.repeat && v.end > 0) {
+                ++passes;
+                v.frame = 0;
+                v.seekNeeded = v.stream != nullptr;
+                continue;
+            }
+            if (v.repeat || v.loopsLeft == 0 || v.end <= v.start) return true;
             --v.loopsLeft;
             v.frame = v.start;
             v.seekNeeded = v.stream != nullptr;
@@ -161,7 +184,13 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames) {
         v.frame += n;
         done += n;
     }
-    return v.frame >= v.end && v.loopsLeft == 0;
+    if (v.repeat && v.frame >= v.end && v.end > 0) {
+        // A pass that ended on the last frame asked for is over now, not at the next call.
+        ++passes;
+        v.frame = 0;
+        v.seekNeeded = v.stream != nullptr;
+    }
+    return !v.repeat && v.frame >= v.end && v.loopsLeft == 0;
 }
 
 void Mixer::render(float* out, std::int64_t frames) {
@@ -169,7 +198,10 @@ void Mixer::render(float* out, std::int64_t frames) {
     std::lock_guard lock(_mutex);
     if (out) std::fill(out, out + 2 * frames, 0.0f);
     for (std::size_t i = 0; i < _voices.size();) {
-        if (mixVoice(*_voices[i], out, frames)) {
+        int passes = 0;
+        bool ended = mixVoice(*_voices[i], out, frames, passes);
+        if (passes > 0) notePasses(_voices[i]->id, _voices[i]->end, passes);
+        if (ended) {
             _completed.push_back({_voices[i]->id, _voices[i]->frame});
             _retired.push_back(std::move(_voices[i]));
             _voices.erase(_voices.begin() + static_cast<std::ptrdiff_t>(i));
@@ -181,6 +213,19 @@ void Mixer::render(float* out, std::int64_t frames) {
         for (std::int64_t i = 0; i < 2 * frames; ++i)
             out[i] = softLimit(out[i]);
     }
+}
+
+// One entry per repeating voice, however many passes end before the main thread collects them, so that
+// the list never grows past its room (one entry for every voice) while rendering.
+void Mixer::notePasses(std::uint64_t voice, std::int64_t frame, int passes) {
+    for (Completion& c : _completed) {
+        if (c.voice == voice && c.passes > 0) {
+            c.passes += passes;
+            c.frame = frame;
+            return;
+        }
+    }
+    _completed.push_back({voice, frame, passes});
 }
 
 void Mixer::takeCompleted(std::vector<Completion>& completed) {

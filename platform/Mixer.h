@@ -31,10 +31,13 @@ public:
     /// How many voices may play at once; starting one more fails.
     static constexpr int MAX_VOICES = 64;
 
-    /// A voice that played to its end, and the frame where it ended.
+    /// A voice that played to its end, and the frame where it ended; or, for a repeating voice that
+    /// plays on, how many passes it finished since the last collection.
     struct Completion {
         std::uint64_t voice;
         std::int64_t frame;
+        /// 0 when the voice ended; otherwise the passes of a repeating voice that ended meanwhile.
+        int passes = 0;
     };
 
     Mixer();
@@ -47,6 +50,11 @@ public:
     /// streamed sound cannot be opened.
     std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
                         Gains gains);
+    /// Starts source at startFrame (clamped to the sound) and plays it until stopped, going back to the
+    /// sound's first frame at every end without a gap; each end is reported as a pass. Returns the
+    /// voice, or 0 when every voice is busy.
+    std::uint64_t startRepeating(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
+                                 Gains gains);
     /// Ends a voice and drops its completion if not yet collected; the frame it had reached, or nullopt
     /// for a voice the mixer does not know.
     std::optional<std::int64_t> stop(std::uint64_t voice);
@@ -62,7 +70,8 @@ public:
     /// moves the voices on by that many frames.
     void render(float* out, std::int64_t frames);
     /// Replaces the contents of completed with the voices that completed since the last call, in the
-    /// order they ended. Called on one thread (the main one); reuses its storage and that of the list.
+    /// order they ended, and the repeating voices that finished passes (one entry each, however many).
+    /// Called on one thread (the main one); reuses its storage and that of the list.
     void takeCompleted(std::vector<Completion>& completed);
     /// Ends every voice, with no completions.
     void clear();
@@ -71,7 +80,12 @@ public:
 
 private:
     struct Voice;
-    static bool mixVoice(Voice& voice, float* out, std::int64_t frames);
+    static std::unique_ptr<Voice> makeVoice(std::shared_ptr<const SoundSource> source,
+                                            std::int64_t startFrame, Gains gains);
+    std::uint64_t add(std::unique_ptr<Voice> voice);
+    // Mixes a voice on; true when it ended. passes counts the ends a repeating voice went back from.
+    static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes);
+    void notePasses(std::uint64_t voice, std::int64_t frame, int passes);
 
     mutable std::mutex _mutex;
     std::vector<std::unique_ptr<Voice>> _voices;

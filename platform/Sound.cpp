@@ -36,15 +36,35 @@ bool Sound::streamed() const {
     return _source->compressed != nullptr;
 }
 
-std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
-                                          const SoundTransform& transform) const {
-    double startMs = std::isfinite(startTime) ? std::clamp(startTime, 0.0, get_length()) : 0.0;
-    auto startFrame = static_cast<std::int64_t>(std::llround(startMs * Audio::SAMPLE_RATE / 1000.0));
-    std::uint64_t voice = Audio::startVoice(_source, startFrame, loops, transform);
+namespace {
+
+double clampedStart(double startTime, double length) {
+    return std::isfinite(startTime) ? std::clamp(startTime, 0.0, length) : 0.0;
+}
+
+std::int64_t frameAt(double ms) {
+    return static_cast<std::int64_t>(std::llround(ms * Audio::SAMPLE_RATE / 1000.0));
+}
+
+} // namespace
+
+std::shared_ptr<SoundChannel> Sound::channelOf(std::uint64_t voice, double startMs,
+                                               const SoundTransform& transform) {
     if (voice == 0) return nullptr;
     auto channel = std::make_shared<SoundChannel>(voice, startMs, transform);
     Audio::adopt(voice, channel);
     return channel;
+}
+
+std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
+                                          const SoundTransform& transform) const {
+    double startMs = clampedStart(startTime, get_length());
+    return channelOf(Audio::startVoice(_source, frameAt(startMs), loops, transform), startMs, transform);
+}
+
+std::shared_ptr<SoundChannel> Sound::playRepeating(double startTime, const SoundTransform& transform) const {
+    double startMs = clampedStart(startTime, get_length());
+    return channelOf(Audio::startRepeatingVoice(_source, frameAt(startMs), transform), startMs, transform);
 }
 
 } // namespace platform

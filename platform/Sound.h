@@ -39,8 +39,17 @@ public:
     /// channel, or null when every voice of the mixer is busy.
     std::shared_ptr<SoundChannel> play(double startTime = 0, int loops = 0,
                                        const SoundTransform& transform = SoundTransform()) const;
+    /// Plays from startTime milliseconds (clamped to the sound) to the end, then from the start again
+    /// without a gap, until the channel is stopped. The channel dispatches "soundComplete" after every
+    /// pass and plays on. Returns the channel, or null when every voice of the mixer is busy.
+    std::shared_ptr<SoundChannel> playRepeating(double startTime = 0,
+                                                const SoundTransform& transform = SoundTransform()) const;
 
 private:
+    // The channel of a voice just started (null for none), kept alive by the platform while it plays.
+    static std::shared_ptr<SoundChannel> channelOf(std::uint64_t voice, double startMs,
+                                                   const SoundTransform& transform);
+
     // Only fromBytes can name it, so only fromBytes makes sounds.
     struct Key {
         explicit Key() = default;

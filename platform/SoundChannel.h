@@ -1,6 +1,7 @@
 // One playing of a Sound: where it is, its own volume and pan, and its end. When the sound plays to
 // its end the channel dispatches "soundComplete" once, on the main thread, in the frame after the end;
-// a channel that was stopped never does. The platform keeps a channel alive while it plays.
+// a channel that was stopped never does. A repeating channel (Sound::playRepeating) dispatches it after
+// every pass instead and plays on. The platform keeps a channel alive while it plays.
 #pragma once
 
 #include "platform/EventDispatcher.h"

@@ -62,7 +62,9 @@ Sfx::~Sfx() {
 }
 
 void Sfx::startChannel(double startMs) {
-    _channel = _sound->play(startMs, _looping ? -1 : 0, _transform);
+    // A loop is one channel that goes back to the start by itself: seamless, and nothing to make again
+    // for every pass.
+    _channel = _looping ? _sound->playRepeating(startMs, _transform) : _sound->play(startMs, 0, _transform);
     if (_channel) {
         addPlaying();
         _completeListener = _channel->addEventListener(platform::Event::SOUND_COMPLETE,
@@ -110,11 +112,8 @@ void Sfx::resume() {
 }
 
 void Sfx::onComplete(platform::Event&) {
-    if (_looping) {
-        loop(_volume, _pan);
-    } else {
-        stop();
-    }
+    // A looping sound's channel plays on from the start; any other one is over.
+    if (!_looping) stop();
     _position = 0;
     if (complete) complete();
 }

@@ -48,7 +48,8 @@ public:
     /// Plays on from where stop left it, with the last play's looping; nothing when playing already
     /// or without a sound.
     virtual void resume();
-    /// The channel's "soundComplete": plays a looping sound again, else stops; then calls complete.
+    /// The channel's "soundComplete": a looping sound plays on from its start, any other stops; then
+    /// calls complete.
     virtual void onComplete(platform::Event& event);
     /// Enters this sound into the playing list of its type.
     virtual void addPlaying();

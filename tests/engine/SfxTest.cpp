@@ -264,6 +264,53 @@ TEST_F(SfxTest, ALoopingSoundCompletesAfterEveryPassAndStaysListedOnce) {
     EXPECT_FLOAT_EQ(nextFrame().first, LEVEL * 0.5f) << "the new pass plays";
 }
 
+TEST_F(SfxTest, ALoopingSoundPlaysItsPassesBackToBackAndItsRestartAllocatesNothing) {
+    int completions = 0;
+    OpenSfx sfx("audio/tone.wav", [&] { ++completions; }); // 441 frames
+    sfx.set_type("music");
+    sfx.loop(0.5, -0.5);
+    const platform::SoundTransform applied = sfx.applied();
+    // Frames as the game's: the device mixes about one frame's worth, then the frame services the audio.
+    // Each pass ends inside a mix, and the next starts at the following sample, at the same volume and pan.
+    for (int frame = 0; frame < 12; ++frame) {
+        std::vector<float> out = Audio::mix(735);
+        long before = test::allocationsOnThisThread();
+        Audio::service();
+        EXPECT_EQ(test::allocationsOnThisThread() - before, 0) << "frame " << frame;
+        for (int i = 0; i < 735; ++i) {
+            ASSERT_FLOAT_EQ(out[2 * i], LEVEL * 0.5f) << "frame " << frame << ", sample " << i;
+            ASSERT_FLOAT_EQ(out[2 * i + 1], LEVEL * 0.25f) << "frame " << frame << ", sample " << i;
+        }
+    }
+    EXPECT_EQ(completions, 12 * 735 / 441) << "one completion for every pass that ended";
+    EXPECT_TRUE(sfx.get_playing());
+    EXPECT_EQ(sfx.listed(), 1);
+    EXPECT_DOUBLE_EQ(sfx.applied().volume, applied.volume);
+    EXPECT_DOUBLE_EQ(sfx.applied().pan, applied.pan);
+    EXPECT_NEAR(sfx.get_position(), (12 * 735 % 441) / 44100.0, 1e-9) << "the pass plays from the start";
+
+    // Stopped, it goes quiet and completes no more.
+    sfx.stop();
+    run(20);
+    EXPECT_EQ(completions, 12 * 735 / 441);
+    EXPECT_EQ(Audio::activeVoices(), 0);
+}
+
+TEST_F(SfxTest, AResumedLoopPlaysOnToTheEndThenFromTheStart) {
+    int completions = 0;
+    OpenSfx sfx("audio/tone.wav", [&] { ++completions; });
+    sfx.loop();
+    run(5);
+    ASSERT_TRUE(sfx.stop());
+    const double stoppedAt = sfx.get_position();
+    EXPECT_NEAR(stoppedAt, 0.005, 1e-4);
+    sfx.resume();
+    run(6); // past the end of the first pass
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(sfx.get_playing());
+    EXPECT_NEAR(sfx.get_position(), stoppedAt + 0.006 - 0.010, 1e-4) << "the next pass began at the start";
+}
+
 TEST_F(SfxTest, AStaleCompletionDoesNotStopTheNextPlay) {
     int completions = 0;
     OpenSfx sfx("audio/tone.wav", [&] { ++completions; });

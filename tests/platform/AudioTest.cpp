@@ -295,6 +295,35 @@ TEST_F(ManualAudio, LoopsReplayFromTheStartAndCompleteOnceAtTheEnd) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(ManualAudio, ARepeatingChannelGoesBackToTheStartWithoutAGapAndCompletesEveryPass) {
+    auto ramp = wavSound(test::rampWav(100));
+    // From frame 40 (of 100 frames at 44.1 kHz) to the end, then whole passes from frame 0.
+    auto channel = ramp->playRepeating(40 * 1000.0 / 44100);
+    ASSERT_NE(channel, nullptr);
+    watch(*channel);
+    std::vector<float> out = Audio::mix(290);
+    for (int i = 0; i < 290; ++i)
+        ASSERT_FLOAT_EQ(out[2 * i], ((40 + i) % 100) * ONE) << i;
+    Audio::service();
+    EXPECT_EQ(completions, 3) << "one for each pass that ended, delivered by the service";
+    EXPECT_TRUE(channel->playing());
+    EXPECT_NEAR(channel->get_position(), 30 * 1000.0 / 44100, 1e-9);
+
+    Audio::mix(70); // ends a pass exactly at the last frame mixed
+    Audio::service();
+    EXPECT_EQ(completions, 4);
+    EXPECT_NEAR(channel->get_position(), 0, 1e-9);
+
+    Audio::mix(30); // a pass ends unheard: stopping drops its completion and keeps the position
+    Audio::mix(80);
+    channel->stop();
+    Audio::service();
+    EXPECT_EQ(completions, 4);
+    EXPECT_NEAR(channel->get_position(), 10 * 1000.0 / 44100, 1e-9);
+    EXPECT_EQ(Audio::activeVoices(), 0);
+    EXPECT_TRUE(completedOnMainThread);
+}
+
 TEST_F(ManualAudio, AStoppedChannelNeverCompletesEvenWhenItEndedUnheard) {
     auto sound = wavSound(test::constantWav(1000, 50));
     auto channel = sound->play();
