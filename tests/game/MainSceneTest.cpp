@@ -7,6 +7,7 @@
 #include "SoundRecorder.h"
 #include "StoredGame.h"
 #include "TestScenes.h"
+#include "support/AllocationCount.h"
 
 #include "app/ApplicationMain.h"
 #include "app/Main.h"
@@ -192,7 +193,8 @@ TEST_F(MainSceneTest, AChainRemovedInOneFrameJoinsTheQueueInTheNextAndChainsAreS
     EXPECT_EQ(scene->currentCombo, 2);
     EXPECT_TRUE(scene->comboList.empty());
     tap(c->x + 20, c->y + 20);
-    EXPECT_EQ(scene->comboList, std::vector<int>{2}) << "the first chain joined at the start of this frame's end";
+    EXPECT_EQ(scene->comboList, std::vector<int>{2})
+        << "the first chain joined at the start of this frame's end";
     EXPECT_EQ(scene->currentCombo, 2);
     step();
     EXPECT_EQ(scene->comboList, (std::vector<int>{2, 2}));
@@ -256,7 +258,8 @@ TEST_F(MainSceneTest, TheGameEndsOnceWhenNothingCanBeClearedOrPlaced) {
     wait(0.6);
     // Fill every cell with numbers that never match (all 1s and 5s apart by more than one).
     for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
+        for (int column = 0; column < 6; column += 2)
+            place(*scene, column, row, false, 1, 5);
     step(2);
     EXPECT_EQ(scene->gameOvers, 0) << "not evaluated yet";
     scene->updateBoard(false);
@@ -363,6 +366,18 @@ TEST_F(MainSceneTest, FlipAvailabilityFollowsTheCountdownWhileTheGameRuns) {
         step();
         EXPECT_EQ(scene->hasFlip, c.flip);
     }
+}
+
+TEST_F(MainSceneTest, TheFirstShineOfAFullBoardAllocatesNothing) {
+    // The shine comes every few seconds in steady frames, the title's too: its list has room from the start.
+    auto scene = startGame();
+    for (int column = 0; column < 6; ++column)
+        for (int row = 0; row < 6; row += 2)
+            place(*scene, column, row, true, 1 + column, 1 + row);
+    step(1);
+    long before = test::allocationsOnThisThread();
+    scene->piecesPlayShineAnimation();
+    EXPECT_EQ(test::allocationsOnThisThread() - before, 0);
 }
 
 TEST_F(MainSceneTest, TheSceneReleasesTheSharedSparklesWhenItEnds) {
