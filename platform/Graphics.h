@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,17 +24,35 @@ class Tilesheet;
 
 /// One textured, coloured vertex of the triangles a drawing is made of, in the sprite's local space.
 struct Vertex {
-    float x, y;           ///< position
-    float u, v;           ///< texture coordinates, 0…1
-    float r, g, b, a;     ///< colour multipliers, 0…1
+    float x, y;       ///< position
+    float u, v;       ///< texture coordinates, 0…1
+    float r, g, b, a; ///< colour multipliers, 0…1
 };
+
+/// An allocator whose vectors leave new elements default-initialised when they grow: vertices are
+/// written right after, and zeroing them first would only cost time (tiles write every vertex of
+/// every frame).
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// Triangles, three vertices each.
+using VertexList = std::vector<Vertex, UninitialisedAllocator<Vertex>>;
 
 /// A run of triangles that share one texture (or none), one blend mode and one smoothing setting.
 struct DrawBatch {
     std::shared_ptr<BitmapData> texture; ///< null for untextured (solid colour) triangles
     BlendMode blend = BlendMode::NORMAL;
     bool smooth = false;
-    std::vector<Vertex> vertices;        ///< triangles, three vertices each
+    VertexList vertices; ///< triangles, three vertices each
 };
 
 class Graphics {
@@ -45,15 +66,15 @@ public:
     /// Starts a solid fill of 0xRRGGBB at alpha; shapes drawn until endFill are filled.
     void beginFill(std::uint32_t color, double alpha = 1);
     /// Starts a bitmap fill: the bitmap, placed by matrix, tiled when repeat is set.
-    void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix = nullptr, bool repeat = true,
-                         bool smooth = false);
+    void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix = nullptr,
+                         bool repeat = true, bool smooth = false);
     /// Closes the current path and ends the fill.
     void endFill();
     /// Sets the line style; a NaN thickness turns lines off. A thickness of 0 draws hairlines.
     void lineStyle(double thickness = std::numeric_limits<double>::quiet_NaN(), std::uint32_t color = 0,
-                   double alpha = 1, bool pixelHinting = false, LineScaleMode scaleMode = LineScaleMode::NORMAL,
-                   CapsStyle caps = CapsStyle::ROUND, JointStyle joints = JointStyle::ROUND,
-                   double miterLimit = 3);
+                   double alpha = 1, bool pixelHinting = false,
+                   LineScaleMode scaleMode = LineScaleMode::NORMAL, CapsStyle caps = CapsStyle::ROUND,
+                   JointStyle joints = JointStyle::ROUND, double miterLimit = 3);
     void moveTo(double x, double y);
     void lineTo(double x, double y);
     /// A quadratic Bézier curve to (anchorX, anchorY) with control point (controlX, controlY).
@@ -100,8 +121,8 @@ private:
     void flushPendingStrokes();
     void addClosedShape(const std::vector<Point>& outline);
     void fillPolygon(std::vector<DrawBatch>& out, const std::vector<Point>& outline,
-                     std::vector<std::vector<Vertex>>* spare) const;
-    void strokePolyline(std::vector<Vertex>& out, const std::vector<Point>& points, bool closed) const;
+                     std::vector<VertexList>* spare) const;
+    void strokePolyline(VertexList& out, const std::vector<Point>& points, bool closed) const;
     void lineToPoint(const Point& p);
     bool hasOpenPath() const;
     DrawBatch& tileBatch(const std::shared_ptr<BitmapData>& texture, BlendMode blend, bool smooth);
@@ -109,11 +130,11 @@ private:
     FillStyle _fill;
     LineStyle _line;
     Point _pen;
-    std::vector<Point> _fillPath;          // the open subpath of the current fill
-    std::vector<Point> _linePath;          // the open polyline of the current line style
-    std::vector<Vertex> _pendingStrokes;   // strokes made while a fill is open; drawn above that fill
+    std::vector<Point> _fillPath; // the open subpath of the current fill
+    std::vector<Point> _linePath; // the open polyline of the current line style
+    VertexList _pendingStrokes;   // strokes made while a fill is open; drawn above that fill
     std::vector<DrawBatch> _batches;
-    std::vector<std::vector<Vertex>> _spare; // vertex storage kept across clear() for reuse
+    std::vector<VertexList> _spare; // vertex storage kept across clear() for reuse
     mutable std::vector<DrawBatch> _preview;
     mutable std::uint64_t _previewVersion = ~std::uint64_t(0);
     mutable Rectangle _bounds;

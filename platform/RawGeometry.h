@@ -21,7 +21,7 @@ public:
     /// Uploads the texture that every triangle samples.
     void setTexture(const BitmapData& image);
     /// The triangles to draw, three vertices each, converted once to SDL's vertex format.
-    void setVertices(const std::vector<Vertex>& vertices);
+    void setVertices(const VertexList& vertices);
     /// Clears the target to color (0xRRGGBB) and draws the triangles in one SDL_RenderGeometry call.
     void drawFrame(std::uint32_t color);
 

@@ -132,8 +132,7 @@ int textureSide(int side, double scale) {
 
 // The largest number of target pixels one texel spans in the batch. A tile's two triangles share one
 // mapping, so one triangle in two is looked at.
-double textureScaleOf(const std::vector<Vertex>& vertices, const Matrix& m, int textureWidth,
-                      int textureHeight) {
+double textureScaleOf(const VertexList& vertices, const Matrix& m, int textureWidth, int textureHeight) {
     double largest = 0;
     const std::size_t n = vertices.size() - vertices.size() % 3;
     for (std::size_t i = 0; i + 2 < n; i += 6) {
@@ -409,7 +408,7 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
         signBatch(batch, matrix, alpha, blend, forceSmooth);
         return;
     }
-    const std::vector<Vertex>& vertices = batch.vertices;
+    const VertexList& vertices = batch.vertices;
     int count = static_cast<int>(vertices.size() - vertices.size() % 3);
     if (count <= 0) return;
     BlendMode mode = blend != BlendMode::NORMAL ? blend : batch.blend;

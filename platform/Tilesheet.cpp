@@ -191,7 +191,7 @@ void Graphics::appendTiles(const Tilesheet& sheet, const double* data, std::size
     if (tiles == 0) return;
 
     DrawBatch& batch = tileBatch(image, blendOfFlags(flags), smooth);
-    std::vector<Vertex>& out = batch.vertices;
+    VertexList& out = batch.vertices;
     std::size_t start = out.size();
     std::size_t needed = start + tiles * 6;
     if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() * 2));
