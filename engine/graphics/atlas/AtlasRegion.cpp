@@ -67,20 +67,32 @@ const platform::Rectangle& AtlasRegion::shown() {
     return _shown;
 }
 
+namespace {
+
+// Whether min(hypot(a, b), hypot(c, d)) > 0, without square roots: this runs for every tile of every
+// frame. The first edge needs a length (an infinite part gives one, a NaN part none); the second only
+// must not be (0, 0), as the minimum passes over a NaN there.
+bool hasSize(double a, double b, double c, double d) {
+    bool first = std::isinf(a) || std::isinf(b) || ((a != 0 || b != 0) && !std::isnan(a) && !std::isnan(b));
+    return first && !(c == 0 && d == 0);
+}
+
+} // namespace
+
 // A tile drawn at no size, or of a wholly transparent rectangle, shows nothing and is not queued. A
 // trimmed tile keeps a margin around the part that shows, wide enough for filtering to fade out in: a
 // texel, and two of the stage's pixels' worth of texels, since the renderer may hold the texture shrunk
 // to the drawn size. Beyond that margin the whole rectangle draws nothing, so the picture is the same.
 void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                         double green, double blue, double alpha, std::optional<bool> smooth) {
-    double scale = std::min(std::hypot(a, b), std::hypot(c, d));
-    if (!(scale > 0)) return;
+    if (!hasSize(a, b, c, d)) return;
     const platform::Rectangle& part = shown();
     if (!(part.width > 0 && part.height > 0)) return;
     if (!AtlasData::trimsTiles()) {
         _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
         return;
     }
+    double scale = std::min(std::hypot(a, b), std::hypot(c, d));
     double margin = std::ceil(1 + 2 / (scale * AtlasData::viewScale()));
     double left = std::max(_rect.x, part.x - margin), top = std::max(_rect.y, part.y - margin);
     double right = std::min(_rect.x + _rect.width, part.x + part.width + margin);
@@ -88,8 +100,8 @@ void AtlasRegion::queue(double tx, double ty, double a, double b, double c, doub
     // Where the trimmed rectangle's corner lands when the whole rectangle's corner lands at (tx, ty).
     double dx = left - _rect.x, dy = top - _rect.y;
     _parent->prepareTileMatrix(platform::Rectangle(left, top, right - left, bottom - top), layer,
-                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue, alpha,
-                               smooth);
+                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue,
+                               alpha, smooth);
 }
 
 void AtlasRegion::destroy() {
@@ -99,6 +111,8 @@ void AtlasRegion::destroy() {
     parent->destroy();
 }
 
-std::string AtlasRegion::toString() const { return "[AtlasRegion " + _rect.toString() + "]"; }
+std::string AtlasRegion::toString() const {
+    return "[AtlasRegion " + _rect.toString() + "]";
+}
 
 } // namespace quarrow

@@ -6,6 +6,8 @@
 #include "engine/graphics/atlas/TextureAtlas.h"
 #include "engine/graphics/atlas/TileAtlas.h"
 
+#include <limits>
+
 using namespace quarrow;
 using gfxtest::GraphicsTest;
 
@@ -56,7 +58,8 @@ TEST_F(AtlasTest, ClipIsRelativeToTheRegionAndCutAtItsRightAndBottom) {
         EXPECT_EQ(clipped->parent(), region->parent());
     }
     region->destroy();
-    EXPECT_EQ(region->clip(platform::Rectangle(0, 0, 4, 4)), nullptr) << "a destroyed region clips to nothing";
+    EXPECT_EQ(region->clip(platform::Rectangle(0, 0, 4, 4)), nullptr)
+        << "a destroyed region clips to nothing";
 }
 
 TEST_F(AtlasTest, RegionTextFormAndWholeImageRegion) {
@@ -66,6 +69,35 @@ TEST_F(AtlasTest, RegionTextFormAndWholeImageRegion) {
     std::string text = region->toString();
     EXPECT_EQ(text.rfind("[AtlasRegion ", 0), 0u) << text;
     EXPECT_EQ(text.back(), ']');
+}
+
+TEST_F(AtlasTest, ATileIsQueuedOnlyWhenBothItsEdgesHaveALength) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double a, b, c, d;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"upright", 1, 0, 0, 1, true},
+        {"turned a quarter", 0, 1, -1, 0, true},
+        {"mirrored", -2, 0, 0, -3, true},
+        {"the smallest lengths there are", 5e-324, 0, 0, 5e-324, true},
+        {"no width", 0, 0, 0, 1, false},
+        {"no height", 1, 0, 0, 0, false},
+        {"an edge of unknown length", nan, 0, 0, 1, false},
+        {"an infinite edge, whatever its other part", inf, nan, 0, 1, true},
+    };
+    auto data = texture(8, 8);
+    Scene scene;
+    AtlasData::startScene(scene);
+    auto region = data->createRegion(platform::Rectangle(0, 0, 4, 4));
+    for (const Case& c : cases) {
+        const std::size_t before = data->data().size();
+        region->drawMatrix(10, 20, c.a, c.b, c.c, c.d, 0);
+        EXPECT_EQ(data->data().size() > before, c.queued) << c.what;
+    }
 }
 
 TEST_F(AtlasTest, ARotatedRegionQueuesTheQuarterTurnInsideItsBox) {
@@ -85,7 +117,8 @@ TEST_F(AtlasTest, ARotatedRegionQueuesTheQuarterTurnInsideItsBox) {
 
     region->drawMatrix(10, 20, 1, 0, 0, 1, 0);
     const double* second = data->data().data() + 14;
-    EXPECT_EQ(std::vector<double>(second, second + 10), (std::vector<double>{10, 26, 0, 0, 6, 4, -0.0, -1, 1, 0}));
+    EXPECT_EQ(std::vector<double>(second, second + 10),
+              (std::vector<double>{10, 26, 0, 0, 6, 4, -0.0, -1, 1, 0}));
     AtlasData::set_active(nullptr);
 }
 
@@ -132,7 +165,8 @@ TEST_F(TexturePackerTest, ReadsEveryChildAsANamedRegion) {
     EXPECT_EQ(atlas->regionCount(), 5);
     EXPECT_EQ(atlas->getRegion("red")->rect(), platform::Rectangle(0, 0, 4, 4));
     EXPECT_EQ(atlas->getRegion("green")->rect(), platform::Rectangle(4, 0, 4, 4));
-    EXPECT_EQ(atlas->getRegion("turned")->rect(), platform::Rectangle(8, 0, 6, 4)) << "0x8 reads as hexadecimal";
+    EXPECT_EQ(atlas->getRegion("turned")->rect(), platform::Rectangle(8, 0, 6, 4))
+        << "0x8 reads as hexadecimal";
     EXPECT_TRUE(atlas->getRegion("turned")->rotated);
     EXPECT_EQ(atlas->getRegion("upright")->rect(), platform::Rectangle(12, 4, 6, 4))
         << "12.5 reads 12, and the size is the previous region's";
@@ -163,10 +197,11 @@ TEST_F(TexturePackerTest, ARotatedRegionShowsItsPictureUprightInItsBox) {
     auto sheet = addAsset("turned.png", 3, 2, 0);
     for (int x = 0; x < 3; ++x) {
         std::uint32_t colour = x == 0 ? 0xFF0000FFu : x == 1 ? 0xFF00FF00u : 0xFFFF0000u;
-        for (int y = 0; y < 2; ++y) sheet->setPixel32(x, y, colour);
+        for (int y = 0; y < 2; ++y)
+            sheet->setPixel32(x, y, colour);
     }
-    platform::Assets::registerText("turned.xml",
-                                   R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
+    platform::Assets::registerText(
+        "turned.xml", R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
     QRW::renderMode = RenderMode::HARDWARE;
     auto image = std::make_shared<Image>(TextureAtlas::loadTexturePacker("turned.xml")->getRegion("p"));
     image->smooth = false;
@@ -206,7 +241,8 @@ TEST_F(TexturePackerTest, FaultsNameWhatIsWrong) {
               "Texture atlas description \"absent.xml\" not found.");
 
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
     platform::Assets::registerText("bad.xml", deep);
     EXPECT_NE(errorOf([] { TextureAtlas::loadTexturePacker("bad.xml"); }).find("bad.xml"), std::string::npos)
         << "deep nesting is refused, not recursed into";
