@@ -500,23 +500,27 @@ void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, con
     while (i + 3 <= count) {
         if (i + 6 <= count) {
             const float *p0 = at(xy, xyStride, i), *p1 = at(xy, xyStride, i + 1),
-                        *p2 = at(xy, xyStride, i + 2);
-            const float *p3 = at(xy, xyStride, i + 3), *p4 = at(xy, xyStride, i + 4),
                         *p5 = at(xy, xyStride, i + 5);
             const float *t0 = at(uv, uvStride, i), *t1 = at(uv, uvStride, i + 1),
-                        *t2 = at(uv, uvStride, i + 2);
-            const float *t3 = at(uv, uvStride, i + 3), *t4 = at(uv, uvStride, i + 4),
                         *t5 = at(uv, uvStride, i + 5);
-            auto same = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1]; };
-            // The two triangles a tile is written as: corners 0, 1, 2 and 0, 2, 5 of one rectangle of the
-            // texture, in one colour.
-            bool tile = same(p3, p0) && same(p4, p2) && same(t3, t0) && same(t4, t2) && t1[1] == t0[1] &&
-                        t1[0] == t2[0] && t5[0] == t0[0] && t5[1] == t2[1];
-            for (int k = 1; tile && k < 6; ++k)
-                tile = std::memcmp(&colors[i], &colors[i + k], sizeof(SDL_Color)) == 0;
+            // Nearly every tile is upright, which SDL draws exactly: that is settled before anything else.
             bool upright = p1[1] == p0[1] && p5[0] == p0[0] && (p1[0] - p0[0]) * (t1[0] - t0[0]) > 0 &&
                            (p5[1] - p0[1]) * (t5[1] - t0[1]) > 0;
-            if (tile && !upright) {
+            bool tile = false;
+            if (!upright) {
+                const float *p2 = at(xy, xyStride, i + 2), *p3 = at(xy, xyStride, i + 3),
+                            *p4 = at(xy, xyStride, i + 4);
+                const float *t2 = at(uv, uvStride, i + 2), *t3 = at(uv, uvStride, i + 3),
+                            *t4 = at(uv, uvStride, i + 4);
+                auto same = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1]; };
+                // The two triangles a tile is written as: corners 0, 1, 2 and 0, 2, 5 of one rectangle of
+                // the texture, in one colour.
+                tile = same(p3, p0) && same(p4, p2) && same(t3, t0) && same(t4, t2) && t1[1] == t0[1] &&
+                       t1[0] == t2[0] && t5[0] == t0[0] && t5[1] == t2[1];
+                for (int k = 1; tile && k < 6; ++k)
+                    tile = std::memcmp(&colors[i], &colors[i + k], sizeof(SDL_Color)) == 0;
+            }
+            if (tile) {
                 drawTriangles(texture, xy, xyStride, colors, uv, run, i - run);
                 drawResampledTile(*image, texture, p0, xyStride, colors[i], t0);
                 i += 6;
