@@ -1,6 +1,8 @@
 #include "game/Sounds.h"
 
 #include "engine/utils/Sfx.h"
+#include "platform/Assets.h"
+#include "platform/Sound.h"
 
 #include <string>
 
@@ -32,7 +34,9 @@ const NamedSound NAMED_SOUNDS[] = {
 };
 
 std::shared_ptr<Sfx> loadSound(const std::string& path, const std::string& type) {
-    auto sound = std::make_shared<Sfx>(path);
+    // Music stays compressed and is decoded as it plays: the title's tune alone would take 7 MB decoded.
+    std::shared_ptr<platform::Sound> music = type == "music" ? platform::Assets::getMusic(path) : nullptr;
+    auto sound = music ? std::make_shared<Sfx>(music) : std::make_shared<Sfx>(path);
     sound->set_type(type);
     return sound;
 }
