@@ -449,4 +449,9 @@ std::shared_ptr<BitmapData> TextField::renderedBitmap() const {
     return _bitmap;
 }
 
+void TextField::releaseRenderedBitmap() {
+    _bitmap.reset();
+    _pixelsDirty = true;
+}
+
 } // namespace platform

@@ -77,6 +77,9 @@ public:
     /// by the gutter and cut at the box's edge; null when the box has no area. Made again only when
     /// something changed since the last call.
     std::shared_ptr<BitmapData> renderedBitmap() const;
+    /// Lets go of the pixels renderedBitmap keeps, for a field drawn once into a picture of its own;
+    /// the next call makes them again.
+    void releaseRenderedBitmap();
 
 private:
     struct Run {

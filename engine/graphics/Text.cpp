@@ -379,7 +379,7 @@ void Text::updateTextBuffer() {
 
     if (_width > _source->width() || _height > _source->height()) {
         _source = bitmaps::create(std::max(_width, _source->width()), std::max(_height, _source->height()),
-                                    true, 0);
+                                  true, 0);
         _sourceRect = std::make_shared<platform::Rectangle>(_source->rect());
         createBuffer();
         if (!blit) {
@@ -393,6 +393,8 @@ void Text::updateTextBuffer() {
     _field->set_width(_width);
     _field->set_height(_height);
     _source->draw(*_field);
+    // The picture holds the text now; the field's own pixels would only wait for the next change.
+    _field->releaseRenderedBitmap();
     Image::updateBuffer();
 }
 

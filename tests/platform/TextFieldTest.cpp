@@ -436,6 +436,17 @@ TEST_F(TextFieldTest, PixelsAreMadeAgainOnlyAfterAChange) {
     EXPECT_EQ(tf->renderedBitmap(), pixels);
 }
 
+TEST_F(TextFieldTest, ReleasedPixelsAreMadeAgainTheSameAtTheNextDraw) {
+    auto tf = field("Score 10");
+    const std::vector<std::uint32_t> drawn = tf->renderedBitmap()->pixels();
+    std::weak_ptr<BitmapData> kept = tf->renderedBitmap();
+    tf->releaseRenderedBitmap();
+    EXPECT_TRUE(kept.expired()) << "the field holds nothing more";
+    auto again = tf->renderedBitmap();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pixels(), drawn);
+}
+
 TEST_F(TextFieldTest, AnUnknownFontNameFallsBackToTheFirstRegisteredFont) {
     auto expected = field("Fallback")->renderedBitmap();
     testing::internal::CaptureStdout();
