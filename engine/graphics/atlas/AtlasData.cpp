@@ -157,13 +157,20 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
     auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
     if (!bitmap || !whole(rect.x) || !whole(rect.y) || !whole(rect.width) || !whole(rect.height)) return rect;
     // A rectangle reaching beyond the bitmap stretches its edge texels over the rest; left as it is.
-    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() || rect.y + rect.height > bitmap->height())
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() ||
+        rect.y + rect.height > bitmap->height())
         return rect;
     if (!_opaqueKnown || _opaqueVersion != bitmap->version()) {
-        // A bitmap that let its pixels go after upload decodes them for this and lets them go again.
-        bool released = bitmap->pixelsReleased();
-        _opaque = OpaqueBlocks(bitmap->pixels().data(), bitmap->width(), bitmap->height());
-        if (released) bitmap->releasePixels();
+        // Read without keeping: a bitmap that holds no pixels (decoded or filled only when needed, or let
+        // go after upload) makes them for this alone, and a one-colour one need not make them at all.
+        std::uint32_t color = 0;
+        if (bitmap->uniformColor(&color)) {
+            _opaque = OpaqueBlocks(bitmap->width(), bitmap->height(), (color >> 24) != 0);
+        } else {
+            bitmap->withPixels([&](const std::uint32_t* pixels) {
+                _opaque = OpaqueBlocks(pixels, bitmap->width(), bitmap->height());
+            });
+        }
         _opaqueVersion = bitmap->version();
         _opaqueKnown = true;
     }

@@ -18,6 +18,12 @@ OpaqueBlocks::OpaqueBlocks(const std::uint32_t* pixels, int width, int height)
     }
 }
 
+OpaqueBlocks::OpaqueBlocks(int width, int height, bool shows)
+    : _width(std::max(width, 0)), _height(std::max(height, 0)), _columns((_width + BLOCK - 1) / BLOCK) {
+    int rows = (_height + BLOCK - 1) / BLOCK;
+    _shows.assign(static_cast<std::size_t>(_columns) * static_cast<std::size_t>(rows), shows ? 1 : 0);
+}
+
 platform::Rectangle OpaqueBlocks::bounds(const platform::Rectangle& area) const {
     double x0 = std::max(area.x, 0.0), y0 = std::max(area.y, 0.0);
     double x1 = std::min(area.x + area.width, static_cast<double>(_width));
@@ -37,7 +43,8 @@ platform::Rectangle OpaqueBlocks::bounds(const platform::Rectangle& area) const 
         }
     }
     if (right < left) return platform::Rectangle();
-    double l = std::max(x0, static_cast<double>(left * BLOCK)), t = std::max(y0, static_cast<double>(top * BLOCK));
+    double l = std::max(x0, static_cast<double>(left * BLOCK)),
+           t = std::max(y0, static_cast<double>(top * BLOCK));
     double r = std::min(x1, static_cast<double>((right + 1) * BLOCK));
     double b = std::min(y1, static_cast<double>((bottom + 1) * BLOCK));
     return platform::Rectangle(l, t, r - l, b - t);

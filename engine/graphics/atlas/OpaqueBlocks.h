@@ -18,6 +18,8 @@ public:
     OpaqueBlocks() = default;
     /// From width × height ARGB pixels, row by row.
     OpaqueBlocks(const std::uint32_t* pixels, int width, int height);
+    /// A width × height picture of one colour: every block shows, or (shows false) none.
+    OpaqueBlocks(int width, int height, bool shows);
 
     /// The part of area (whole texels, inside the picture) covering every block it overlaps that holds a
     /// pixel not wholly transparent, cut to area; empty when there is none. At most BLOCK - 1 texels

@@ -56,7 +56,8 @@ TEST_F(AtlasDataTest, RecordHoldsPositionRectangleTransformAndColours) {
 
     data->prepareTileMatrix(cell, 0, 5, 6, 0.1, 0.2, 0.3, 0.4, 1, 1, 1, 1);
     const double* given = data->data().data() + 28;
-    EXPECT_EQ(std::vector<double>(given, given + 10), (std::vector<double>{5, 6, 0, 0, 4, 4, 0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(std::vector<double>(given, given + 10),
+              (std::vector<double>{5, 6, 0, 0, 4, 4, 0.1, 0.2, 0.3, 0.4}));
 }
 
 TEST_F(AtlasDataTest, BlendBitsFollowTheSetterRules) {
@@ -133,7 +134,8 @@ TEST_F(AtlasDataTest, AShorterFrameReusesTheBatchAndPassesTheSmallerCount) {
     auto a = texture();
     for (int tiles : {3, 1}) {
         AtlasData::startScene(scene);
-        for (int i = 0; i < tiles; ++i) a->prepareTile(cell, 4.0 * i, 0, 0, 1, 1, 0, 1, 1, 1, 1);
+        for (int i = 0; i < tiles; ++i)
+            a->prepareTile(cell, 4.0 * i, 0, 0, 1, 1, 0, 1, 1, 1, 1);
         AtlasData::set_active(nullptr);
         ASSERT_EQ(drawn().size(), 1u);
         EXPECT_EQ(drawn()[0].vertices.size(), 6u * tiles);
@@ -162,6 +164,32 @@ TEST_F(AtlasDataTest, TilesQueuedOutsideAPassAreDropped) {
     EXPECT_EQ(a->dataIndex(), 0);
 }
 
+TEST_F(AtlasDataTest, TheShownPartIsFoundWithoutThePictureKeepingItsPixels) {
+    // A one-colour cover, a picture of PNG bytes and a drawn picture; the first two hold no pixels until
+    // someone keeps them, and finding what shows must not be that someone.
+    auto cover = std::make_shared<platform::BitmapData>(64, 32, true, 0xFF336699);
+    auto clear = std::make_shared<platform::BitmapData>(64, 32, true, 0x00FFFFFF);
+    platform::BitmapData drawn(16, 16, true, 0);
+    drawn.fillRect(platform::Rectangle(9, 2, 3, 4), 0x80FFFFFF);
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(drawn.encodePNG());
+    auto decoded = platform::BitmapData::fromPNGOnDemand(png, png->data(), png->size());
+    struct Case {
+        const char* what;
+        std::shared_ptr<platform::BitmapData> bitmap;
+        platform::Rectangle area, shown;
+    };
+    const Case cases[] = {
+        {"one colour", cover, platform::Rectangle(8, 8, 40, 16), platform::Rectangle(8, 8, 40, 16)},
+        {"one colour that shows nothing", clear, platform::Rectangle(0, 0, 64, 32), platform::Rectangle()},
+        {"PNG bytes", decoded, platform::Rectangle(0, 0, 16, 16), platform::Rectangle(8, 0, 8, 8)},
+    };
+    for (const Case& c : cases) {
+        auto data = AtlasData::create(c.bitmap);
+        EXPECT_EQ(data->opaqueBounds(c.area), c.shown) << c.what;
+        EXPECT_TRUE(c.bitmap->pixelsReleased()) << c.what;
+    }
+}
+
 TEST_F(AtlasDataTest, PoolKeepsOneTexturePerName) {
     addAsset("a.png", 4, 4);
     auto first = AtlasData::getAtlasDataByName("a.png", true);
@@ -188,7 +216,8 @@ TEST_F(AtlasDataTest, DestroyLeavesThePoolAndDisposesTheCachedBitmap) {
     unnamed->destroy();
     EXPECT_FALSE(unnamed->tilesheet().image()->disposed());
 
-    for (const char* name : {"a", "b", "c"}) addAsset(name, 4, 4);
+    for (const char* name : {"a", "b", "c"})
+        addAsset(name, 4, 4);
     auto a = AtlasData::getAtlasDataByName("a", true);
     AtlasData::getAtlasDataByName("b", true);
     AtlasData::getAtlasDataByName("c", true);
