@@ -190,7 +190,9 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
         platform::Headless::click(x, y);
         step(3); // the camera's move (1.2 s) and the first pieces' slide-in
     }
-    step(1); // past the first shine of matched pieces, which the board starts after its arrival
+    // Past the first shine of matched pieces on screen, whose pictures are made into textures then: the
+    // shine comes once in every period, from the scene's start, and is not drawn while off screen.
+    step(MainScene::pieceShineRate);
     return scene;
 }
 
