@@ -40,7 +40,7 @@
 // ---- Counting every allocation made through operator new ----
 
 namespace {
-std::atomic<std::uint64_t> g_allocations{0};  // of every thread
+std::atomic<std::uint64_t> g_allocations{0};   // of every thread
 thread_local std::uint64_t t_allocations = 0; // of the calling thread
 
 void* allocate(std::size_t size, std::size_t alignment = 0) {
@@ -55,18 +55,10 @@ void* allocate(std::size_t size, std::size_t alignment = 0) {
 }
 } // namespace
 
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return allocate(size, static_cast<std::size_t>(a));
-}
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -74,33 +66,15 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace tessolin;
 using quarrow::QRW;
@@ -113,9 +87,7 @@ constexpr double FRAME_MS = 1000.0 / 60;
 
 enum class Screen { TITLE, BOARD };
 
-void step(double seconds) {
-    platform::Headless::step(static_cast<int>(seconds * 60 + 0.999), FRAME_MS);
-}
+void step(double seconds) { platform::Headless::step(static_cast<int>(seconds * 60 + 0.999), FRAME_MS); }
 
 // The board of the documentation's picture: nine placed pieces, some of them matched, the two offered
 // pieces and the rest of the deal list, as a player's earlier session would have left them.
@@ -132,9 +104,9 @@ void storeGame(const Layout& layout) {
         bool vertical;
         int first, second;
     };
-    const Placed board[] = {{0, 1, true, 3, 7},  {1, 1, true, 4, 8},  {0, 3, false, 6, 2},
-                            {2, 3, false, 3, 9}, {4, 0, true, 5, 1},  {5, 2, true, 9, 6},
-                            {3, 5, false, 8, 4}, {1, 5, false, 7, 2}, {4, 2, true, 2, 4}};
+    const Placed board[] = {{0, 1, true, 3, 7},  {1, 1, true, 4, 8},  {0, 3, false, 6, 2}, {2, 3, false, 3, 9},
+                            {4, 0, true, 5, 1},  {5, 2, true, 9, 6},  {3, 5, false, 8, 4}, {1, 5, false, 7, 2},
+                            {4, 2, true, 2, 4}};
     Dynamic::Array pieces;
     for (const Placed& p : board) {
         pieces.push_back(DynamicObject{{"x", layout.gridOriginX + p.column * layout.cellWidth},
@@ -287,8 +259,7 @@ void reportFrame(benchmark::State& state, std::uint64_t mainAllocations, std::ui
     state.counters["draw_calls"] = platform::Headless::lastFrameDrawCalls();
     state.counters["overdraw"] = area / (WIDTH * HEIGHT);
     state.counters["allocs/frame"] = static_cast<double>(mainAllocations) / frames;
-    state.counters["other_threads_allocs/frame"] =
-        static_cast<double>(allAllocations - mainAllocations) / frames;
+    state.counters["other_threads_allocs/frame"] = static_cast<double>(allAllocations - mainAllocations) / frames;
 }
 
 void BM_GameFrame(benchmark::State& state, Screen screen) {
@@ -298,8 +269,7 @@ void BM_GameFrame(benchmark::State& state, Screen screen) {
         return;
     }
     std::uint64_t main0 = t_allocations, all0 = g_allocations.load();
-    for (auto _ : state)
-        platform::Headless::step(1, FRAME_MS);
+    for (auto _ : state) platform::Headless::step(1, FRAME_MS);
     std::uint64_t main = t_allocations - main0, all = g_allocations.load() - all0;
     reportFrame(state, main, all);
     scene.reset();
@@ -359,8 +329,7 @@ void BM_RawFrame(benchmark::State& state) {
     platform::RawGeometry raw(WIDTH, HEIGHT);
     raw.setTexture(*packed.sheet);
     raw.setVertices(packed.vertices);
-    for (auto _ : state)
-        raw.drawFrame(ApplicationMain::BACKGROUND);
+    for (auto _ : state) raw.drawFrame(ApplicationMain::BACKGROUND);
     state.counters["triangles"] = static_cast<double>(packed.vertices.size() / 3);
 }
 
@@ -397,8 +366,7 @@ public:
         for (const Run& run : runs) {
             auto found = run.counters.find("ratio");
             if (found == run.counters.end()) continue;
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                ratio = found->second.value;
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") ratio = found->second.value;
         }
     }
     double ratio = 0;
@@ -412,10 +380,8 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder.data())) ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::RegisterBenchmark("BM_GameFrame/title", BM_GameFrame, Screen::TITLE)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_GameFrame/board", BM_GameFrame, Screen::BOARD)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_GameFrame/title", BM_GameFrame, Screen::TITLE)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_GameFrame/board", BM_GameFrame, Screen::BOARD)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RawFrame/board", BM_RawFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Ratio/board", BM_Ratio)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
@@ -424,8 +390,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.ratio > 0)
         std::printf("a board frame (update and render) takes %.3f× the raw SDL_RenderGeometry call of its "
-                    "triangles (target ≤ 1.3)\n",
-                    reporter.ratio);
+                    "triangles (target ≤ 1.3)\n", reporter.ratio);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     return 0;

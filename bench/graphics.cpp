@@ -89,9 +89,7 @@ public:
     /// The scene's update alone.
     void updatePass() { _scene->update(); }
     /// The quads of the last frame, as the platform received them.
-    const platform::VertexList& vertices() const {
-        return _scene->sprite->graphics().batches().at(0).vertices;
-    }
+    const platform::VertexList& vertices() const { return _scene->sprite->graphics().batches().at(0).vertices; }
     const platform::BitmapData& texture() const { return *_atlas->data()->tilesheet().image(); }
 
     /// One image as the plain program keeps it: where it stands and which cell of the texture it shows.
@@ -120,8 +118,7 @@ public:
             float u0 = static_cast<float>(p.cell % 4) / 4, v0 = static_cast<float>(p.cell / 4) / 4;
             float u1 = u0 + 0.25f, v1 = v0 + 0.25f;
             platform::Vertex tl{p.x, p.y, u0, v0, 1, 1, 1, 1}, tr{p.x + 16, p.y, u1, v0, 1, 1, 1, 1};
-            platform::Vertex br{p.x + 16, p.y + 16, u1, v1, 1, 1, 1, 1},
-                bl{p.x, p.y + 16, u0, v1, 1, 1, 1, 1};
+            platform::Vertex br{p.x + 16, p.y + 16, u1, v1, 1, 1, 1, 1}, bl{p.x, p.y + 16, u0, v1, 1, 1, 1, 1};
             _vertices.insert(_vertices.end(), {tl, tr, br, tl, br, bl});
         }
         _raw.setVertices(_vertices);
@@ -148,28 +145,24 @@ bool samePicture(const platform::VertexList& a, const platform::VertexList& b) {
 
 void BM_EngineImages(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        frame.step();
+    for (auto _ : state) frame.step();
 }
 
 // The engine's share of a frame, without the platform's rasterising.
 void BM_RenderPass(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        frame.renderPass();
+    for (auto _ : state) frame.renderPass();
 }
 
 void BM_UpdatePass(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        frame.updatePass();
+    for (auto _ : state) frame.updatePass();
 }
 
 void BM_PlainQuads(benchmark::State& state) {
     ImageFrame frame(static_cast<int>(state.range(0)));
     PlainProgram plain(frame);
-    for (auto _ : state)
-        plain.frame();
+    for (auto _ : state) plain.frame();
 }
 
 // Both paths frame by frame in turn, timed separately, so that a machine getting busier or quieter

@@ -26,20 +26,18 @@
 
 namespace tessolin {
 
-using layout::H;
-using layout::W;
 using quarrow::Data;
 using quarrow::Ease;
 using quarrow::Input;
 using quarrow::QRW;
+using layout::H;
+using layout::W;
 
 namespace {
-double floorOf(double v) {
-    return std::floor(v);
-}
+double floorOf(double v) { return std::floor(v); }
 
-std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size,
-                                        const char* align = nullptr, int leading = 0) {
+std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size, const char* align = nullptr,
+                                        int leading = 0) {
     quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
     if (align) options.set("align", align);
     if (leading != 0) options.set("leading", leading);
@@ -72,10 +70,8 @@ void MainScene::focusLost() {
     // Cleared pieces are already gone from the stored board, so their points go into the stored score.
     scoreWaitingChains();
     // An ended game is not kept: storing its board only to clear it again would take two writes.
-    if (gameIsOver)
-        nullCurrentSave();
-    else
-        saveGame();
+    if (gameIsOver) nullCurrentSave();
+    else saveGame();
 }
 
 double MainScene::cameraPercent() const {
@@ -88,10 +84,8 @@ double MainScene::cameraPercent() const {
 void MainScene::init() {
     buildBoard();
     buildBands();
-    if (auto stored = readNumberList())
-        numberList = std::move(*stored);
-    else
-        numberList = makeNumberList();
+    if (auto stored = readNumberList()) numberList = std::move(*stored);
+    else numberList = makeNumberList();
     buildDots();
     testHPiece = Piece::create(-3000000, -30000000, false, 1, 1);
     testVPiece = Piece::create(-30000000, -30000000, true, 1, 1);
@@ -247,8 +241,7 @@ void MainScene::update() {
     }
     // 13. In the tween's last frame it has finished before this step, so the dots keep the value before.
     if (gridScaleTween->active)
-        for (const auto& dot : gridDotList)
-            dot->set_scale(gridScaleTween->value);
+        for (const auto& dot : gridDotList) dot->set_scale(gridScaleTween->value);
     // 14. The chain removed at the end of the previous frame joins the queue.
     if (currentCombo > 0) {
         comboList.push_back(currentCombo);

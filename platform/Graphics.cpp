@@ -23,8 +23,8 @@ struct Rgba {
 
 Rgba rgbaOf(std::uint32_t color, double alpha) {
     float a = static_cast<float>(std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0));
-    return {static_cast<float>((color >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f, a};
+    return {static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(color & 0xFF) / 255.0f, a};
 }
 
 void pushVertex(VertexList& out, const Point& p, const Rgba& c, float u = 0, float v = 0) {
@@ -41,14 +41,11 @@ double cross(const Point& o, const Point& a, const Point& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-bool finitePoint(const Point& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+bool finitePoint(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // Segments for an arc of the given radius and sweep so that the chord error stays within tolerance.
 int arcSegments(double radius, double sweep) {
-    if (!(radius > CURVE_TOLERANCE))
-        return std::max(3, static_cast<int>(std::ceil(sweep / (std::numbers::pi / 4))));
+    if (!(radius > CURVE_TOLERANCE)) return std::max(3, static_cast<int>(std::ceil(sweep / (std::numbers::pi / 4))));
     double step = 2 * std::acos(1 - CURVE_TOLERANCE / radius);
     double n = std::ceil(sweep / step);
     return static_cast<int>(std::clamp(n, 3.0, static_cast<double>(MAX_CURVE_SEGMENTS)));
@@ -74,8 +71,7 @@ std::vector<Point> cleanOutline(const std::vector<Point>& outline) {
         if (!finitePoint(p)) continue;
         if (pts.empty() || pts.back() != p) pts.push_back(p);
     }
-    while (pts.size() > 1 && pts.front() == pts.back())
-        pts.pop_back();
+    while (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
     return pts;
 }
 
@@ -93,8 +89,7 @@ std::vector<int> triangulate(const std::vector<Point>& pts) {
     int n = static_cast<int>(pts.size());
     if (n < 3) return tris;
     double area = 0;
-    for (int i = 0; i < n; ++i)
-        area += cross(Point(), pts[i], pts[(i + 1) % n]);
+    for (int i = 0; i < n; ++i) area += cross(Point(), pts[i], pts[(i + 1) % n]);
     if (std::abs(area) < 1e-12) return tris;
     double orient = area > 0 ? 1 : -1;
 
@@ -104,14 +99,12 @@ std::vector<int> triangulate(const std::vector<Point>& pts) {
     }
     tris.reserve(static_cast<std::size_t>(n - 2) * 3);
     if (convex) {
-        for (int i = 1; i + 1 < n; ++i)
-            tris.insert(tris.end(), {0, i, i + 1});
+        for (int i = 1; i + 1 < n; ++i) tris.insert(tris.end(), {0, i, i + 1});
         return tris;
     }
 
     std::vector<int> idx(n);
-    for (int i = 0; i < n; ++i)
-        idx[i] = i;
+    for (int i = 0; i < n; ++i) idx[i] = i;
     std::size_t guard = 0;
     std::size_t i = 0;
     while (idx.size() > 3) {
@@ -133,8 +126,7 @@ std::vector<int> triangulate(const std::vector<Point>& pts) {
             if (++guard > m) break; // no ear left: not a simple polygon
         }
     }
-    for (std::size_t k = 1; k + 1 < idx.size(); ++k)
-        tris.insert(tris.end(), {idx[0], idx[k], idx[k + 1]});
+    for (std::size_t k = 1; k + 1 < idx.size(); ++k) tris.insert(tris.end(), {idx[0], idx[k], idx[k + 1]});
     return tris;
 }
 
@@ -208,8 +200,7 @@ void Graphics::beginFill(std::uint32_t color, double alpha) {
     changed();
 }
 
-void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix, bool repeat,
-                               bool smooth) {
+void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix, bool repeat, bool smooth) {
     if (_fill.on) endFill();
     finishLine(false);
     _fill = FillStyle();
@@ -294,13 +285,11 @@ void Graphics::curveTo(double controlX, double controlY, double anchorX, double 
     double deviation = std::hypot(p0.x - 2 * c.x + p1.x, p0.y - 2 * c.y + p1.y) / 4;
     int n = 1;
     if (std::isfinite(deviation) && deviation > CURVE_TOLERANCE) {
-        n = static_cast<int>(
-            std::min<double>(MAX_CURVE_SEGMENTS, std::ceil(std::sqrt(deviation / CURVE_TOLERANCE))));
+        n = static_cast<int>(std::min<double>(MAX_CURVE_SEGMENTS, std::ceil(std::sqrt(deviation / CURVE_TOLERANCE))));
     }
     for (int i = 1; i <= n; ++i) {
         double t = static_cast<double>(i) / n, u = 1 - t;
-        lineToPoint(Point(u * u * p0.x + 2 * u * t * c.x + t * t * p1.x,
-                          u * u * p0.y + 2 * u * t * c.y + t * t * p1.y));
+        lineToPoint(Point(u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y));
     }
     changed();
 }
@@ -334,8 +323,7 @@ void Graphics::addClosedShape(const std::vector<Point>& outline) {
         if (_fill.on) {
             strokePolyline(_pendingStrokes, outline, true);
         } else {
-            strokePolyline(batchIn(_batches, nullptr, BlendMode::NORMAL, false, &_spare).vertices, outline,
-                           true);
+            strokePolyline(batchIn(_batches, nullptr, BlendMode::NORMAL, false, &_spare).vertices, outline, true);
         }
     }
     _pen = outline.empty() ? _pen : outline.front();
@@ -352,8 +340,7 @@ void Graphics::finishLine(bool closed) {
         if (_fill.on) {
             strokePolyline(_pendingStrokes, _linePath, closed);
         } else {
-            strokePolyline(batchIn(_batches, nullptr, BlendMode::NORMAL, false, &_spare).vertices, _linePath,
-                           closed);
+            strokePolyline(batchIn(_batches, nullptr, BlendMode::NORMAL, false, &_spare).vertices, _linePath, closed);
         }
     }
     _linePath.clear();
@@ -374,8 +361,7 @@ void Graphics::fillPolygon(std::vector<DrawBatch>& out, const std::vector<Point>
     Rgba col{_fill.r, _fill.g, _fill.b, _fill.a};
     if (!_fill.bitmap) {
         auto& vertices = batchIn(out, nullptr, BlendMode::NORMAL, false, spare).vertices;
-        for (int i : tris)
-            pushVertex(vertices, pts[static_cast<std::size_t>(i)], col);
+        for (int i : tris) pushVertex(vertices, pts[static_cast<std::size_t>(i)], col);
         return;
     }
     const BitmapData& bmp = *_fill.bitmap;
@@ -386,12 +372,9 @@ void Graphics::fillPolygon(std::vector<DrawBatch>& out, const std::vector<Point>
     toBitmap.invert();
     for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
         std::vector<Point> tri;
-        for (int k = 0; k < 3; ++k)
-            tri.push_back(toBitmap.transformPoint(pts[static_cast<std::size_t>(tris[t + k])]));
-        double minX = std::min({tri[0].x, tri[1].x, tri[2].x}),
-               maxX = std::max({tri[0].x, tri[1].x, tri[2].x});
-        double minY = std::min({tri[0].y, tri[1].y, tri[2].y}),
-               maxY = std::max({tri[0].y, tri[1].y, tri[2].y});
+        for (int k = 0; k < 3; ++k) tri.push_back(toBitmap.transformPoint(pts[static_cast<std::size_t>(tris[t + k])]));
+        double minX = std::min({tri[0].x, tri[1].x, tri[2].x}), maxX = std::max({tri[0].x, tri[1].x, tri[2].x});
+        double minY = std::min({tri[0].y, tri[1].y, tri[2].y}), maxY = std::max({tri[0].y, tri[1].y, tri[2].y});
         long c0 = static_cast<long>(std::floor(minX / w)), c1 = static_cast<long>(std::ceil(maxX / w));
         long r0 = static_cast<long>(std::floor(minY / h)), r1 = static_cast<long>(std::ceil(maxY / h));
         bool split = _fill.repeat && (c1 - c0) * (r1 - r0) <= MAX_REPEAT_CELLS;
@@ -429,8 +412,7 @@ void Graphics::strokePolyline(VertexList& out, const std::vector<Point>& points,
     bool loop = closed || (points.size() > 2 && points.front() == points.back());
     if (pts.size() < 2) {
         if (pts.size() == 1 && points.size() >= 2 && _line.caps == CapsStyle::ROUND) {
-            pushDisc(out, pts[0], std::max(_line.thickness, 1.0) / 2,
-                     Rgba{_line.r, _line.g, _line.b, _line.a});
+            pushDisc(out, pts[0], std::max(_line.thickness, 1.0) / 2, Rgba{_line.r, _line.g, _line.b, _line.a});
         }
         return;
     }

@@ -24,16 +24,18 @@ class Tilesheet;
 
 /// One textured, coloured vertex of the triangles a drawing is made of, in the sprite's local space.
 struct Vertex {
-    float x, y;       ///< position
-    float u, v;       ///< texture coordinates, 0…1
-    float r, g, b, a; ///< colour multipliers, 0…1
+    float x, y;           ///< position
+    float u, v;           ///< texture coordinates, 0…1
+    float r, g, b, a;     ///< colour multipliers, 0…1
 };
 
 /// An allocator whose vectors leave new elements default-initialised when they grow: vertices are
 /// written right after, and zeroing them first would only cost time (tiles write every vertex of
 /// every frame).
 template <typename T> struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    template <typename U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
     UninitialisedAllocator() = default;
     template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
     template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
@@ -52,7 +54,7 @@ struct DrawBatch {
     std::shared_ptr<BitmapData> texture; ///< null for untextured (solid colour) triangles
     BlendMode blend = BlendMode::NORMAL;
     bool smooth = false;
-    VertexList vertices; ///< triangles, three vertices each
+    VertexList vertices;                 ///< triangles, three vertices each
 };
 
 class Graphics {
@@ -66,15 +68,15 @@ public:
     /// Starts a solid fill of 0xRRGGBB at alpha; shapes drawn until endFill are filled.
     void beginFill(std::uint32_t color, double alpha = 1);
     /// Starts a bitmap fill: the bitmap, placed by matrix, tiled when repeat is set.
-    void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix = nullptr,
-                         bool repeat = true, bool smooth = false);
+    void beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix* matrix = nullptr, bool repeat = true,
+                         bool smooth = false);
     /// Closes the current path and ends the fill.
     void endFill();
     /// Sets the line style; a NaN thickness turns lines off. A thickness of 0 draws hairlines.
     void lineStyle(double thickness = std::numeric_limits<double>::quiet_NaN(), std::uint32_t color = 0,
-                   double alpha = 1, bool pixelHinting = false,
-                   LineScaleMode scaleMode = LineScaleMode::NORMAL, CapsStyle caps = CapsStyle::ROUND,
-                   JointStyle joints = JointStyle::ROUND, double miterLimit = 3);
+                   double alpha = 1, bool pixelHinting = false, LineScaleMode scaleMode = LineScaleMode::NORMAL,
+                   CapsStyle caps = CapsStyle::ROUND, JointStyle joints = JointStyle::ROUND,
+                   double miterLimit = 3);
     void moveTo(double x, double y);
     void lineTo(double x, double y);
     /// A quadratic Bézier curve to (anchorX, anchorY) with control point (controlX, controlY).
@@ -130,11 +132,11 @@ private:
     FillStyle _fill;
     LineStyle _line;
     Point _pen;
-    std::vector<Point> _fillPath; // the open subpath of the current fill
-    std::vector<Point> _linePath; // the open polyline of the current line style
-    VertexList _pendingStrokes;   // strokes made while a fill is open; drawn above that fill
+    std::vector<Point> _fillPath;          // the open subpath of the current fill
+    std::vector<Point> _linePath;          // the open polyline of the current line style
+    VertexList _pendingStrokes;            // strokes made while a fill is open; drawn above that fill
     std::vector<DrawBatch> _batches;
-    std::vector<VertexList> _spare; // vertex storage kept across clear() for reuse
+    std::vector<VertexList> _spare;          // vertex storage kept across clear() for reuse
     mutable std::vector<DrawBatch> _preview;
     mutable std::uint64_t _previewVersion = ~std::uint64_t(0);
     mutable Rectangle _bounds;

@@ -46,8 +46,7 @@ void RawGeometry::setVertices(const VertexList& vertices) {
     auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     _impl->vertices.clear();
     for (const Vertex& v : vertices) {
-        _impl->vertices.push_back(
-            SDL_Vertex{{v.x, v.y}, {byte(v.r), byte(v.g), byte(v.b), byte(v.a)}, {v.u, v.v}});
+        _impl->vertices.push_back(SDL_Vertex{{v.x, v.y}, {byte(v.r), byte(v.g), byte(v.b), byte(v.a)}, {v.u, v.v}});
     }
 }
 

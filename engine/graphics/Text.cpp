@@ -379,7 +379,7 @@ void Text::updateTextBuffer() {
 
     if (_width > _source->width() || _height > _source->height()) {
         _source = bitmaps::create(std::max(_width, _source->width()), std::max(_height, _source->height()),
-                                  true, 0);
+                                    true, 0);
         _sourceRect = std::make_shared<platform::Rectangle>(_source->rect());
         createBuffer();
         if (!blit) {

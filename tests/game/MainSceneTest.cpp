@@ -193,8 +193,7 @@ TEST_F(MainSceneTest, AChainRemovedInOneFrameJoinsTheQueueInTheNextAndChainsAreS
     EXPECT_EQ(scene->currentCombo, 2);
     EXPECT_TRUE(scene->comboList.empty());
     tap(c->x + 20, c->y + 20);
-    EXPECT_EQ(scene->comboList, std::vector<int>{2})
-        << "the first chain joined at the start of this frame's end";
+    EXPECT_EQ(scene->comboList, std::vector<int>{2}) << "the first chain joined at the start of this frame's end";
     EXPECT_EQ(scene->currentCombo, 2);
     step();
     EXPECT_EQ(scene->comboList, (std::vector<int>{2, 2}));
@@ -258,8 +257,7 @@ TEST_F(MainSceneTest, TheGameEndsOnceWhenNothingCanBeClearedOrPlaced) {
     wait(0.6);
     // Fill every cell with numbers that never match (all 1s and 5s apart by more than one).
     for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2)
-            place(*scene, column, row, false, 1, 5);
+        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
     step(2);
     EXPECT_EQ(scene->gameOvers, 0) << "not evaluated yet";
     scene->updateBoard(false);

@@ -157,8 +157,7 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
     auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
     if (!bitmap || !whole(rect.x) || !whole(rect.y) || !whole(rect.width) || !whole(rect.height)) return rect;
     // A rectangle reaching beyond the bitmap stretches its edge texels over the rest; left as it is.
-    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() ||
-        rect.y + rect.height > bitmap->height())
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > bitmap->width() || rect.y + rect.height > bitmap->height())
         return rect;
     if (!_opaqueKnown || _opaqueVersion != bitmap->version()) {
         // Read without keeping: a bitmap that holds no pixels (decoded or filled only when needed, or let

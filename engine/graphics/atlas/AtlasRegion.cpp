@@ -100,8 +100,8 @@ void AtlasRegion::queue(double tx, double ty, double a, double b, double c, doub
     // Where the trimmed rectangle's corner lands when the whole rectangle's corner lands at (tx, ty).
     double dx = left - _rect.x, dy = top - _rect.y;
     _parent->prepareTileMatrix(platform::Rectangle(left, top, right - left, bottom - top), layer,
-                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue,
-                               alpha, smooth);
+                               tx + a * dx + c * dy, ty + b * dx + d * dy, a, b, c, d, red, green, blue, alpha,
+                               smooth);
 }
 
 void AtlasRegion::destroy() {
@@ -111,8 +111,6 @@ void AtlasRegion::destroy() {
     parent->destroy();
 }
 
-std::string AtlasRegion::toString() const {
-    return "[AtlasRegion " + _rect.toString() + "]";
-}
+std::string AtlasRegion::toString() const { return "[AtlasRegion " + _rect.toString() + "]"; }
 
 } // namespace quarrow

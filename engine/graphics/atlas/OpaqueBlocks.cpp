@@ -43,8 +43,7 @@ platform::Rectangle OpaqueBlocks::bounds(const platform::Rectangle& area) const 
         }
     }
     if (right < left) return platform::Rectangle();
-    double l = std::max(x0, static_cast<double>(left * BLOCK)),
-           t = std::max(y0, static_cast<double>(top * BLOCK));
+    double l = std::max(x0, static_cast<double>(left * BLOCK)), t = std::max(y0, static_cast<double>(top * BLOCK));
     double r = std::min(x1, static_cast<double>((right + 1) * BLOCK));
     double b = std::min(y1, static_cast<double>((bottom + 1) * BLOCK));
     return platform::Rectangle(l, t, r - l, b - t);

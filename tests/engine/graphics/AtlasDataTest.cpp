@@ -56,8 +56,7 @@ TEST_F(AtlasDataTest, RecordHoldsPositionRectangleTransformAndColours) {
 
     data->prepareTileMatrix(cell, 0, 5, 6, 0.1, 0.2, 0.3, 0.4, 1, 1, 1, 1);
     const double* given = data->data().data() + 28;
-    EXPECT_EQ(std::vector<double>(given, given + 10),
-              (std::vector<double>{5, 6, 0, 0, 4, 4, 0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(std::vector<double>(given, given + 10), (std::vector<double>{5, 6, 0, 0, 4, 4, 0.1, 0.2, 0.3, 0.4}));
 }
 
 TEST_F(AtlasDataTest, BlendBitsFollowTheSetterRules) {
@@ -134,8 +133,7 @@ TEST_F(AtlasDataTest, AShorterFrameReusesTheBatchAndPassesTheSmallerCount) {
     auto a = texture();
     for (int tiles : {3, 1}) {
         AtlasData::startScene(scene);
-        for (int i = 0; i < tiles; ++i)
-            a->prepareTile(cell, 4.0 * i, 0, 0, 1, 1, 0, 1, 1, 1, 1);
+        for (int i = 0; i < tiles; ++i) a->prepareTile(cell, 4.0 * i, 0, 0, 1, 1, 0, 1, 1, 1, 1);
         AtlasData::set_active(nullptr);
         ASSERT_EQ(drawn().size(), 1u);
         EXPECT_EQ(drawn()[0].vertices.size(), 6u * tiles);
@@ -216,8 +214,7 @@ TEST_F(AtlasDataTest, DestroyLeavesThePoolAndDisposesTheCachedBitmap) {
     unnamed->destroy();
     EXPECT_FALSE(unnamed->tilesheet().image()->disposed());
 
-    for (const char* name : {"a", "b", "c"})
-        addAsset(name, 4, 4);
+    for (const char* name : {"a", "b", "c"}) addAsset(name, 4, 4);
     auto a = AtlasData::getAtlasDataByName("a", true);
     AtlasData::getAtlasDataByName("b", true);
     AtlasData::getAtlasDataByName("c", true);

@@ -58,8 +58,7 @@ TEST_F(AtlasTest, ClipIsRelativeToTheRegionAndCutAtItsRightAndBottom) {
         EXPECT_EQ(clipped->parent(), region->parent());
     }
     region->destroy();
-    EXPECT_EQ(region->clip(platform::Rectangle(0, 0, 4, 4)), nullptr)
-        << "a destroyed region clips to nothing";
+    EXPECT_EQ(region->clip(platform::Rectangle(0, 0, 4, 4)), nullptr) << "a destroyed region clips to nothing";
 }
 
 TEST_F(AtlasTest, RegionTextFormAndWholeImageRegion) {
@@ -117,8 +116,7 @@ TEST_F(AtlasTest, ARotatedRegionQueuesTheQuarterTurnInsideItsBox) {
 
     region->drawMatrix(10, 20, 1, 0, 0, 1, 0);
     const double* second = data->data().data() + 14;
-    EXPECT_EQ(std::vector<double>(second, second + 10),
-              (std::vector<double>{10, 26, 0, 0, 6, 4, -0.0, -1, 1, 0}));
+    EXPECT_EQ(std::vector<double>(second, second + 10), (std::vector<double>{10, 26, 0, 0, 6, 4, -0.0, -1, 1, 0}));
     AtlasData::set_active(nullptr);
 }
 
@@ -165,8 +163,7 @@ TEST_F(TexturePackerTest, ReadsEveryChildAsANamedRegion) {
     EXPECT_EQ(atlas->regionCount(), 5);
     EXPECT_EQ(atlas->getRegion("red")->rect(), platform::Rectangle(0, 0, 4, 4));
     EXPECT_EQ(atlas->getRegion("green")->rect(), platform::Rectangle(4, 0, 4, 4));
-    EXPECT_EQ(atlas->getRegion("turned")->rect(), platform::Rectangle(8, 0, 6, 4))
-        << "0x8 reads as hexadecimal";
+    EXPECT_EQ(atlas->getRegion("turned")->rect(), platform::Rectangle(8, 0, 6, 4)) << "0x8 reads as hexadecimal";
     EXPECT_TRUE(atlas->getRegion("turned")->rotated);
     EXPECT_EQ(atlas->getRegion("upright")->rect(), platform::Rectangle(12, 4, 6, 4))
         << "12.5 reads 12, and the size is the previous region's";
@@ -197,11 +194,10 @@ TEST_F(TexturePackerTest, ARotatedRegionShowsItsPictureUprightInItsBox) {
     auto sheet = addAsset("turned.png", 3, 2, 0);
     for (int x = 0; x < 3; ++x) {
         std::uint32_t colour = x == 0 ? 0xFF0000FFu : x == 1 ? 0xFF00FF00u : 0xFFFF0000u;
-        for (int y = 0; y < 2; ++y)
-            sheet->setPixel32(x, y, colour);
+        for (int y = 0; y < 2; ++y) sheet->setPixel32(x, y, colour);
     }
-    platform::Assets::registerText(
-        "turned.xml", R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
+    platform::Assets::registerText("turned.xml",
+                                   R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
     QRW::renderMode = RenderMode::HARDWARE;
     auto image = std::make_shared<Image>(TextureAtlas::loadTexturePacker("turned.xml")->getRegion("p"));
     image->smooth = false;
@@ -241,8 +237,7 @@ TEST_F(TexturePackerTest, FaultsNameWhatIsWrong) {
               "Texture atlas description \"absent.xml\" not found.");
 
     std::string deep;
-    for (int i = 0; i < 5000; ++i)
-        deep += "<a>";
+    for (int i = 0; i < 5000; ++i) deep += "<a>";
     platform::Assets::registerText("bad.xml", deep);
     EXPECT_NE(errorOf([] { TextureAtlas::loadTexturePacker("bad.xml"); }).find("bad.xml"), std::string::npos)
         << "deep nesting is refused, not recursed into";
