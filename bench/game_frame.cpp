@@ -139,7 +139,7 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
     // The store needs the board's layout, which only a running game has: a first start finds it. The
     // store is written after that game has closed, which saves its own (empty) board as it goes.
     resetStatics();
-    platform::Headless::setRenderEveryStep(true); // each step draws, as the window loop does
+    platform::Headless::setRenderEveryStep(true); // each step draws in full, as the window does when something moves
     platform::Headless::start(WIDTH, HEIGHT, ApplicationMain::onWindowReady);
     auto first = std::make_shared<MainScene>();
     QRW::set_scene(first);
@@ -149,8 +149,10 @@ std::shared_ptr<MainScene> startGame(Screen screen) {
     resetStatics();
     storeGame(layout);
     QRW::set_randomSeed(1234);
-    platform::Headless::setRenderEveryStep(true); // each step draws, as the window loop does
+    platform::Headless::setRenderEveryStep(true); // each step draws in full, as the window does when something moves
     platform::Headless::start(WIDTH, HEIGHT, ApplicationMain::onWindowReady);
+    // Tiles leave out their pictures' transparent margins, as on the window's GPU renderers.
+    platform::Lib::stage()->partialQuadsExact = true;
     step(3.5); // the splash (2.5 s), then the title's fade-in (0.3 s)
     auto scene = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
     if (!scene) return nullptr;

@@ -85,8 +85,12 @@ void renderFrame() {
     if (!s.surface || s.surface->w != stage.stageWidth() || s.surface->h != stage.stageHeight()) {
         makeTarget(stage.stageWidth(), stage.stageHeight());
     }
-    // The frame stays in the surface: one that would look the same need not be drawn again.
-    s.renderer->renderStageIfChanged(stage);
+    // The frame stays in the surface: one that would look the same need not be drawn again, unless every
+    // step is to draw, for measuring what drawing costs.
+    if (s.renderEveryStep)
+        s.renderer->renderStage(stage);
+    else
+        s.renderer->renderStageIfChanged(stage);
     SDL_RenderFlush(s.sdl);
     s.stats = s.renderer->frameStats();
     s.rendered = true;

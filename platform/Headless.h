@@ -25,8 +25,9 @@ public:
     /// delivers pending events and dispatches "enterFrame". The display list is rendered when a frame
     /// is read (capture, savePNG, lastFrameDrawCalls), or by every step once setRenderEveryStep is on.
     static void step(int frames = 1, double stepMs = -1);
-    /// Makes every step render its frame, as the window loop does: for measuring the cost of drawing.
-    /// Off by default; kept across start and shutdown.
+    /// Makes every step draw its frame in full, even one that looks as the frame before (which the window
+    /// loop and frames read on demand do not draw again): for measuring the cost of drawing. Off by
+    /// default; kept across start and shutdown.
     static void setRenderEveryStep(bool on);
 
     static void mouseMove(double x, double y);
