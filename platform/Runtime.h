@@ -87,10 +87,17 @@ private:
     // The stage's events are built and dispatched under Lib::guard, so that a listener's error goes to
     // Lib's handling and never ends the loop; fill sets the event's fields.
     template <typename EventType, typename Fill> void dispatchOnStage(const char* type, Fill fill) {
-        Lib::guard([&] {
-            EventType event(type);
-            fill(event);
-            _stage->dispatchEvent(event);
+        // The guard takes a std::function: a closure of one reference fits in it without a heap block,
+        // which every frame's "enterFrame" would otherwise cost.
+        struct Call {
+            Runtime* self;
+            const char* type;
+            Fill* fill;
+        } call{this, type, &fill};
+        Lib::guard([&call] {
+            EventType event(call.type);
+            (*call.fill)(event);
+            call.self->_stage->dispatchEvent(event);
         });
     }
 

@@ -5,6 +5,7 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 #include "platform/Timer.h"
+#include "support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -65,6 +66,17 @@ TEST_P(FrameStepping, EachStepIsOneEnterFrameAndAdvancesTheClock) {
 INSTANTIATE_TEST_SUITE_P(Headless, FrameStepping,
                          ::testing::Values(StepCase{60, -1, 1000}, // the stage's 60 fps: sixty steps are a second
                                            StepCase{5, 20, 100}, StepCase{3, 0.5, 1}, StepCase{0, 20, 0}));
+
+TEST_F(HeadlessStage, ASteadyFrameAllocatesNothing) {
+    // The frame's own work, its "enterFrame" dispatched to a listener, before anything is drawn.
+    int frames = 0;
+    Lib::stage()->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++frames; });
+    Headless::step(2);
+    long before = test::allocationsOnThisThread();
+    Headless::step(3);
+    EXPECT_EQ(test::allocationsOnThisThread() - before, 0);
+    EXPECT_EQ(frames, 5);
+}
 
 TEST_F(HeadlessStage, TimersFireAsTheClockSteps) {
     Timer timer(100);
