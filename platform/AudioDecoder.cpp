@@ -101,21 +101,35 @@ std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
     return out;
 }
 
-std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
+/// The samples of a WAV file as SDL's loader gives them, checked to be a kind decodeWav converts.
+struct WavSamples {
+    SDL_AudioSpec spec{};
+    std::unique_ptr<Uint8, void (*)(Uint8*)> buffer{nullptr, SDL_FreeWAV};
+    Uint32 length = 0;
+};
+
+WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error("The WAV sound is too large.");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
-    SDL_AudioSpec wav;
+    WavSamples loaded;
     Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &loaded.spec, &buffer, &loaded.length))
         throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
-    std::unique_ptr<Uint8, void (*)(Uint8*)> hold(buffer, SDL_FreeWAV);
-
+    loaded.buffer.reset(buffer);
+    const SDL_AudioSpec& wav = loaded.spec;
     if (wav.format != AUDIO_S16LSB || wav.channels < 1 || wav.channels > 2) {
         throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
     }
+    return loaded;
+}
+
+std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
+    WavSamples loaded = loadWav(bytes);
+    const SDL_AudioSpec& wav = loaded.spec;
+    const Uint8* buffer = loaded.buffer.get();
+    const Uint32 length = loaded.length;
     // Converted here so that a sample's value is exactly its 16-bit value / 32768.
     const auto channels = static_cast<std::size_t>(wav.channels);
     const std::size_t frames = length / (2 * channels);
@@ -131,10 +145,13 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
     return wav.freq == MIX_RATE ? out : resampled(out, wav.freq);
 }
 
+// Bytes lent to a stream that is gone before the caller lets them go.
+std::shared_ptr<const std::vector<std::uint8_t>> borrowed(const std::vector<std::uint8_t>& bytes) {
+    return std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {});
+}
+
 std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {
-    // The stream only reads the bytes during this call, so it may borrow them.
-    OggStream stream(
-        std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {}));
+    OggStream stream(borrowed(bytes));
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stream.frames(), 0)) * 2 + 64);
     constexpr int CHUNK = 8192;
@@ -166,6 +183,20 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
         return decodeOgg(bytes);
     case SoundFormat::WAV:
         return decodeWav(bytes);
+    case SoundFormat::UNKNOWN:
+        break;
+    }
+    throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
+}
+
+void checkSound(const std::vector<std::uint8_t>& bytes) {
+    switch (sniffSoundFormat(bytes)) {
+    case SoundFormat::OGG:
+        OggStream::checkHeaders(bytes);
+        return;
+    case SoundFormat::WAV:
+        loadWav(bytes);
+        return;
     case SoundFormat::UNKNOWN:
         break;
     }
@@ -238,19 +269,33 @@ struct OggStream::Impl {
     }
 };
 
+namespace {
+
+const ov_callbacks& fromMemory() {
+    static const ov_callbacks callbacks{&OggStream::Impl::readBytes, &OggStream::Impl::seekBytes, nullptr,
+                                        &OggStream::Impl::tellBytes};
+    return callbacks;
+}
+
+void checkFormat(OggVorbis_File& file) {
+    vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT_MAX)
+        throw std::runtime_error("The OGG sound has no valid format.");
+}
+
+} // namespace
+
 OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     : _impl(std::make_unique<Impl>()) {
     Impl& s = *_impl;
     s.bytes = std::move(bytes);
     if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
-    ov_callbacks callbacks{&Impl::readBytes, &Impl::seekBytes, nullptr, &Impl::tellBytes};
-    if (ov_open_callbacks(&s, &s.file, nullptr, 0, callbacks) != 0) {
+    if (ov_open_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
         throw std::runtime_error("The OGG sound is not Vorbis audio.");
     }
     s.open = true;
+    checkFormat(s.file);
     vorbis_info* info = ov_info(&s.file, -1);
-    if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT_MAX)
-        throw std::runtime_error("The OGG sound has no valid format.");
     s.channels = info->channels;
     s.rate = info->rate;
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
@@ -259,6 +304,17 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
 }
 
 OggStream::~OggStream() = default;
+
+void OggStream::checkHeaders(const std::vector<std::uint8_t>& bytes) {
+    // Testing reads the headers without readying the decoder, the costly part of opening.
+    Impl s;
+    s.bytes = borrowed(bytes);
+    if (ov_test_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
+        throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    }
+    s.open = true;
+    checkFormat(s.file);
+}
 
 void OggStream::seek(std::int64_t frame) {
     Impl& s = *_impl;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -23,6 +25,10 @@ SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes);
 /// std::runtime_error saying what is wrong with them.
 std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 
+/// Reads only what tells whether decodeSound can decode bytes (an OGG file's Vorbis headers, a WAV
+/// file's header and format), and throws what it would throw about them.
+void checkSound(const std::vector<std::uint8_t>& bytes);
+
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
     /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
@@ -31,6 +37,16 @@ struct SoundSource {
     std::shared_ptr<const std::vector<std::uint8_t>> compressed;
     /// Length in frames at MIX_RATE.
     std::int64_t frames = 0;
+    /// For a sound decoded or measured on another thread: ready once pcm and frames hold it. Nothing
+    /// reads them before (waitDecoded).
+    std::shared_future<void> decoded;
+    /// Why the decoding on another thread failed, leaving the sound empty; empty when it did not.
+    std::string decodeError;
+
+    /// Returns once pcm and frames may be read.
+    void waitDecoded() const {
+        if (decoded.valid()) decoded.wait();
+    }
 };
 
 /// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
@@ -39,6 +55,8 @@ public:
     /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
     explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
     ~OggStream();
+    /// Reads only the Vorbis headers of bytes, and throws what the constructor would about them.
+    static void checkHeaders(const std::vector<std::uint8_t>& bytes);
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
@@ -49,8 +67,10 @@ public:
     /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
     int read(float* out, int count);
 
-private:
+    /// Its decoder and the bytes it reads, defined beside the decoder.
     struct Impl;
+
+private:
     std::unique_ptr<Impl> _impl;
     std::int64_t _frames = 0;
 };

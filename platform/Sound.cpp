@@ -2,24 +2,53 @@
 
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
+#include "platform/Lib.h"
 #include "platform/SoundChannel.h"
+#include "platform/WorkerThread.h"
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace platform {
 
+namespace {
+
+// A program loads its sounds as it starts; decoded (or, for music, measured) there, they would hold
+// back its first frame by tens of milliseconds. That is done here instead, one sound after another,
+// while the program goes on.
+WorkerThread& decoder() {
+    static WorkerThread worker;
+    return worker;
+}
+
+} // namespace
+
 std::shared_ptr<Sound> Sound::fromBytes(const std::vector<std::uint8_t>& bytes, std::string url,
                                         bool stream) {
+    checkSound(bytes); // what is no sound is refused now, as if decoded here
     auto source = std::make_shared<SoundSource>();
-    if (stream && sniffSoundFormat(bytes) == SoundFormat::OGG) {
-        source->compressed = std::make_shared<const std::vector<std::uint8_t>>(bytes);
-        OggStream probe(source->compressed); // checks the bytes now rather than when the music starts
-        source->frames = probe.frames();
-    } else {
-        source->pcm = decodeSound(bytes);
-        source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
-    }
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    const bool streamed = stream && sniffSoundFormat(bytes) == SoundFormat::OGG;
+    if (streamed) source->compressed = kept;
+    auto done = std::make_shared<std::promise<void>>();
+    source->decoded = done->get_future().share();
+    // A streamed sound is only measured: opening it for that readies a decoder and scans the file.
+    decoder().post([source, done, kept, streamed] {
+        try {
+            if (streamed) {
+                source->frames = OggStream(kept).frames();
+            } else {
+                source->pcm = decodeSound(*kept);
+                source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
+            }
+        } catch (const std::exception& e) {
+            source->pcm.clear();
+            source->frames = 0;
+            source->decodeError = e.what();
+        }
+        done->set_value();
+    });
     return std::make_shared<Sound>(Key(), std::move(source), std::move(url));
 }
 
@@ -28,8 +57,18 @@ Sound::Sound(Key, std::shared_ptr<const SoundSource> source, std::string url)
 
 Sound::~Sound() = default;
 
+const SoundSource& Sound::decoded() const {
+    _source->waitDecoded();
+    if (!_source->decodeError.empty() && !_failureTraced) {
+        _failureTraced = true;
+        PLATFORM_TRACE("Cannot decode the sound " + (_url.empty() ? std::string("without a name") : _url) +
+                       ", which stays silent: " + _source->decodeError);
+    }
+    return *_source;
+}
+
 double Sound::get_length() const {
-    return static_cast<double>(_source->frames) * 1000.0 / Audio::SAMPLE_RATE;
+    return static_cast<double>(decoded().frames) * 1000.0 / Audio::SAMPLE_RATE;
 }
 
 bool Sound::streamed() const {
@@ -58,11 +97,13 @@ std::shared_ptr<SoundChannel> Sound::channelOf(std::uint64_t voice, double start
 
 std::shared_ptr<SoundChannel> Sound::play(double startTime, int loops,
                                           const SoundTransform& transform) const {
+    if (!decoded().decodeError.empty()) return nullptr;
     double startMs = clampedStart(startTime, get_length());
     return channelOf(Audio::startVoice(_source, frameAt(startMs), loops, transform), startMs, transform);
 }
 
 std::shared_ptr<SoundChannel> Sound::playRepeating(double startTime, const SoundTransform& transform) const {
+    if (!decoded().decodeError.empty()) return nullptr;
     double startMs = clampedStart(startTime, get_length());
     return channelOf(Audio::startRepeatingVoice(_source, frameAt(startMs), transform), startMs, transform);
 }

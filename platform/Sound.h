@@ -18,8 +18,10 @@ struct SoundSource;
 class Sound {
 public:
     /// Reads OGG Vorbis or 16-bit PCM WAV bytes, mono or stereo, at any rate. With stream, OGG bytes
-    /// stay compressed and each playing decodes them as it goes (WAV is always decoded at once). url
-    /// names where the bytes came from. Throws std::runtime_error when the bytes are no such sound.
+    /// stay compressed and each playing decodes them as it goes; otherwise they are decoded whole. That
+    /// decoding (or measuring) is done on a thread of the platform's; the first playing or length asked
+    /// for waits for it. url names where the bytes came from. Throws std::runtime_error when the bytes
+    /// are no such sound; one whose audio then fails to decode is traced once and plays as nothing.
     static std::shared_ptr<Sound> fromBytes(const std::vector<std::uint8_t>& bytes, std::string url = "",
                                             bool stream = false);
 
@@ -36,16 +38,19 @@ public:
 
     /// Plays from startTime milliseconds (clamped to the sound), going back to startTime `loops` more
     /// times after the first pass (0 or less: once), with the volume and pan of transform. Returns the
-    /// channel, or null when every voice of the mixer is busy.
+    /// channel, or null when every voice of the mixer is busy or the sound failed to decode.
     std::shared_ptr<SoundChannel> play(double startTime = 0, int loops = 0,
                                        const SoundTransform& transform = SoundTransform()) const;
     /// Plays from startTime milliseconds (clamped to the sound) to the end, then from the start again
     /// without a gap, until the channel is stopped. The channel dispatches "soundComplete" after every
-    /// pass and plays on. Returns the channel, or null when every voice of the mixer is busy.
+    /// pass and plays on. Returns the channel, or null when every voice of the mixer is busy or the
+    /// sound failed to decode.
     std::shared_ptr<SoundChannel> playRepeating(double startTime = 0,
                                                 const SoundTransform& transform = SoundTransform()) const;
 
 private:
+    // The source once it holds the whole sound; a failed decoding is traced the first time.
+    const SoundSource& decoded() const;
     // The channel of a voice just started (null for none), kept alive by the platform while it plays.
     static std::shared_ptr<SoundChannel> channelOf(std::uint64_t voice, double startMs,
                                                    const SoundTransform& transform);
@@ -62,6 +67,7 @@ public:
 private:
     std::shared_ptr<const SoundSource> _source;
     std::string _url;
+    mutable bool _failureTraced = false;
 };
 
 } // namespace platform

@@ -404,6 +404,34 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
     }
 }
 
+TEST_F(ManualAudio, SoundsLoadedInABurstEachPlayTheirOwnWholeSamples) {
+    // Decoded one after another away from the caller: asked for last to first, some let go before
+    // their turn, each must still measure and play exactly its own file.
+    const std::vector<std::string> files = {"clear_piece.ogg", "flip.ogg",          "game_over.wav",
+                                            "sound_3.ogg",     "hand_grab.wav",     "set_piece.ogg",
+                                            "sound_7.ogg",     "clear_piece_finish.ogg"};
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<std::shared_ptr<Sound>> kept;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        bytes.push_back(test::sourceFile("assets/audio/" + files[i]));
+        auto sound = Sound::fromBytes(bytes.back(), files[i]);
+        kept.push_back(i % 3 == 1 ? nullptr : sound);
+    }
+    for (std::size_t i = files.size(); i-- > 0;) {
+        if (!kept[i]) continue;
+        std::vector<float> expected = decodeSound(bytes[i]);
+        EXPECT_DOUBLE_EQ(kept[i]->get_length(), static_cast<double>(expected.size() / 2) * 1000.0 / 44100)
+            << files[i];
+        auto channel = kept[i]->play(0, 0, SoundTransform(0.25));
+        ASSERT_NE(channel, nullptr) << files[i];
+        std::vector<float> mixed = Audio::mix(static_cast<int>(expected.size() / 2));
+        channel->stop();
+        ASSERT_EQ(mixed.size(), expected.size()) << files[i];
+        for (std::size_t at = 0; at < mixed.size(); ++at)
+            ASSERT_FLOAT_EQ(mixed[at], expected[at] * 0.25f) << files[i] << " at " << at;
+    }
+}
+
 TEST_F(ManualAudio, AStreamedSoundCompletesAndLoops) {
     auto music = Sound::fromBytes(test::sourceFile("assets/audio/flip.ogg"), "audio/flip.ogg", true);
     auto channel = music->play(0, 1);
