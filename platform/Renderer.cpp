@@ -810,8 +810,11 @@ Rectangle Renderer::contentBounds(const DisplayObject& object, const Matrix& mat
 // ---- Texture sizes and frame statistics ----
 
 double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const {
-    // A picture drawn without smoothing shows its texels themselves: those are kept.
-    if (!smooth) return 1;
+    // A picture drawn without smoothing shows its texels themselves, which a small one keeps. A large
+    // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
+    // drawn smoother, not coarser.
+    if (!smooth && static_cast<double>(batch.texture->width()) * batch.texture->height() <= UNSMOOTHED_KEPT_TEXELS)
+        return 1;
     auto known = _textures.find(batch.texture.get());
     if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
     double texelsPerPixel =

@@ -312,6 +312,21 @@ TEST_F(DrawCost, AMirroredTileDecodesItsPictureOnceNotEveryFrame) {
     }
 }
 
+TEST_F(DrawCost, ALargePictureDrawnSmallWithoutSmoothingIsMadeAtTheDrawnSize) {
+    // Over a million texels: kept whole, they would hold 4.4 MB for a picture shown at a sixteenth.
+    auto picture = decodedStripes(1100, 1000);
+    Tilesheet sheet(picture);
+    std::vector<double> record{0, 0, 0, 0, 1100, 1000, 0.25, 0, 0, 0.25};
+    sheet.drawTiles(sprite->graphics(), record, false, Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2);
+    auto shown = frame();
+    EXPECT_LE(Headless::lastFrameStats().textureBytes, 300u * 273u * 4u);
+    EXPECT_GE(Headless::lastFrameStats().textureBytes, 275u * 250u * 4u);
+    // Smoother, not coarser: each pixel averages the columns it covers.
+    for (int x : {10, 11, 50, 51})
+        EXPECT_NEAR(static_cast<int>(shown->getPixel(x, 50) & 0xFF), 0x80, 0x20) << x;
+    EXPECT_TRUE(picture->pixelsReleased());
+}
+
 TEST_F(DrawCost, PicturesDrawnWithoutSmoothingOrNearTheirSizeKeepEveryTexel) {
     auto picture = decodedStripes(40, 40);
     Tilesheet sheet(picture);
