@@ -813,7 +813,7 @@ double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix
     // A picture drawn without smoothing shows its texels themselves, which a small one keeps. A large
     // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
     // drawn smoother, not coarser.
-    if (!smooth && static_cast<double>(batch.texture->width()) * batch.texture->height() <= UNSMOOTHED_KEPT_TEXELS)
+    if (!smooth && static_cast<double>(batch.texture->width()) * batch.texture->height() <= Stage::UNSMOOTHED_KEPT_TEXELS)
         return 1;
     auto known = _textures.find(batch.texture.get());
     if (known != _textures.end() && known->second.uploadScale >= 1) return 1;

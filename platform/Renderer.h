@@ -62,9 +62,6 @@ public:
     /// them go once uploaded. Off by default, so that drawing into a bitmap keeps every texel; the
     /// renderers of the stage turn it on.
     bool texturesAsDrawn = false;
-    /// The most texels a picture drawn without smoothing keeps at every size; a larger one is made at
-    /// the size it is drawn, as smoothed pictures are.
-    static constexpr double UNSMOOTHED_KEPT_TEXELS = 1024.0 * 1024.0;
     /// False on SDL's software renderer: see Stage::partialQuadsExact.
     bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.

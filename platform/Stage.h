@@ -38,6 +38,10 @@ public:
     /// SDL's software renderer, which rounds each quad's edges to whole pixels on its own, so a cut quad
     /// can land a pixel apart. The window sets it from its renderer; headless frames leave it off.
     bool partialQuadsExact = false;
+    /// The most texels a picture drawn without smoothing keeps at every size on the stage's renderers,
+    /// which show it texel by texel; a larger one they make at the size it is drawn, as they make
+    /// smoothed pictures, filtered.
+    static constexpr double UNSMOOTHED_KEPT_TEXELS = 1024.0 * 1024.0;
 
     /// The mouse in stage coordinates.
     double stageMouseX() const { return _mouseX; }

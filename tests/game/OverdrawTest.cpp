@@ -35,7 +35,7 @@ TEST_F(OverdrawTest, TheTitleFillsTheWindowAtMostTwiceOnceTheFadeIsOver) {
     wait(1.0);
     EXPECT_FALSE(scene->fadeRect->get_visible()) << "the faded cover is gone";
     EXPECT_LE(overdraw(), 2.0);
-    EXPECT_GT(overdraw(), 0.9) << "the title still covers the window";
+    EXPECT_GT(overdraw(), 0.8) << "the title still covers most of the window";
 }
 
 TEST_F(OverdrawTest, ABoardInPlayFillsTheWindowAboutOnce) {
@@ -49,7 +49,7 @@ TEST_F(OverdrawTest, ABoardInPlayFillsTheWindowAboutOnce) {
     place(*scene, 3, 5, false, 8, 4);
     wait(1.0);
     EXPECT_LE(overdraw(), 1.1);
-    EXPECT_GT(overdraw(), 0.9) << "the board still covers the window";
+    EXPECT_GT(overdraw(), 0.8) << "the board still covers most of the window";
 }
 
 } // namespace

@@ -176,6 +176,12 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
     return _opaque.bounds(rect);
 }
 
+bool AtlasData::texelByTexel(bool smooth) const {
+    const auto& bitmap = _tilesheet.image();
+    return !smooth && bitmap &&
+           static_cast<double>(bitmap->width()) * bitmap->height() <= platform::Stage::UNSMOOTHED_KEPT_TEXELS;
+}
+
 void AtlasData::flushIfQueued() {
     // Records already queued were laid out with the old flags; draw them before the layout changes.
     if (_dataIndex != 0 || _smoothDataIndex != 0) flush();

@@ -89,6 +89,9 @@ public:
     /// OpaqueBlocks); empty when all of it is transparent, rect itself when rect does not lie on whole
     /// pixels inside the texture. Found from the pixels once per change of the bitmap.
     platform::Rectangle opaqueBounds(const platform::Rectangle& rect);
+    /// True when the stage's renderers show this texture's texels one by one when it is drawn with the
+    /// smoothing given: unsmoothed, and small enough to be kept whole at every size.
+    bool texelByTexel(bool smooth) const;
     /// Rises with every change of the texture's bitmap.
     std::uint64_t bitmapVersion() const;
 

@@ -1,5 +1,7 @@
 #include "engine/graphics/atlas/AtlasRegion.h"
 
+#include "engine/graphics/atlas/Atlas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -82,7 +84,8 @@ bool hasSize(double a, double b, double c, double d) {
 // A tile drawn at no size, or of a wholly transparent rectangle, shows nothing and is not queued. A
 // trimmed tile keeps a margin around the part that shows, wide enough for filtering to fade out in: a
 // texel, and two of the stage's pixels' worth of texels, since the renderer may hold the texture shrunk
-// to the drawn size. Beyond that margin the whole rectangle draws nothing, so the picture is the same.
+// to the drawn size. A picture the renderer shows texel by texel (unsmoothed, and kept whole) needs
+// only the texel. Beyond that margin the whole rectangle draws nothing, so the picture is the same.
 void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                         double green, double blue, double alpha, std::optional<bool> smooth) {
     if (!hasSize(a, b, c, d)) return;
@@ -93,7 +96,9 @@ void AtlasRegion::queue(double tx, double ty, double a, double b, double c, doub
         return;
     }
     double scale = std::min(std::hypot(a, b), std::hypot(c, d));
-    double margin = std::ceil(1 + 2 / (scale * AtlasData::viewScale()));
+    double margin = _parent->texelByTexel(smooth.value_or(Atlas::smooth))
+                        ? 1
+                        : std::ceil(1 + 2 / (scale * AtlasData::viewScale()));
     double left = std::max(_rect.x, part.x - margin), top = std::max(_rect.y, part.y - margin);
     double right = std::min(_rect.x + _rect.width, part.x + part.width + margin);
     double bottom = std::min(_rect.y + _rect.height, part.y + part.height + margin);

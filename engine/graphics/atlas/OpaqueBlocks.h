@@ -1,6 +1,6 @@
-// Which blocks of a picture hold anything that shows, so that a texture can say cheaply, for any
+// Where in each block of a picture anything shows, so that a texture can say cheaply, for any
 // rectangle of it, the part worth drawing. Kept per texture instead of its pixels, which may be let go
-// once uploaded: a few bytes per block of 8 × 8 texels.
+// once uploaded: two bytes per block of 8 × 8 texels, the box of the block's texels that show.
 #pragma once
 
 #include "platform/Geom.h"
@@ -21,16 +21,20 @@ public:
     /// A width × height picture of one colour: every block shows, or (shows false) none.
     OpaqueBlocks(int width, int height, bool shows);
 
-    /// The part of area (whole texels, inside the picture) covering every block it overlaps that holds a
-    /// pixel not wholly transparent, cut to area; empty when there is none. At most BLOCK - 1 texels
-    /// wider than the exact bounds on each side.
+    /// The part of area (whole texels, inside the picture) covering every pixel in it that is not wholly
+    /// transparent; empty when there is none. Exact where the area's edges cross no block that shows
+    /// (as for a picture's own frames on a grid of blocks); elsewhere at most BLOCK - 1 texels wider on
+    /// each side.
     platform::Rectangle bounds(const platform::Rectangle& area) const;
 
 private:
     int _width = 0;
     int _height = 0;
     int _columns = 0;
-    std::vector<std::uint8_t> _shows; // one per block, row by row
+    // Per block, row by row: left, top, right and bottom (inclusive, within the block) of the texels
+    // that show, four bits each; NONE for a block where nothing shows.
+    std::vector<std::uint16_t> _boxes;
+    static constexpr std::uint16_t NONE = 0xFFFF;
 };
 
 } // namespace quarrow

@@ -179,7 +179,7 @@ TEST_F(AtlasDataTest, TheShownPartIsFoundWithoutThePictureKeepingItsPixels) {
     const Case cases[] = {
         {"one colour", cover, platform::Rectangle(8, 8, 40, 16), platform::Rectangle(8, 8, 40, 16)},
         {"one colour that shows nothing", clear, platform::Rectangle(0, 0, 64, 32), platform::Rectangle()},
-        {"PNG bytes", decoded, platform::Rectangle(0, 0, 16, 16), platform::Rectangle(8, 0, 8, 8)},
+        {"PNG bytes", decoded, platform::Rectangle(0, 0, 16, 16), platform::Rectangle(9, 2, 3, 4)},
     };
     for (const Case& c : cases) {
         auto data = AtlasData::create(c.bitmap);

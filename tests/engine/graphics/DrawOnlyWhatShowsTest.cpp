@@ -160,23 +160,30 @@ TEST_F(TrimmedTiles, SdlsSoftwareRendererDrawsWholeTilesAndNothingOfAWhollyTrans
     }
 }
 
-TEST(OpaqueBlocks, BoundsCoverTheBlocksThatShowCutToTheArea) {
-    // 40 × 20, transparent but for a pixel at (13, 5) and one at (30, 17) at alpha 1/255.
+TEST(OpaqueBlocks, BoundsHoldWhatShowsAndNoMore) {
+    // 40 × 20, transparent but for a pixel at (13, 5), one at (30, 17) at alpha 1/255, and a bar from
+    // (17, 9) to (22, 10) crossing from block (2, 1) into block (2, 1)'s right neighbour.
     std::vector<std::uint32_t> pixels(40 * 20, 0x00FFFFFF);
     pixels[5 * 40 + 13] = 0xFF000000;
     pixels[17 * 40 + 30] = 0x01000000;
+    for (int y = 9; y <= 10; ++y)
+        for (int x = 17; x <= 22; ++x)
+            pixels[static_cast<std::size_t>(y * 40 + x)] = 0x80FF0000;
     OpaqueBlocks blocks(pixels.data(), 40, 20);
     struct Case {
         platform::Rectangle area, expected;
     };
     const Case cases[] = {
-        {{0, 0, 40, 20}, {8, 0, 24, 20}},   // blocks (1, 0) and (3, 2); the last block row is 4 high
-        {{10, 3, 5, 4}, {10, 3, 5, 4}},     // inside one block that shows
-        {{0, 0, 8, 20}, {}},                // the first block column holds nothing
-        {{16, 0, 8, 8}, {}},                // nor does block (2, 0)
-        {{20, 10, 20, 10}, {24, 16, 8, 4}},
-        {{-5, -5, 20, 12}, {8, 0, 7, 7}},   // cut to the picture first
-        {{45, 0, 10, 10}, {}},              // outside it
+        {{0, 0, 40, 20}, {13, 5, 18, 13}}, // exactly the three things that show
+        {{16, 8, 8, 8}, {17, 9, 6, 2}},    // a block-aligned frame: exact
+        {{10, 3, 5, 4}, {13, 5, 1, 1}},    // inside one block that shows
+        {{0, 0, 8, 20}, {}},               // the first block column holds nothing
+        {{16, 0, 8, 8}, {}},               // nor does block (2, 0)
+        {{20, 10, 20, 10}, {20, 10, 11, 8}},
+        {{-5, -5, 20, 12}, {13, 5, 1, 1}}, // cut to the picture first
+        {{45, 0, 10, 10}, {}},             // outside it
+        {{18, 9, 2, 1}, {18, 9, 2, 1}},    // cut inside a box
+        {{8, 0, 4, 8}, {}},                // beside the only texel of its block
     };
     for (const Case& c : cases) {
         platform::Rectangle b = blocks.bounds(c.area);
