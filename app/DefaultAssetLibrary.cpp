@@ -284,7 +284,7 @@ std::shared_ptr<platform::Sound> DefaultAssetLibrary::makeSound(const std::strin
     bool stream = forceMusic || source->type == AssetType::MUSIC;
     if (source->embedded) return platform::Sound::fromBytes(copyOf(*source->embedded), id, stream);
     return fromFile<platform::Sound>(id, *source, "sound", [&](ByteArray bytes) {
-        return platform::Sound::fromBytes(bytes, source->path, stream);
+        return platform::Sound::fromBytes(std::move(bytes), source->path, stream);
     });
 }
 

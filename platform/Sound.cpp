@@ -24,12 +24,12 @@ WorkerThread& decoder() {
 
 } // namespace
 
-std::shared_ptr<Sound> Sound::fromBytes(const std::vector<std::uint8_t>& bytes, std::string url,
+std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes, std::string url,
                                         bool stream) {
     checkSound(bytes); // what is no sound is refused now, as if decoded here
     auto source = std::make_shared<SoundSource>();
-    auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
     const bool streamed = stream && sniffSoundFormat(bytes) == SoundFormat::OGG;
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     if (streamed) source->compressed = kept;
     auto done = std::make_shared<std::promise<void>>();
     source->decoded = done->get_future().share();

@@ -22,7 +22,7 @@ public:
     /// decoding (or measuring) is done on a thread of the platform's; the first playing or length asked
     /// for waits for it. url names where the bytes came from. Throws std::runtime_error when the bytes
     /// are no such sound; one whose audio then fails to decode is traced once and plays as nothing.
-    static std::shared_ptr<Sound> fromBytes(const std::vector<std::uint8_t>& bytes, std::string url = "",
+    static std::shared_ptr<Sound> fromBytes(std::vector<std::uint8_t> bytes, std::string url = "",
                                             bool stream = false);
 
     Sound(const Sound&) = delete;
