@@ -428,6 +428,26 @@ void BitmapData::withPixels(const std::function<void(const std::uint32_t*)>& rea
     read(made.data());
 }
 
+int BitmapData::bandRows() const {
+    // About a quarter of a megabyte: a few rows of the widest pictures, few enough calls for the narrow.
+    constexpr int BAND_BYTES = 256 * 1024;
+    return std::clamp(BAND_BYTES / (4 * std::max(_width, 1)), 1, std::max(_height, 1));
+}
+
+void BitmapData::withRows(const RowReader& read) const {
+    if (_height <= 0) return;
+    if (!_released) {
+        read(0, _height, _pixels.data());
+    } else if (_png) {
+        readPNGRows(read);
+    } else {
+        const int band = bandRows();
+        const std::vector<std::uint32_t> rows(static_cast<std::size_t>(_width) * band, _fill);
+        for (int y = 0; y < _height; y += band)
+            read(y, std::min(band, _height - y), rows.data());
+    }
+}
+
 void BitmapData::restorePixels() const {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
     makePixelsInto(pixels.data());

@@ -3,8 +3,8 @@
 // that renderers compare to know when their texture is stale. Pixels are held only while needed: an
 // image filled with one colour makes them at the first read or write, an image from PNG bytes may
 // decode them at the first read, and one decoded from PNG and not changed since may let them go once a
-// renderer holds them as a texture. A renderer uploads such an image through withPixels, which makes
-// the pixels for the moment of the upload without keeping them.
+// renderer holds them as a texture. A renderer uploads such an image through withRows, which makes the
+// pixels a band of rows at a time for the moment of the upload without keeping them.
 #pragma once
 
 #include "platform/Geom.h"
@@ -109,6 +109,13 @@ public:
     /// Calls read with the row-major pixels. Pixels that are not held are made for the call alone and
     /// freed after it, so that a reader that needs them once (an upload) holds at most one image.
     void withPixels(const std::function<void(const std::uint32_t*)>& read) const;
+    /// What withRows hands over: the band's first row, its number of rows, and their row-major pixels.
+    using RowReader = std::function<void(int firstRow, int rowCount, const std::uint32_t* rows)>;
+    /// Calls read with the rows from top to bottom, a band at a time. Pixels that are not held are made
+    /// a band at a time for the call alone, so that a reader that needs each row once (a shrunk upload)
+    /// holds a few rows; a PNG of a kind libpng reads only whole (interlaced, 16-bit, colour-managed) is
+    /// decoded whole instead. A fault in the PNG data throws std::runtime_error, after the bands above it.
+    void withRows(const RowReader& read) const;
     /// True when every pixel has the colour of *color (set then): an image filled at its making and
     /// not changed since, whose pixels need not be looked at.
     bool uniformColor(std::uint32_t* color = nullptr) const;
@@ -142,6 +149,10 @@ private:
     // Makes the pixels the image has while they are not held, into pixels (width × height of them).
     void makePixelsInto(std::uint32_t* pixels) const;
     void decodePNGInto(std::uint32_t* pixels) const;
+    // withRows for pixels not held that come from the PNG.
+    void readPNGRows(const RowReader& read) const;
+    // How many rows withRows makes at a time when the pixels are not held.
+    int bandRows() const;
 
     int _width;
     int _height;

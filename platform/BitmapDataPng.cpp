@@ -1,18 +1,24 @@
-// PNG decoding and encoding through libpng's simplified interface, which converts every colour type,
-// bit depth and transparency chunk to 8-bit non-premultiplied RGBA and reports errors through the
-// png_image record (its own setjmp stays inside libpng, so no longjmp crosses our frames).
+// PNG decoding and encoding. Whole pictures go through libpng's simplified interface, which converts
+// every colour type, bit depth and transparency chunk to 8-bit non-premultiplied RGBA and reports errors
+// through the png_image record (its own setjmp stays inside libpng, so no longjmp crosses our frames).
+// Rows read a band at a time go through the classic interface, asked for the same conversion, for the
+// kinds of file where it gives the same pixels; its longjmp returns to setjmp in a frame of our own that
+// holds nothing to destroy.
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <stdexcept>
 
 namespace platform {
@@ -31,8 +37,12 @@ struct ImageGuard {
     ~ImageGuard() { png_image_free(&image); }
 };
 
-std::string pngMessage(const png_image& image) {
-    return image.message[0] ? std::string(image.message) : std::string("unknown libpng error");
+std::string pngMessage(const char* message) {
+    return message[0] ? std::string(message) : std::string("unknown libpng error");
+}
+
+std::runtime_error invalidPNG(const char* message) {
+    return std::runtime_error("Invalid PNG data: " + pngMessage(message) + ".");
 }
 
 } // namespace
@@ -47,7 +57,7 @@ void beginPNG(png_image& image, const std::uint8_t* bytes, std::size_t size) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size)) {
-        throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");
+        throw invalidPNG(image.message);
     }
     if (image.width < 1 || image.height < 1 || image.width > MAX_SIDE || image.height > MAX_SIDE) {
         throw std::runtime_error("Invalid PNG data: image size " + std::to_string(image.width) + "x" +
@@ -58,7 +68,7 @@ void beginPNG(png_image& image, const std::uint8_t* bytes, std::size_t size) {
 
 void finishPNG(png_image& image, std::uint32_t* pixels) {
     if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
-        throw std::runtime_error("Invalid PNG data: " + pngMessage(image) + ".");
+        throw invalidPNG(image.message);
     }
 }
 
@@ -101,6 +111,161 @@ void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
     finishPNG(image, pixels);
 }
 
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+           bytes[3];
+}
+
+// True when the classic interface, asked for the conversion of PngRows, gives the very pixels of the
+// simplified one: 8-bit channels, not interlaced, and before the image data no chunk but those known to
+// leave pixels alone (the simplified interface acts on gamma and colour profiles, and a later libpng may
+// act on chunks of its own). Anything else is read whole, a damaged header too, reported as it always was.
+bool readsRowByRow(const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::size_t HEADER_END = 8 + 8 + 13 + 4; // signature, then IHDR's length, type, data, CRC
+    if (size < HEADER_END || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    const std::uint8_t* header = bytes + 16;
+    const int depth = header[8], colorType = header[9], interlace = header[12];
+    const bool plainType = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB ||
+                           colorType == PNG_COLOR_TYPE_PALETTE || colorType == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                           colorType == PNG_COLOR_TYPE_RGB_ALPHA;
+    if (depth != 8 || !plainType || interlace != PNG_INTERLACE_NONE) return false;
+    static constexpr const char* LEAVE_PIXELS_ALONE[] = {"PLTE", "tRNS", "tEXt", "zTXt",
+                                                         "iTXt", "pHYs", "tIME"};
+    for (std::size_t at = HEADER_END; size - at >= 12;) {
+        const std::uint32_t length = bigEndian32(bytes + at);
+        const auto* type = bytes + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) return true;
+        bool known = false;
+        for (const char* kept : LEAVE_PIXELS_ALONE)
+            known = known || std::memcmp(type, kept, 4) == 0;
+        if (!known || length > size - at - 12) return false;
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
+
+// The classic interface's handlers. An error must not return: its message is kept for the exception
+// and libpng longjmps back to guarded(). Warnings leave the pixels as they are, and the simplified
+// interface keeps them to itself as well.
+struct PngFailure {
+    char message[256] = "";
+};
+
+[[noreturn]] void keepPNGError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+void ignorePNGWarning(png_structp, png_const_charp) {}
+
+// Runs call, whose calls into libpng may longjmp back here; false when one did. Neither this frame nor
+// call's holds anything with a destructor, which a longjmp would skip.
+template <typename Call> bool guarded(png_structp png, const Call& call) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    call();
+    return true;
+}
+
+/// A PNG decoded row after row into 0xAARRGGBB pixels through the classic interface, which holds a row
+/// or two and the inflater's window, never the picture.
+class PngRows {
+public:
+    PngRows(const std::uint8_t* bytes, std::size_t size) : _next(bytes), _left(size) {}
+    ~PngRows() {
+        if (_png) png_destroy_read_struct(&_png, _info ? &_info : nullptr, nullptr);
+    }
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    /// Reads the header and asks for the conversion of the simplified interface's format. False when
+    /// the rows would not come out as width × height pixels after all; throws when the data is wrong.
+    bool start(int width, int height) {
+        _png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &_failure, keepPNGError, ignorePNGWarning);
+        if (_png) _info = png_create_info_struct(_png);
+        if (!_png || !_info) throw std::bad_alloc();
+        png_set_read_fn(_png, this, readBytes);
+        png_structp png = _png;
+        png_infop info = _info;
+        if (!guarded(png, [png, info] {
+                // As the simplified interface reads: benign errors are warnings.
+                png_set_benign_errors(png, 1);
+                png_read_info(png, info);
+                const int type = png_get_color_type(png, info);
+                png_set_expand(png); // palette to colours, tRNS to alpha
+                if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+                const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+                if constexpr (std::endian::native == std::endian::little) {
+                    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+                    png_set_bgr(png);
+                } else {
+                    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
+                    if (alpha) png_set_swap_alpha(png);
+                }
+                png_read_update_info(png, info);
+            })) {
+            throw invalidPNG(_failure.message);
+        }
+        return png_get_image_width(png, info) == static_cast<png_uint_32>(width) &&
+               png_get_image_height(png, info) == static_cast<png_uint_32>(height) &&
+               png_get_rowbytes(png, info) == static_cast<std::size_t>(width) * 4;
+    }
+
+    /// Decodes the next count rows into rows, width pixels each.
+    void read(std::uint32_t* rows, int count, int width) {
+        png_structp png = _png;
+        auto* first = reinterpret_cast<png_bytep>(rows);
+        const std::size_t stride = static_cast<std::size_t>(width) * 4;
+        if (!guarded(png, [png, first, count, stride] {
+                for (int i = 0; i < count; ++i)
+                    png_read_row(png, first + static_cast<std::size_t>(i) * stride, nullptr);
+            })) {
+            throw invalidPNG(_failure.message);
+        }
+    }
+
+private:
+    // Hands libpng the next bytes of the file; running out is reported in the simplified interface's words.
+    static void readBytes(png_structp png, png_bytep out, std::size_t need) {
+        auto* self = static_cast<PngRows*>(png_get_io_ptr(png));
+        if (self->_left < need) png_error(png, "read beyond end of data");
+        std::memcpy(out, self->_next, need);
+        self->_next += need;
+        self->_left -= need;
+    }
+
+    png_structp _png = nullptr;
+    png_infop _info = nullptr;
+    PngFailure _failure;
+    const std::uint8_t* _next;
+    std::size_t _left;
+};
+
+} // namespace
+
+void BitmapData::readPNGRows(const RowReader& read) const {
+    const int band = bandRows();
+    std::vector<std::uint32_t> pixels;
+    if (readsRowByRow(_png, _pngSize)) {
+        PngRows rows(_png, _pngSize);
+        if (rows.start(_width, _height)) {
+            pixels.resize(static_cast<std::size_t>(_width) * band);
+            for (int y = 0; y < _height; y += band) {
+                const int count = std::min(band, _height - y);
+                rows.read(pixels.data(), count, _width);
+                read(y, count, pixels.data());
+            }
+            return;
+        }
+    }
+    pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    decodePNGInto(pixels.data());
+    read(0, _height, pixels.data());
+}
+
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open PNG file \"" + path + "\": " + std::strerror(errno) + ".");
@@ -125,11 +290,11 @@ std::vector<std::uint8_t> BitmapData::encodePNG() const {
     // The first call measures, the second writes; libpng writes RGBA 8-bit for this format.
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, _pixels.data(), 0, nullptr)) {
-        throw std::runtime_error("Cannot encode PNG: " + pngMessage(image) + ".");
+        throw std::runtime_error("Cannot encode PNG: " + pngMessage(image.message) + ".");
     }
     std::vector<std::uint8_t> bytes(size);
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, _pixels.data(), 0, nullptr)) {
-        throw std::runtime_error("Cannot encode PNG: " + pngMessage(image) + ".");
+        throw std::runtime_error("Cannot encode PNG: " + pngMessage(image.message) + ".");
     }
     bytes.resize(size);
     return bytes;

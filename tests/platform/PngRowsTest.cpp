@@ -1,0 +1,218 @@
+// Pictures read a band of rows at a time: a PNG not held decodes row after row into exactly the pixels
+// of the whole decode, or whole for the kinds of file that only the whole decode reads right; held and
+// one-colour pictures hand over their own rows; a texture shrunk from rows is the texture shrunk from
+// the held picture; a damaged file fails as the whole decode fails.
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
+#include "platform/Lib.h"
+#include "platform/Stage.h"
+#include "support/PngBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using test::makePng;
+using test::PngLayout;
+
+namespace {
+
+/// A palette of 256 entries, every one different.
+std::vector<std::uint8_t> palette() {
+    std::vector<std::uint8_t> rgb;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        for (std::uint32_t c = 0; c < 3; ++c)
+            rgb.push_back(test::sampleByte(i, 1000, c));
+    return rgb;
+}
+
+/// What withRows handed over, checked to come top to bottom without gaps.
+struct Collected {
+    std::vector<std::uint32_t> pixels;
+    int bands = 0;
+};
+
+Collected collectRows(const BitmapData& picture) {
+    Collected seen;
+    picture.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
+        EXPECT_EQ(static_cast<std::size_t>(firstRow) * picture.width(), seen.pixels.size());
+        EXPECT_GE(rowCount, 1);
+        seen.pixels.insert(seen.pixels.end(), rows,
+                           rows + static_cast<std::size_t>(rowCount) * picture.width());
+        ++seen.bands;
+    });
+    return seen;
+}
+
+std::shared_ptr<BitmapData> onDemand(const std::vector<std::uint8_t>& png) {
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(png);
+    return BitmapData::fromPNGOnDemand(kept, kept->data(), kept->size());
+}
+
+/// The message of the std::runtime_error that call throws; empty when it throws none.
+template <typename Call> std::string failureOf(const Call& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
+    struct Kind {
+        const char* name;
+        PngLayout layout;
+        bool inBands; // false: read whole, as only the whole decode reads it right
+    };
+    // 1024 × 150 pixels, 600 KB once decoded: more than one band.
+    auto layout = [](int colorType,
+                     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks = {},
+                     int depth = 8, bool interlaced = false) {
+        return PngLayout{1024, 150, colorType, depth, interlaced, std::move(chunks)};
+    };
+    std::vector<std::uint8_t> paletteAlphas(100);
+    for (std::uint32_t i = 0; i < paletteAlphas.size(); ++i)
+        paletteAlphas[i] = test::sampleByte(i, 2000, 0);
+    const Kind kinds[] = {
+        {"RGBA", layout(6), true},
+        {"RGB", layout(2), true},
+        {"RGB with a transparent colour", layout(2, {{"tRNS", {0, 0x77, 0, 0x10, 0, 0xC4}}}), true},
+        {"palette", layout(3, {{"PLTE", palette()}}), true},
+        {"palette with alpha", layout(3, {{"PLTE", palette()}, {"tRNS", paletteAlphas}}), true},
+        {"grey", layout(0), true},
+        {"grey with a transparent level", layout(0, {{"tRNS", {0, 0x77}}}), true},
+        {"grey and alpha", layout(4), true},
+        {"RGBA with text and pixel size",
+         layout(6, {{"tEXt", {'a', 0, 'b'}}, {"pHYs", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}), true},
+        {"interlaced RGBA", layout(6, {}, 8, true), false},
+        {"16-bit RGBA", layout(6, {}, 16), false},
+        {"RGBA of gamma 1.0", layout(6, {{"gAMA", {0, 1, 0x86, 0xA0}}}), false},
+        {"RGBA in sRGB", layout(6, {{"sRGB", {0}}}), false},
+        {"RGBA with a chunk of its own", layout(6, {{"prVt", {1, 2, 3}}}), false},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::vector<std::uint8_t> png = makePng(kind.layout);
+        const std::vector<std::uint32_t> whole = BitmapData::fromPNG(png)->pixels();
+        auto picture = onDemand(png);
+        const Collected rows = collectRows(*picture);
+        EXPECT_TRUE(rows.pixels == whole) << "the rows differ from the whole decode's pixels";
+        if (kind.inBands)
+            EXPECT_GT(rows.bands, 1) << "decoded whole";
+        else
+            EXPECT_EQ(rows.bands, 1);
+        EXPECT_TRUE(picture->pixelsReleased()) << "reading the rows kept the picture";
+    }
+}
+
+TEST(PngRows, HeldAndOneColourPicturesHandOverTheirRows) {
+    auto held = BitmapData::fromPNG(makePng(PngLayout{.width = 64, .height = 40}));
+    ASSERT_FALSE(held->pixelsReleased());
+    int bands = 0;
+    held->withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
+        EXPECT_EQ(firstRow, 0);
+        EXPECT_EQ(rowCount, 40);
+        EXPECT_EQ(rows, held->pixels().data()) << "held pixels are handed over as they are, not copied";
+        ++bands;
+    });
+    EXPECT_EQ(bands, 1);
+
+    BitmapData filled(2048, 300, true, 0x80FF8040);
+    const Collected rows = collectRows(filled);
+    EXPECT_EQ(rows.pixels, std::vector<std::uint32_t>(2048u * 300u, 0x80FF8040u));
+    EXPECT_GT(rows.bands, 1);
+    EXPECT_TRUE(filled.pixelsReleased());
+}
+
+/// A stage of 100 × 100 pixels on which pictures are drawn as tiles.
+class RowUpload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::start(
+            100, 100,
+            [this] {
+                sprite = std::make_shared<Sprite>();
+                Lib::current()->addChild(sprite);
+            },
+            60, 0x000000);
+    }
+    void TearDown() override { Headless::shutdown(); }
+
+    /// The frame of picture alone, drawn with smoothing at (x, y) and scaled.
+    std::shared_ptr<BitmapData> drawn(const std::shared_ptr<BitmapData>& picture, double x, double y,
+                                      double scale) {
+        sprite->graphics().clear();
+        Tilesheet sheet(picture);
+        std::vector<double> record{x,     y, 0, 0,    double(picture->width()), double(picture->height()),
+                                   scale, 0, 0, scale};
+        sheet.drawTiles(sprite->graphics(), record, true, Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2);
+        Headless::step();
+        return Headless::capture();
+    }
+
+    std::shared_ptr<Sprite> sprite;
+};
+
+TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
+    // Noise with every alpha, so that any pixel averaged or placed wrongly shows.
+    const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
+    struct Placing {
+        double x, y, scale;
+    };
+    // Shrunk to a quarter; and at its size, shifted so that the window shows rows of two bands.
+    for (const Placing& placing : {Placing{0, 0, 0.25}, Placing{-150, -120, 1}}) {
+        SCOPED_TRACE(placing.scale);
+        auto held = BitmapData::fromPNG(png);
+        ASSERT_FALSE(held->pixelsReleased());
+        const std::vector<std::uint32_t> expected =
+            drawn(held, placing.x, placing.y, placing.scale)->pixels();
+        const std::uint64_t textureBytes = Headless::lastFrameStats().textureBytes;
+        held.reset(); // its texture goes with it
+        auto later = onDemand(png);
+        EXPECT_TRUE(drawn(later, placing.x, placing.y, placing.scale)->pixels() == expected);
+        EXPECT_EQ(Headless::lastFrameStats().textureBytes, textureBytes);
+        EXPECT_TRUE(later->pixelsReleased());
+    }
+}
+
+TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
+    const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
+    const std::size_t imageData = 8 + 25 + 8; // signature, IHDR, IDAT's length and type
+    std::vector<std::uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    std::vector<std::uint8_t> changed = png;
+    changed[imageData + 1000] ^= 0xFF;
+    std::vector<std::uint8_t> badSum = png;
+    badSum[png.size() - 12 - 1] ^= 0xFF; // the last byte of IDAT's CRC, before the 12 bytes of IEND
+    struct Damage {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {"cut in the middle of the image data", cut, "Invalid PNG data: read beyond end of data."},
+        {"a byte of the image data changed", changed, "Invalid PNG data: IDAT: incorrect data check."},
+        {"the image data's CRC changed", badSum, "Invalid PNG data: IDAT: CRC error."},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(damage.png); }), damage.message);
+        auto picture = onDemand(damage.png);
+        EXPECT_EQ(failureOf([&] { picture->getPixel32(0, 0); }), damage.message);
+        EXPECT_EQ(failureOf([&] { collectRows(*picture); }), damage.message);
+        // Drawn, shrunk or at its size, the frame fails with the decoder's message and keeps nothing.
+        for (double scale : {0.25, 1.0}) {
+            EXPECT_EQ(failureOf([&] { drawn(picture, 0, 0, scale); }), damage.message) << scale;
+            EXPECT_TRUE(picture->pixelsReleased());
+        }
+    }
+}
+
+} // namespace

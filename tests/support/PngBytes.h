@@ -1,0 +1,122 @@
+// PNG files of any colour type, bit depth and interlacing built in memory, for the decoder's tests: the
+// image data is deflated in stored blocks, so that no compressor is needed and a cut or a changed byte
+// lands where the test puts it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+/// The header fields and chunks of a test PNG; every sample byte comes from sampleByte.
+struct PngLayout {
+    int width = 1;
+    int height = 1;
+    int colorType = 6; ///< 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int depth = 8;     ///< 8 or 16
+    bool interlaced = false;
+    /// Chunks written between IHDR and IDAT, as (type, data); PLTE and tRNS go here.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks = {};
+};
+
+/// A byte that varies with every argument and repeats no short pattern.
+inline std::uint8_t sampleByte(std::uint32_t x, std::uint32_t y, std::uint32_t i) {
+    std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ (i + 1) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 13;
+    return static_cast<std::uint8_t>(h);
+}
+
+inline std::uint32_t pngCrc(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+inline void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+inline void putPngChunk(std::vector<std::uint8_t>& out, const std::string& type,
+                        const std::vector<std::uint8_t>& data) {
+    putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    putBigEndian32(out, pngCrc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
+}
+
+/// A zlib stream holding bytes in stored (uncompressed) blocks.
+inline std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(bytes.size() - at, 65535);
+        const bool last = at + length == bytes.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(~length));
+        out.push_back(static_cast<std::uint8_t>(~length >> 8));
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < bytes.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : bytes) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian32(out, b << 16 | a);
+    return out;
+}
+
+/// The PNG file of layout, its samples from sampleByte (palette indices as they come: the palette
+/// must then have 256 entries).
+inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
+    constexpr int CHANNELS[] = {1, 0, 3, 1, 2, 0, 4}; // of each colour type
+    const int channels = CHANNELS[layout.colorType];
+    const int pixelBytes = channels * layout.depth / 8;
+    // Adam7's passes as (first column, first row, column step, row step); one pass without interlacing.
+    const std::vector<std::array<int, 4>> passes =
+        layout.interlaced
+            ? std::vector<std::array<int, 4>>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+            : std::vector<std::array<int, 4>>{{0, 0, 1, 1}};
+    std::vector<std::uint8_t> scanlines;
+    for (const auto& [x0, y0, dx, dy] : passes) {
+        if (x0 >= layout.width) continue;
+        for (int y = y0; y < layout.height; y += dy) {
+            scanlines.push_back(0); // no filter
+            for (int x = x0; x < layout.width; x += dx)
+                for (int i = 0; i < pixelBytes; ++i)
+                    scanlines.push_back(sampleByte(static_cast<std::uint32_t>(x),
+                                                   static_cast<std::uint32_t>(y),
+                                                   static_cast<std::uint32_t>(i)));
+        }
+    }
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    putBigEndian32(header, static_cast<std::uint32_t>(layout.width));
+    putBigEndian32(header, static_cast<std::uint32_t>(layout.height));
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(layout.depth), static_cast<std::uint8_t>(layout.colorType), 0, 0,
+                   static_cast<std::uint8_t>(layout.interlaced ? 1 : 0)});
+    putPngChunk(png, "IHDR", header);
+    for (const auto& [type, data] : layout.chunks)
+        putPngChunk(png, type, data);
+    putPngChunk(png, "IDAT", storedZlib(scanlines));
+    putPngChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace test
