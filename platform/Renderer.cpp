@@ -762,19 +762,20 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
         }
         return ok;
     }
-    auto upload = [&](const std::uint32_t* pixels) {
-        if (!shrunk) {
-            ok = SDL_UpdateTexture(cached.texture, nullptr, pixels, w * 4) == 0;
-        } else {
-            std::vector<std::uint32_t> small = shrinkByArea(pixels, bitmap.width(), bitmap.height(), w, h);
-            ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
-        }
-    };
-    if (texturesAsDrawn) {
-        // Pixels the bitmap does not hold are decoded for this upload alone and freed after it.
-        bitmap.withPixels(upload);
+    // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
+    // not hold are decoded a band of rows at a time for this upload alone, never as a whole picture.
+    if (!texturesAsDrawn) bitmap.pixels();
+    if (shrunk) {
+        AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
+        bitmap.withRows([&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
+        const std::vector<std::uint32_t> small = shrink.finish();
+        ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
     } else {
-        upload(bitmap.pixels().data());
+        ok = true;
+        bitmap.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
+            SDL_Rect area{0, firstRow, w, rowCount};
+            ok = ok && SDL_UpdateTexture(cached.texture, &area, rows, w * 4) == 0;
+        });
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();
