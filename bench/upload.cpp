@@ -1,0 +1,198 @@
+// Memory of uploading our largest picture, 1792 × 1590 pixels (the bear's body strip, from the program's
+// embedded assets), drawn small as the 320-pixel window shows the 1242-pixel world: the texture is made
+// at the drawn size, from a picture whose pixels are not held (decoded from PNG when needed). Each
+// benchmark reports "peak_bytes", the most bytes allocated at once during one upload above what was
+// held before it (every malloc of the process counts: libpng's, zlib's and SDL's as well as ours), and
+// "kept_bytes", what is still held after it.
+// - BM_ShrinkWhole: the picture decoded whole, then shrunk (the way uploads went before they read rows).
+// - BM_ShrinkRows: the picture decoded a band of rows at a time, each band shrunk as it comes.
+// - BM_UploadFrame: a headless frame of the stage that uploads the picture, as the window's renderer
+//   does it (the texture's own memory included).
+#include "app/DefaultAssetLibrary.h"
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
+#include "platform/Lib.h"
+#include "platform/TextureScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <malloc.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// ---- Every allocation of the process, counted in live bytes with their peak ----
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void* counted(void* p) {
+    if (p) {
+        const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
+        const std::int64_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+        std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+        while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+        }
+    }
+    return p;
+}
+
+void uncount(void* p) {
+    if (p) g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
+} // namespace
+
+// glibc lets a program replace its allocator with these; they hand every call on to glibc's own.
+extern "C" {
+void* malloc(std::size_t size) noexcept {
+    return counted(__libc_malloc(size));
+}
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    return counted(__libc_calloc(count, size));
+}
+void* realloc(void* p, std::size_t size) noexcept {
+    uncount(p);
+    void* q = __libc_realloc(p, size);
+    // A failed realloc leaves the old block in place.
+    return counted(q ? q : (size ? p : nullptr));
+}
+void free(void* p) noexcept {
+    uncount(p);
+    __libc_free(p);
+}
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+    return counted(__libc_memalign(alignment, size));
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+    return counted(__libc_memalign(alignment, size));
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* p = counted(__libc_memalign(alignment, size));
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* valloc(std::size_t size) noexcept {
+    return counted(__libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size));
+}
+}
+
+namespace {
+
+constexpr const char* PICTURE = "graphics/2/bear_body_strip.png";
+// The window's 320 pixels over the world's 1242.
+constexpr double DRAWN_SCALE = 320.0 / 1242.0;
+
+const tessolin::EmbeddedAsset& embeddedPicture() {
+    for (const tessolin::EmbeddedAsset& asset : tessolin::DefaultAssetLibrary::embedded()) {
+        if (std::strcmp(asset.id, PICTURE) == 0) return asset;
+    }
+    throw std::runtime_error(std::string(PICTURE) + " is not embedded");
+}
+
+std::shared_ptr<platform::BitmapData> pictureNotHeld() {
+    const tessolin::EmbeddedAsset& asset = embeddedPicture();
+    return platform::BitmapData::fromPNGOnDemand(nullptr, asset.data, static_cast<std::size_t>(asset.size));
+}
+
+int drawnSide(int side) {
+    return std::max(1, static_cast<int>(std::ceil(side * DRAWN_SCALE)));
+}
+
+/// Runs upload once per iteration, each on a picture fresh from its PNG after prepare, and reports the
+/// largest peak.
+template <typename Prepare, typename Upload>
+void measure(benchmark::State& state, const Prepare& prepare, const Upload& upload) {
+    std::int64_t peak = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto picture = pictureNotHeld();
+        prepare(picture);
+        const std::int64_t before = g_live.load();
+        g_peak.store(before);
+        state.ResumeTiming();
+        upload(*picture);
+        state.PauseTiming();
+        peak = std::max(peak, g_peak.load() - before);
+        kept = g_live.load() - before;
+        state.ResumeTiming();
+    }
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["kept_bytes"] = static_cast<double>(kept);
+}
+
+void nothingToPrepare(const std::shared_ptr<platform::BitmapData>&) {}
+
+void BM_ShrinkWhole(benchmark::State& state) {
+    measure(state, nothingToPrepare, [](const platform::BitmapData& picture) {
+        picture.withPixels([&](const std::uint32_t* pixels) {
+            auto small = platform::shrinkByArea(pixels, picture.width(), picture.height(),
+                                                drawnSide(picture.width()), drawnSide(picture.height()));
+            benchmark::DoNotOptimize(small.data());
+        });
+    });
+}
+
+void BM_ShrinkRows(benchmark::State& state) {
+    measure(state, nothingToPrepare, [](const platform::BitmapData& picture) {
+        platform::AreaShrink shrink(picture.width(), picture.height(), drawnSide(picture.width()),
+                                    drawnSide(picture.height()));
+        picture.withRows([&](int, int count, const std::uint32_t* rows) { shrink.addRows(rows, count); });
+        auto small = shrink.finish();
+        benchmark::DoNotOptimize(small.data());
+    });
+}
+
+void BM_UploadFrame(benchmark::State& state) {
+    platform::Headless::setRenderEveryStep(true);
+    std::shared_ptr<platform::Sprite> sprite;
+    platform::Headless::start(320, 568, [&] {
+        sprite = std::make_shared<platform::Sprite>();
+        platform::Lib::current()->addChild(sprite);
+    });
+    auto showOnly = [&](const std::shared_ptr<platform::BitmapData>& picture) {
+        // A frame without the last picture lets its texture go, then the new one is laid out.
+        sprite->graphics().clear();
+        platform::Headless::step();
+        platform::Tilesheet sheet(picture);
+        std::vector<double> record{
+            0, 0, 0, 0, double(picture->width()), double(picture->height()), DRAWN_SCALE, 0, 0, DRAWN_SCALE};
+        sheet.drawTiles(sprite->graphics(), record, true,
+                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
+    };
+    measure(state, showOnly, [](const platform::BitmapData&) { platform::Headless::step(); });
+    sprite->graphics().clear();
+    platform::Headless::shutdown();
+    platform::Headless::setRenderEveryStep(false);
+}
+
+} // namespace
+
+BENCHMARK(BM_ShrinkWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadFrame)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
