@@ -161,13 +161,15 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
         return rect;
     if (!_opaqueKnown || _opaqueVersion != bitmap->version()) {
         // Read without keeping: a bitmap that holds no pixels (decoded or filled only when needed, or let
-        // go after upload) makes them for this alone, and a one-colour one need not make them at all.
+        // go after upload) makes them a band of rows at a time for this alone, and a one-colour one need
+        // not make them at all.
         std::uint32_t color = 0;
         if (bitmap->uniformColor(&color)) {
             _opaque = OpaqueBlocks(bitmap->width(), bitmap->height(), (color >> 24) != 0);
         } else {
-            bitmap->withPixels([&](const std::uint32_t* pixels) {
-                _opaque = OpaqueBlocks(pixels, bitmap->width(), bitmap->height());
+            _opaque = OpaqueBlocks(bitmap->width(), bitmap->height(), false);
+            bitmap->withRows([this](int firstRow, int rowCount, const std::uint32_t* rows) {
+                _opaque.addRows(firstRow, rowCount, rows);
             });
         }
         _opaqueVersion = bitmap->version();

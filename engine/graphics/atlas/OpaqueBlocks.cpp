@@ -13,13 +13,14 @@ constexpr std::uint16_t box(int left, int top, int right, int bottom) {
 
 } // namespace
 
-OpaqueBlocks::OpaqueBlocks(const std::uint32_t* pixels, int width, int height)
-    : _width(std::max(width, 0)), _height(std::max(height, 0)), _columns((_width + BLOCK - 1) / BLOCK) {
-    int rows = (_height + BLOCK - 1) / BLOCK;
-    _boxes.assign(static_cast<std::size_t>(_columns) * static_cast<std::size_t>(rows), NONE);
-    if (!pixels) return;
-    for (int y = 0; y < _height; ++y) {
-        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(_width);
+OpaqueBlocks::OpaqueBlocks(const std::uint32_t* pixels, int width, int height) : OpaqueBlocks(width, height, false) {
+    if (pixels) addRows(0, _height, pixels);
+}
+
+void OpaqueBlocks::addRows(int firstRow, int count, const std::uint32_t* rows) {
+    const int end = std::min(firstRow + count, _height);
+    for (int y = std::max(firstRow, 0); y < end; ++y) {
+        const std::uint32_t* row = rows + static_cast<std::size_t>(y - firstRow) * static_cast<std::size_t>(_width);
         std::uint16_t* blocks = _boxes.data() + static_cast<std::size_t>(y / BLOCK) * _columns;
         const int by = y % BLOCK;
         for (int column = 0; column < _columns; ++column) {

@@ -21,6 +21,11 @@ public:
     /// A width × height picture of one colour: every block shows, or (shows false) none.
     OpaqueBlocks(int width, int height, bool shows);
 
+    /// Takes in rows firstRow to firstRow + count - 1 of the picture (ARGB, row by row), so that a
+    /// picture can be read a band at a time. The bands come top to bottom, into a picture made with
+    /// nothing showing.
+    void addRows(int firstRow, int count, const std::uint32_t* rows);
+
     /// The part of area (whole texels, inside the picture) covering every pixel in it that is not wholly
     /// transparent; empty when there is none. Exact where the area's edges cross no block that shows
     /// (as for a picture's own frames on a grid of blocks); elsewhere at most BLOCK - 1 texels wider on

@@ -185,9 +185,13 @@ TEST(OpaqueBlocks, BoundsHoldWhatShowsAndNoMore) {
         {{18, 9, 2, 1}, {18, 9, 2, 1}},    // cut inside a box
         {{8, 0, 4, 8}, {}},                // beside the only texel of its block
     };
+    // Read in bands of 3 rows, which cut across blocks, as pictures that are not held are read.
+    OpaqueBlocks banded(40, 20, false);
+    for (int row = 0; row < 20; row += 3)
+        banded.addRows(row, std::min(3, 20 - row), pixels.data() + row * 40);
     for (const Case& c : cases) {
-        platform::Rectangle b = blocks.bounds(c.area);
-        EXPECT_EQ(b.toString(), c.expected.toString()) << c.area.toString();
+        EXPECT_EQ(blocks.bounds(c.area).toString(), c.expected.toString()) << c.area.toString();
+        EXPECT_EQ(banded.bounds(c.area).toString(), c.expected.toString()) << "banded " << c.area.toString();
     }
 }
 
