@@ -55,6 +55,7 @@ public:
     explicit ImageFrame(int count) {
         QRW::reset();
         platform::Headless::setRenderEveryStep(true); // each step draws, as the window loop does
+        platform::Headless::setCoverageCounted(false); // nor does it measure what it covers
         platform::Headless::start(WIDTH, HEIGHT, nullptr, 60, BACKGROUND);
         _engine = std::make_shared<Engine>(WIDTH, HEIGHT, 60, false, RenderMode::HARDWARE);
         _engine->attach();

@@ -13,7 +13,7 @@ struct FrameStats {
     int triangles = 0;
     /// The area of the target the triangles cover, summed over triangles (so overlaps count again), in
     /// target pixels; only the parts within the target count. Over the target's area, this is the
-    /// frame's overdraw.
+    /// frame's overdraw. Summed only by a renderer asked to (Renderer::countsCoverage), 0 otherwise.
     double coveredArea = 0;
     /// Textures filled from their bitmaps during the frame (made, or changed since they were drawn).
     int uploads = 0;

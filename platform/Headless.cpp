@@ -29,6 +29,7 @@ struct HeadlessState {
     // renderEveryStep, which is kept across starts.
     bool frameBehind = false;
     bool renderEveryStep = false;
+    bool countCoverage = true; // kept across starts too
     // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
     // instead of the 999.99… that adding them up would give.
     double anchorMs = 0;
@@ -77,6 +78,7 @@ void makeTarget(int width, int height) {
     }
     s.renderer = std::make_unique<Renderer>(s.sdl);
     s.renderer->texturesAsDrawn = true;
+    s.renderer->countsCoverage = s.countCoverage;
 }
 
 void renderFrame() {
@@ -290,6 +292,12 @@ FrameStats Headless::lastFrameStats() {
 }
 
 void Headless::setRenderEveryStep(bool on) { state().renderEveryStep = on; }
+
+void Headless::setCoverageCounted(bool on) {
+    HeadlessState& s = state();
+    s.countCoverage = on;
+    if (s.renderer) s.renderer->countsCoverage = on;
+}
 
 void Headless::shutdown() {
     HeadlessState& s = state();

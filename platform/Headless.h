@@ -29,6 +29,9 @@ public:
     /// loop and frames read on demand do not draw again): for measuring the cost of drawing. Off by
     /// default; kept across start and shutdown.
     static void setRenderEveryStep(bool on);
+    /// Whether lastFrameStats sums the area covered (see FrameStats::coveredArea), which costs time on
+    /// every triangle; on by default; kept across start and shutdown.
+    static void setCoverageCounted(bool on);
 
     static void mouseMove(double x, double y);
     static void mouseDown(double x, double y, int button = 1);

@@ -826,7 +826,7 @@ double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix
 void Renderer::countTriangles(const float* xy, int xyStride, int count) {
     ++_stats.drawCalls;
     _stats.triangles += count / 3;
-    if (_targetWidth <= 0 || _targetHeight <= 0) return;
+    if (!countsCoverage || _targetWidth <= 0 || _targetHeight <= 0) return;
     const auto stride = static_cast<std::size_t>(xyStride) / sizeof(float);
     for (int i = 0; i + 2 < count; i += 3) {
         const float* p = xy + static_cast<std::size_t>(i) * stride;

@@ -62,6 +62,9 @@ public:
     /// them go once uploaded. Off by default, so that drawing into a bitmap keeps every texel; the
     /// renderers of the stage turn it on.
     bool texturesAsDrawn = false;
+    /// Whether frameStats sums the area the triangles cover, a cost on every triangle that drawing
+    /// does not need: off by default (the window), on for the headless stage, whose readers ask for it.
+    bool countsCoverage = false;
     /// False on SDL's software renderer: see Stage::partialQuadsExact.
     bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.

@@ -77,6 +77,18 @@ TEST_F(DrawCost, TheFrameCountsTrianglesDrawCallsAndTheAreaCoveredWithinTheWindo
     EXPECT_EQ(stats.drawCalls, 2);
     EXPECT_EQ(stats.triangles, 8);
     EXPECT_NEAR(stats.coveredArea, 600, 1e-6);
+
+    // Not asked for, the area costs nothing and reads 0; the counts stay.
+    Headless::setCoverageCounted(false);
+    sprite->graphics().beginFill(0xFF0000); // a change, so that the frame is drawn again
+    sprite->graphics().drawRect(0, 0, 1, 1);
+    sprite->graphics().endFill();
+    frame();
+    stats = Headless::lastFrameStats();
+    Headless::setCoverageCounted(true);
+    EXPECT_EQ(stats.drawCalls, 2);
+    EXPECT_EQ(stats.triangles, 10);
+    EXPECT_EQ(stats.coveredArea, 0);
 }
 
 TEST_F(DrawCost, TilesWithAlphaZeroCostNoVertices) {
