@@ -10,6 +10,8 @@
 #include "platform/Stage.h"
 #include "platform/TextureScale.h"
 
+#include "support/SpriteStage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,27 +23,11 @@ using namespace platform;
 
 namespace {
 
-constexpr std::uint32_t BACKGROUND = 0x000000;
 constexpr std::uint32_t WHITE = 0xFFFFFFFF;
 constexpr std::uint32_t BLACK = 0xFF000000;
 
-class DrawCost : public ::testing::Test {
+class DrawCost : public test::SpriteStage {
 protected:
-    void SetUp() override {
-        Headless::start(
-            100, 100,
-            [this] {
-                sprite = std::make_shared<Sprite>();
-                Lib::current()->addChild(sprite);
-            },
-            60, BACKGROUND);
-    }
-    void TearDown() override { Headless::shutdown(); }
-
-    std::shared_ptr<BitmapData> frame() {
-        Headless::step();
-        return Headless::capture();
-    }
     /// One tile of the whole of sheet at (x, y), scaled, with the given alpha.
     void tile(const Tilesheet& sheet, double x, double y, double scale, double alpha = 1) {
         const auto& image = *sheet.image();
@@ -51,7 +37,6 @@ protected:
                         Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_ALPHA);
     }
 
-    std::shared_ptr<Sprite> sprite;
 };
 
 /// A width × height picture of one-pixel black and white columns, decoded from PNG as assets are.

@@ -8,6 +8,8 @@
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 
+#include "support/SpriteStage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,23 +44,9 @@ std::uint32_t grey(int v) {
     return static_cast<std::uint32_t>(v) * 0x010101u;
 }
 
-class FilterTest : public ::testing::Test {
+class FilterTest : public test::SpriteStage {
 protected:
-    void SetUp() override {
-        Headless::start(
-            48, 48,
-            [this] {
-                sprite = std::make_shared<Sprite>();
-                Lib::current()->addChild(sprite);
-            },
-            60, 0x000000);
-    }
-    void TearDown() override { Headless::shutdown(); }
-
-    std::shared_ptr<BitmapData> frame() {
-        Headless::step();
-        return Headless::capture();
-    }
+    FilterTest() : SpriteStage(48) {}
     // One opaque pixel of colour at (x, y) of the sprite.
     void addPixel(int x, int y, std::uint32_t color) {
         auto pixel = std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFF000000u | color));
@@ -67,7 +55,6 @@ protected:
         sprite->addChild(pixel);
     }
 
-    std::shared_ptr<Sprite> sprite;
 };
 
 struct BlurCase {

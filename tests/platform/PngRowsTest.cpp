@@ -9,6 +9,7 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 #include "support/PngBytes.h"
+#include "support/SpriteStage.h"
 
 #include <gtest/gtest.h>
 
@@ -133,18 +134,8 @@ TEST(PngRows, HeldAndOneColourPicturesHandOverTheirRows) {
 }
 
 /// A stage of 100 × 100 pixels on which pictures are drawn as tiles.
-class RowUpload : public ::testing::Test {
+class RowUpload : public test::SpriteStage {
 protected:
-    void SetUp() override {
-        Headless::start(
-            100, 100,
-            [this] {
-                sprite = std::make_shared<Sprite>();
-                Lib::current()->addChild(sprite);
-            },
-            60, 0x000000);
-    }
-    void TearDown() override { Headless::shutdown(); }
 
     /// The frame of picture alone, drawn with smoothing at (x, y) and scaled.
     std::shared_ptr<BitmapData> drawn(const std::shared_ptr<BitmapData>& picture, double x, double y,
@@ -158,7 +149,6 @@ protected:
         return Headless::capture();
     }
 
-    std::shared_ptr<Sprite> sprite;
 };
 
 TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
