@@ -103,7 +103,7 @@ std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
 
 /// The samples of a WAV file as SDL's loader gives them, checked to be a kind decodeWav converts.
 struct WavSamples {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     std::unique_ptr<Uint8, void (*)(Uint8*)> buffer{nullptr, SDL_FreeWAV};
     Uint32 length = 0;
 };
@@ -115,10 +115,10 @@ WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
     if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
     WavSamples loaded;
     Uint8* buffer = nullptr;
-    if (!SDL_LoadWAV_RW(rw, 1, &loaded.spec, &buffer, &loaded.length))
+    if (!SDL_LoadWAV_RW(rw, 1, &loaded.format, &buffer, &loaded.length))
         throw std::runtime_error(sdlError("Cannot decode the WAV sound"));
     loaded.buffer.reset(buffer);
-    const SDL_AudioSpec& wav = loaded.spec;
+    const SDL_AudioSpec& wav = loaded.format;
     if (wav.format != AUDIO_S16LSB || wav.channels < 1 || wav.channels > 2) {
         throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
     }
@@ -127,7 +127,7 @@ WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
     WavSamples loaded = loadWav(bytes);
-    const SDL_AudioSpec& wav = loaded.spec;
+    const SDL_AudioSpec& wav = loaded.format;
     const Uint8* buffer = loaded.buffer.get();
     const Uint32 length = loaded.length;
     // Converted here so that a sample's value is exactly its 16-bit value / 32768.
