@@ -767,7 +767,8 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     if (!texturesAsDrawn) bitmap.pixels();
     if (shrunk) {
         AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
-        bitmap.withRows([&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
+        bitmap.withRows(
+            [&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
         const std::vector<std::uint32_t> small = shrink.finish();
         ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
     } else {
@@ -814,8 +815,7 @@ double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix
     // A picture drawn without smoothing shows its texels themselves, which a small one keeps. A large
     // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
     // drawn smoother, not coarser.
-    if (!smooth && static_cast<double>(batch.texture->width()) * batch.texture->height() <= Stage::UNSMOOTHED_KEPT_TEXELS)
-        return 1;
+    if (Stage::showsTexelByTexel(batch.texture->width(), batch.texture->height(), smooth)) return 1;
     auto known = _textures.find(batch.texture.get());
     if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
     double texelsPerPixel =

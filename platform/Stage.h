@@ -42,6 +42,11 @@ public:
     /// which show it texel by texel; a larger one they make at the size it is drawn, as they make
     /// smoothed pictures, filtered.
     static constexpr double UNSMOOTHED_KEPT_TEXELS = 1024.0 * 1024.0;
+    /// True when the stage's renderers show a width × height picture drawn with the smoothing given
+    /// texel by texel at every size: unsmoothed, and no larger than UNSMOOTHED_KEPT_TEXELS.
+    static bool showsTexelByTexel(int width, int height, bool smooth) {
+        return !smooth && static_cast<double>(width) * height <= UNSMOOTHED_KEPT_TEXELS;
+    }
 
     /// The mouse in stage coordinates.
     double stageMouseX() const { return _mouseX; }

@@ -180,8 +180,7 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
 
 bool AtlasData::texelByTexel(bool smooth) const {
     const auto& bitmap = _tilesheet.image();
-    return !smooth && bitmap &&
-           static_cast<double>(bitmap->width()) * bitmap->height() <= platform::Stage::UNSMOOTHED_KEPT_TEXELS;
+    return bitmap && platform::Stage::showsTexelByTexel(bitmap->width(), bitmap->height(), smooth);
 }
 
 void AtlasData::flushIfQueued() {

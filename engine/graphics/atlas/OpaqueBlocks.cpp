@@ -13,14 +13,16 @@ constexpr std::uint16_t box(int left, int top, int right, int bottom) {
 
 } // namespace
 
-OpaqueBlocks::OpaqueBlocks(const std::uint32_t* pixels, int width, int height) : OpaqueBlocks(width, height, false) {
+OpaqueBlocks::OpaqueBlocks(const std::uint32_t* pixels, int width, int height)
+    : OpaqueBlocks(width, height, false) {
     if (pixels) addRows(0, _height, pixels);
 }
 
 void OpaqueBlocks::addRows(int firstRow, int count, const std::uint32_t* rows) {
     const int end = std::min(firstRow + count, _height);
     for (int y = std::max(firstRow, 0); y < end; ++y) {
-        const std::uint32_t* row = rows + static_cast<std::size_t>(y - firstRow) * static_cast<std::size_t>(_width);
+        const std::uint32_t* row =
+            rows + static_cast<std::size_t>(y - firstRow) * static_cast<std::size_t>(_width);
         std::uint16_t* blocks = _boxes.data() + static_cast<std::size_t>(y / BLOCK) * _columns;
         const int by = y % BLOCK;
         for (int column = 0; column < _columns; ++column) {
@@ -52,7 +54,8 @@ OpaqueBlocks::OpaqueBlocks(int width, int height, bool shows)
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < _columns; ++column)
             _boxes[static_cast<std::size_t>(row) * _columns + column] =
-                box(0, 0, std::min(BLOCK, _width - column * BLOCK) - 1, std::min(BLOCK, _height - row * BLOCK) - 1);
+                box(0, 0, std::min(BLOCK, _width - column * BLOCK) - 1,
+                    std::min(BLOCK, _height - row * BLOCK) - 1);
 }
 
 platform::Rectangle OpaqueBlocks::bounds(const platform::Rectangle& area) const {
