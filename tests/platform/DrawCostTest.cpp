@@ -231,6 +231,12 @@ TEST(ShrinkByArea, EachPixelIsTheAverageOfWhatItCoversWithAlphaWeighting) {
     EXPECT_EQ(shrinkByArea(columns, 4, 1, 2, 1), (std::vector<std::uint32_t>{0xFF808080, 0xFF808080}));
     const std::uint32_t three[] = {BLACK, WHITE, WHITE};
     EXPECT_EQ(shrinkByArea(three, 3, 1, 2, 1), (std::vector<std::uint32_t>{0xFF555555, 0xFFFFFFFF}));
+    // Rows weigh down as columns weigh across: three rows into two split the middle one.
+    EXPECT_EQ(shrinkByArea(three, 1, 3, 1, 2), (std::vector<std::uint32_t>{0xFF555555, 0xFFFFFFFF}));
+    // Each column keeps its own rows: black at the top of one, at the bottom of the other.
+    const std::uint32_t crossed[] = {BLACK, WHITE, WHITE, WHITE, WHITE, BLACK};
+    EXPECT_EQ(shrinkByArea(crossed, 2, 3, 2, 2),
+              (std::vector<std::uint32_t>{0xFF555555, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF555555}));
     // Nothing shown stays nothing.
     const std::uint32_t clear[] = {0, 0x00FFFFFF, 0, 0};
     EXPECT_EQ(shrinkByArea(clear, 2, 2, 1, 1)[0], 0u);
