@@ -148,6 +148,38 @@ TEST_F(TrimmedTiles, StripFramesAndTurnedRegionsAreEachTrimmedToTheirOwnPart) {
     }
 }
 
+TEST_F(TrimmedTiles, ASmoothedPictureDrawnSmallShowsTheSameTrimmedThroughTheWindowsFiltering) {
+    // The window's renderers hold a smoothed picture drawn small at the size drawn and filter it, so
+    // each texel of that texture spreads over several of the picture's: what a trimmed tile leaves out
+    // must lie beyond that reach. Texture levels are the renderer's for these scales.
+    struct Case {
+        double scale, level, angle;
+    };
+    const Case cases[] = {{0.25, 0.25, 0}, {0.5, 0.5, 0}, {0.25, 0.25, 30}, {0.5, 0.5, 200}};
+    for (const Case& c : cases) {
+        std::shared_ptr<BitmapData> frames[2];
+        for (bool exact : {false, true}) {
+            platform::Lib::stage()->partialQuadsExact = exact;
+            auto image = std::make_shared<Image>(ImageType(marginPicture()));
+            image->set_scale(c.scale);
+            image->angle = c.angle;
+            image->smooth = true;
+            image->originX = 32;
+            image->originY = 24;
+            auto scene = std::make_shared<Scene>();
+            scene->addGraphic(image, 0, 80, 60);
+            engine->set_scene(scene);
+            platform::Headless::step(2);
+            frames[exact] = std::make_shared<BitmapData>(160, 120, true, 0xFF202020);
+            gfxtest::drawTilesFiltered(scene->sprite->graphics(), *frames[exact], c.level);
+        }
+        const std::string what = "scale " + std::to_string(c.scale) + ", angle " + std::to_string(c.angle);
+        EXPECT_EQ(gfxtest::countDifferences(*frames[0], *frames[1], 1), 0) << what;
+        EXPECT_GT(gfxtest::countDifferences(*frames[0], BitmapData(160, 120, true, 0xFF202020), 0), 10)
+            << what << ": the picture shows";
+    }
+}
+
 TEST_F(TrimmedTiles, SdlsSoftwareRendererDrawsWholeTilesAndNothingOfAWhollyTransparentOne) {
     // Left off, as on a software renderer: the whole rectangle is drawn.
     auto image = std::make_shared<Image>(ImageType(marginPicture()));

@@ -13,9 +13,11 @@
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
 #include "platform/Lib.h"
+#include "platform/TextureScale.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace gfxtest {
 
@@ -144,6 +147,72 @@ inline void drawTilesOnCpu(const platform::Graphics& graphics, BitmapData& targe
             platform::Matrix m((tr.x - tl.x) / w, (tr.y - tl.y) / w, (bl.x - tl.x) / h, (bl.y - tl.y) / h, tl.x, tl.y);
             platform::ColorTransform ct(tl.r, tl.g, tl.b, tl.a);
             target.draw(piece, &m, &ct, batch.blend, nullptr, false);
+        }
+    }
+}
+
+/// Rasterises the tiles of a drawing as the window's GPU renderers do with a smoothed texture that they
+/// hold at `level` of its picture's size (shrunk by area, as the platform shrinks a picture drawn small):
+/// each target pixel whose centre a tile covers takes the texture there, filtered bilinearly between the
+/// four nearest texels with the edges clamped, and is blended over target. Only what this filtering
+/// reaches shows, so a tile cut to less than its rectangle draws the same pixels only if what it leaves
+/// out lies beyond the filter's reach.
+inline void drawTilesFiltered(const platform::Graphics& graphics, BitmapData& target, double level) {
+    for (const platform::DrawBatch& batch : graphics.batches()) {
+        if (!batch.texture) continue;
+        const BitmapData& picture = *batch.texture;
+        std::vector<std::uint32_t> texels(static_cast<std::size_t>(picture.width()) * picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                texels[static_cast<std::size_t>(y) * picture.width() + x] = picture.getPixel32(x, y);
+        const int w = static_cast<int>(std::lround(picture.width() * level));
+        const int h = static_cast<int>(std::lround(picture.height() * level));
+        if (level < 1) texels = platform::shrinkByArea(texels.data(), picture.width(), picture.height(), w, h);
+        auto texel = [&](int x, int y, int channel) {
+            x = std::clamp(x, 0, w - 1);
+            y = std::clamp(y, 0, h - 1);
+            return static_cast<double>(texels[static_cast<std::size_t>(y) * w + x] >> (8 * channel) & 0xFF);
+        };
+        const auto& v = batch.vertices;
+        for (std::size_t i = 0; i + 6 <= v.size(); i += 6) {
+            const platform::Vertex &tl = v[i], &tr = v[i + 1], &bl = v[i + 5];
+            // Target = tl + s · (tr − tl) + t · (bl − tl), solved for s and t at each pixel centre.
+            const double ax = tr.x - tl.x, ay = tr.y - tl.y, bx = bl.x - tl.x, by = bl.y - tl.y;
+            const double det = ax * by - bx * ay;
+            if (std::fabs(det) < 1e-9) continue;
+            const double xs[] = {tl.x, tr.x, bl.x, tr.x + bx};
+            const double ys[] = {tl.y, tr.y, bl.y, tr.y + by};
+            const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
+            const int x1 = std::min(target.width(), static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
+            const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+            const int y1 = std::min(target.height(), static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+            for (int py = y0; py < y1; ++py)
+                for (int px = x0; px < x1; ++px) {
+                    const double cx = px + 0.5 - tl.x, cy = py + 0.5 - tl.y;
+                    const double s = (cx * by - bx * cy) / det, t = (ax * cy - cx * ay) / det;
+                    if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+                    const double u = tl.u + s * (tr.u - tl.u) + t * (bl.u - tl.u);
+                    const double tv = tl.v + s * (tr.v - tl.v) + t * (bl.v - tl.v);
+                    const double fx = u * w - 0.5, fy = tv * h - 0.5;
+                    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+                    const double wx = fx - ix, wy = fy - iy;
+                    double argb[4];
+                    for (int channel = 0; channel < 4; ++channel) {
+                        const double top = texel(ix, iy, channel) * (1 - wx) + texel(ix + 1, iy, channel) * wx;
+                        const double low = texel(ix, iy + 1, channel) * (1 - wx) + texel(ix + 1, iy + 1, channel) * wx;
+                        argb[channel] = (top * (1 - wy) + low * wy) / 255;
+                    }
+                    const double alpha = argb[3] * tl.a;
+                    const double multiplier[] = {tl.b, tl.g, tl.r};
+                    const std::uint32_t under = target.getPixel32(px, py);
+                    std::uint32_t out = 0xFF000000u;
+                    for (int channel = 0; channel < 3; ++channel) {
+                        const double below = static_cast<double>(under >> (8 * channel) & 0xFF) / 255;
+                        const double mixed = argb[channel] * multiplier[channel] * alpha + below * (1 - alpha);
+                        out |= static_cast<std::uint32_t>(std::lround(std::clamp(mixed, 0.0, 1.0) * 255)) << (8 * channel);
+                    }
+                    target.setPixel32(px, py, out);
+                }
         }
     }
 }
