@@ -267,6 +267,10 @@ void MainScene::layOutTexts() {
     scoreTextShadow->set_alpha(scoreText->get_alpha());
     tapToPauseText->set_x(W() * 0.5 - 0.5 * tapToPauseText->textWidth);
     tapToPauseText->set_y(floorOf(0.11 * H()));
+    // The caption goes with the score: the two-line combo text that stands in for the score reaches up
+    // into the caption's line (no line metrics of the text face keep the two apart at their places and
+    // sizes), so the caption gives way while the combo shows.
+    tapToPauseText->set_alpha(scoreText->get_alpha());
     comboText->set_y(floorOf(0.18 * H()) - 0.5 * comboText->textHeight);
     comboTextShadow->set_text(comboText->get_text());
     comboTextShadow->set_x(comboText->get_x());

@@ -118,6 +118,18 @@ public:
     double gridXMax = 0;
     /// Bottom edge of the board.
     double gridYMax = 0;
+    /// The last column a piece can lie in: a lying piece's second cell takes the column after it.
+    int lastColumn(bool vertical) const { return gridWidth - (vertical ? 1 : 2); }
+    /// The last row a piece can lie in: a standing piece's second cell takes the row below it.
+    int lastRow(bool vertical) const { return gridHeight - (vertical ? 2 : 1); }
+    /// Left edge of a column.
+    double columnX(int column) const { return gridOriginX + column * cellWidth; }
+    /// Top edge of a row.
+    double rowY(int row) const { return gridOriginY + row * cellHeight; }
+    /// The column whose left edge lies nearest x (half a cell rounds right), among those a piece can lie in.
+    int nearestColumn(double x, bool vertical) const;
+    /// The row whose top edge lies nearest y (half a cell rounds down), among those a piece can lie in.
+    int nearestRow(double y, bool vertical) const;
     /// The invisible entity of type "grid" whose box is the board.
     std::shared_ptr<quarrow::Entity> gridEntity;
     /// The 36 cell dots, column by column.

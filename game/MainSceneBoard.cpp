@@ -10,6 +10,7 @@
 #include "engine/tweens/VarTween.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Ease.h"
+#include "engine/utils/MathUtil.h"
 #include "engine/utils/Sfx.h"
 #include "game/Chunk.h"
 #include "game/Piece.h"
@@ -17,6 +18,7 @@
 #include "game/StoredValues.h"
 #include "game/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,6 +45,13 @@ bool placedPieceAt(quarrow::Entity& probe, double x, double y) {
         if (piece && piece->hasBeenPlayed) return true;
     }
     return false;
+}
+
+// The cell whose edge lies nearest position, half a cell rounding on, kept within 0 to last. A whole
+// index times the cell size lands on the edge exactly, where adding the rest of a cell to the position
+// can land a hair short of it.
+int nearestCell(double position, double origin, int cell, int last) {
+    return std::clamp(quarrow::toInt(std::round((position - origin) / cell)), 0, last);
 }
 } // namespace
 
@@ -177,21 +186,29 @@ int MainScene::checkForClearablePieces() {
     return matched;
 }
 
+int MainScene::nearestColumn(double x, bool vertical) const {
+    return nearestCell(x, gridOriginX, cellWidth, lastColumn(vertical));
+}
+
+int MainScene::nearestRow(double y, bool vertical) const {
+    return nearestCell(y, gridOriginY, cellHeight, lastRow(vertical));
+}
+
 bool MainScene::canPlayHorizontalPiece() {
     if (!hPiece) return true;
     if (hPiece->hasBeenPlayed) return false;
-    for (double x = gridOriginX; x < gridXMax - cellWidth; x += cellWidth)
-        for (double y = gridOriginY; y < gridYMax; y += cellHeight)
-            if (!testHPiece || !placedPieceAt(*testHPiece, x, y)) return true;
+    for (int column = 0; column <= lastColumn(false); ++column)
+        for (int row = 0; row <= lastRow(false); ++row)
+            if (!testHPiece || !placedPieceAt(*testHPiece, columnX(column), rowY(row))) return true;
     return false;
 }
 
 bool MainScene::canPlayVerticalPiece() {
     if (!vPiece) return true;
     if (vPiece->hasBeenPlayed) return false;
-    for (double x = gridOriginX; x < gridXMax; x += cellWidth)
-        for (double y = gridOriginY; y < gridYMax - cellHeight; y += cellHeight)
-            if (!testVPiece || !placedPieceAt(*testVPiece, x, y)) return true;
+    for (int column = 0; column <= lastColumn(true); ++column)
+        for (int row = 0; row <= lastRow(true); ++row)
+            if (!testVPiece || !placedPieceAt(*testVPiece, columnX(column), rowY(row))) return true;
     return false;
 }
 

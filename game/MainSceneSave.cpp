@@ -78,8 +78,8 @@ void MainScene::populatePiecesFromSave() {
     auto cellIndex = [this](int column, int row) { return static_cast<std::size_t>(row * gridWidth + column); };
     for (const Dynamic& record : *records) {
         bool vertical = record["vert"].asBool(false);
-        std::optional<int> column = storedCell(record["x"], gridOriginX, cellWidth, gridWidth - (vertical ? 1 : 2));
-        std::optional<int> row = storedCell(record["y"], gridOriginY, cellHeight, gridHeight - (vertical ? 2 : 1));
+        std::optional<int> column = storedCell(record["x"], gridOriginX, cellWidth, lastColumn(vertical));
+        std::optional<int> row = storedCell(record["y"], gridOriginY, cellHeight, lastRow(vertical));
         std::optional<int> first = stored::wholeNumber(record["first"], 1, 9);
         std::optional<int> second = stored::wholeNumber(record["second"], 1, 9);
         if (!record.isObject() || !column || !row || !first || !second) {
@@ -93,8 +93,7 @@ void MainScene::populatePiecesFromSave() {
             continue;
         }
         taken[firstCell] = taken[secondCell] = true;
-        auto piece = Piece::create(gridOriginX + *column * cellWidth, gridOriginY + *row * cellHeight, vertical,
-                                   *first, *second);
+        auto piece = Piece::create(columnX(*column), rowY(*row), vertical, *first, *second);
         piece->hasBeenPlayed = true;
         add(piece);
     }

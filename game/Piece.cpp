@@ -151,23 +151,9 @@ void Piece::handleDragging() {
 void Piece::snapToGrid() {
     MainScene* scene = mainScene();
     if (!scene) return;
-    double cw = scene->cellWidth;
-    double ch = scene->cellHeight;
-    double gx = scene->gridOriginX;
-    double gy = scene->gridOriginY;
-    // The long axis stops one cell short, so the whole piece lies on the board.
-    double xLimit = isVertical ? scene->gridXMax : scene->gridXMax - cw;
-    double yLimit = isVertical ? scene->gridYMax - ch : scene->gridYMax;
-
-    double rx = std::fmod(x - gx, cw);
-    double snappedX = rx < cw * 0.5 ? x - rx : x + cw - rx;
-    double ry = std::fmod(y - gy, ch);
-    double snappedY = ry < ch * 0.5 ? y - ry : y + ch - ry;
-    while (snappedX >= xLimit) snappedX -= cw;
-    while (snappedX < gx) snappedX += cw;
-    while (snappedY >= yLimit) snappedY -= ch;
-    while (snappedY < gy) snappedY += ch;
-
+    // A whole cell the whole piece lies on, whatever fraction of a pixel the drop was at.
+    double snappedX = scene->columnX(scene->nearestColumn(x, isVertical));
+    double snappedY = scene->rowY(scene->nearestRow(y, isVertical));
     bool placed = collide("grid", x, y) != nullptr && collide("piece", snappedX, snappedY) == nullptr;
     if (placed) {
         // The centre may lie on the board's border; the overlap test above is strict.

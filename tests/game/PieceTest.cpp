@@ -82,6 +82,45 @@ TEST_F(PieceTest, ADropSnapsToTheNearestCellsInsideTheBoardOrReturns) {
     }
 }
 
+TEST_F(PieceTest, AFractionalDropLandsOnAWholeCellInsideTheBoardOnEveryColumnAndRow) {
+    // Fractions of a pixel up and left of a cell's corner, as a piece grabbed while it slides in has them:
+    // each rounds to that cell, and the drop is accepted on every cell (the piece's centre stays on the
+    // board). At -21.383237216121756 from column 5 (x 959.6167627838782) a lying piece once landed at
+    // column 4.9999999999999991, half off the board.
+    const double offsets[] = {-89.6167627838782, -21.383237216121756, -12.34, -0.3832372161218};
+    struct Orientation {
+        bool vertical;
+        int landingColumn[6]; // for a drop near each column
+        int landingRow[6];    // for a drop near each row
+    };
+    const Orientation orientations[] = {
+        {false, {0, 1, 2, 3, 4, 4}, {0, 1, 2, 3, 4, 5}},
+        {true, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 4}},
+    };
+    auto scene = startGame<UndrawnScene>();
+    wait(0.6);
+    for (const Orientation& o : orientations)
+        for (int column = 0; column < 6; ++column)
+            for (int row = 0; row < 6; ++row)
+                for (double offset : offsets) {
+                    SCOPED_TRACE(::testing::Message() << (o.vertical ? "standing" : "lying") << " at " << offset
+                                                      << " from column " << column << ", row " << row);
+                    auto piece = Piece::create(500, 1700, o.vertical, 1, 2);
+                    scene->add(piece);
+                    step();
+                    piece->x = cellX(*scene, column) + offset;
+                    piece->y = cellY(*scene, row) + offset;
+                    piece->snapToGrid();
+                    wait(0.15);
+                    ASSERT_TRUE(piece->hasBeenPlayed);
+                    EXPECT_EQ(piece->x, cellX(*scene, o.landingColumn[column]));
+                    EXPECT_EQ(piece->y, cellY(*scene, o.landingRow[row]));
+                    piece->explodeOnRemoval = false;
+                    scene->remove(piece);
+                    step();
+                }
+}
+
 TEST_F(PieceTest, APressGrabsOnlyStrictlyInsideTheGrabZone) {
     auto scene = startGame();
     wait(0.6);

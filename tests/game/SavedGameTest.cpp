@@ -442,6 +442,42 @@ TEST_F(SavedGameTest, LosingFocusWhileADroppedPieceSnapsStoresTheGameAsOnceItHas
     EXPECT_TRUE(restarted[0] == restarted[1]);
 }
 
+TEST_F(SavedGameTest, APieceDroppedWhileItSlidesInResumesOnTheCellItLandedOn) {
+    // Grabbed mid-slide, the lying piece stands at a fraction of a pixel; dropped 53 to 60 pixels left of
+    // column 5, it rounds to column 5 and is pulled back to column 4, the last it can lie in. Some of these
+    // moments once left it a hair short of column 5 (half off the board), and the resume dropped it.
+    for (int slideFrames : {7, 13, 16, 21}) {
+        SCOPED_TRACE(::testing::Message() << "grabbed " << slideFrames << " frames into its slide");
+        std::filesystem::remove_all(appFolder());
+        auto scene = startGame<UndrawnScene>();
+        step(slideFrames);
+        std::shared_ptr<Piece> piece = scene->hPiece;
+        ASSERT_TRUE(piece->posTween->active) << "still sliding in";
+        double grabX = piece->x + 30, grabY = piece->y + 40;
+        mouseDown(grabX, grabY);
+        step();
+        ASSERT_TRUE(piece->isSelected);
+        mouseMove(950, cellY(*scene, 3) + piece->mouseOffsetY);
+        step();
+        mouseUp(950, cellY(*scene, 3) + piece->mouseOffsetY);
+        step();
+        wait(0.3);
+        ASSERT_TRUE(piece->hasBeenPlayed);
+        EXPECT_EQ(piece->x, cellX(*scene, 4));
+        EXPECT_EQ(piece->y, cellY(*scene, 3));
+        platform::Headless::focus(false);
+        step();
+        quitProgram();
+
+        GameState resumed = GameState::of(*startGame<UndrawnScene>());
+        ASSERT_EQ(resumed.placed.size(), 1u) << "every piece comes back";
+        EXPECT_EQ(std::get<0>(resumed.placed[0]), cellX(*game(), 4));
+        EXPECT_EQ(std::get<1>(resumed.placed[0]), cellY(*game(), 3));
+        EXPECT_EQ(resumed.flipCountdown, 4);
+        quitProgram();
+    }
+}
+
 TEST_F(SavedGameTest, AnOfferedPieceThatIsMissingOrAlreadyOnTheBoardIsStoredAsNone) {
     auto scene = startGame<UndrawnScene>();
     wait(0.6);

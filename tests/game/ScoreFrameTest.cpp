@@ -1,7 +1,8 @@
 // The frame of the pause button around the score, as the window shows it: it is drawn in front of the
-// texts above the board, so it must leave every glyph pixel of the caption above the score and of the
-// combo text uncovered, hold the score's lowest row of digits inside it, and stand apart in colour from
-// the score it surrounds.
+// texts above the board, so it must leave every glyph pixel of the caption above the score, of the score
+// however many digits it has, and of the combo text uncovered, run under the score's lowest row of
+// digits, and stand apart in colour from the score it surrounds. The combo text, taller than the score
+// it stands in for, never shares a row of the window with the caption.
 #include "Board.h"
 #include "Frames.h"
 #include "GameFixture.h"
@@ -111,30 +112,35 @@ protected:
         return std::sqrt(r * r + g * g + bl * bl);
     }
 
-    /// The caption and the text in the frame are whole, and the frame holds the text's lowest row.
-    static void expectWhole(MainScene& scene, quarrow::Text& inside, const char* insideName) {
+    /// The caption shows whole.
+    static void expectCaptionWhole(MainScene& scene) {
+        Mask frame = frameOf(scene);
+        Mask caption = glyphsOf(scene, *scene.tapToPauseText);
+        ASSERT_FALSE(caption.empty()) << "the caption shows";
+        EXPECT_EQ(covered(caption, frame), 0) << "caption \"" << scene.tapToPauseText->get_text() << "\"";
+    }
+
+    /// The text in the frame is whole, and the frame runs under its lowest row, past both ends of it.
+    static void expectInTray(MainScene& scene, quarrow::Text& inside, const char* insideName) {
         Mask frame = frameOf(scene);
         ASSERT_FALSE(frame.empty()) << "the button draws";
-        Mask caption = glyphsOf(scene, *scene.tapToPauseText);
         Mask text = glyphsOf(scene, inside);
-        ASSERT_FALSE(caption.empty());
         ASSERT_FALSE(text.empty());
-        EXPECT_EQ(covered(caption, frame), 0) << "caption \"" << scene.tapToPauseText->get_text() << "\"";
         EXPECT_EQ(covered(text, frame), 0) << insideName << " \"" << inside.get_text() << "\"";
 
-        // The lowest row of the text has the frame on its left, on its right and below it.
         int row = text.lowestRow();
         int left = 1 << 20, right = -1;
         for (auto [x, y] : text.points)
             if (y == row) left = std::min(left, x), right = std::max(right, x);
-        bool onLeft = false, onRight = false, below = false;
+        bool pastLeft = false, pastRight = false, below = false;
         int middle = (left + right) / 2;
         for (auto [x, y] : frame.points) {
-            if (y == row && x < left) onLeft = true;
-            if (y == row && x > right) onRight = true;
-            if (x == middle && y > row) below = true;
+            if (y <= row) continue;
+            if (x < left) pastLeft = true;
+            if (x > right) pastRight = true;
+            if (x == middle) below = true;
         }
-        EXPECT_TRUE(onLeft && onRight && below) << insideName << "'s lowest row lies inside the frame";
+        EXPECT_TRUE(pastLeft && pastRight && below) << "the frame runs under " << insideName << "'s lowest row";
     }
 };
 
@@ -142,7 +148,8 @@ TEST_F(ScoreFrameTest, InPlayTheCaptionAndTheScoreAreWholeAndTheScoreStandsApart
     auto scene = startGame<ArrivedScene>();
     scene->score = 188;
     wait(1.0);
-    expectWhole(*scene, *scene->scoreText, "score");
+    expectCaptionWhole(*scene);
+    expectInTray(*scene, *scene->scoreText, "score");
     for (int palette = 0; palette <= Main::numPalettes; ++palette) {
         SCOPED_TRACE(palette);
         Main::palette = palette;
@@ -157,7 +164,22 @@ TEST_F(ScoreFrameTest, InPlayTheCaptionAndTheScoreAreWholeAndTheScoreStandsApart
     }
 }
 
-TEST_F(ScoreFrameTest, AFourChainsComboTextIsWhole) {
+TEST_F(ScoreFrameTest, ScoresOfFiveAndMoreDigitsAreWhole) {
+    // From five digits on the score is wider than the frame; its lowest row still lies above the tray.
+    auto scene = startGame<ArrivedScene>();
+    wait(1.0);
+    for (int score : {88888, 22222, 44444, 100000, 7777777, 1000000000}) {
+        SCOPED_TRACE(score);
+        scene->score = score;
+        step();
+        Mask frame = frameOf(*scene);
+        Mask digits = glyphsOf(*scene, *scene->scoreText);
+        ASSERT_FALSE(digits.empty());
+        EXPECT_EQ(covered(digits, frame), 0) << "digit pixels under the frame";
+    }
+}
+
+TEST_F(ScoreFrameTest, AFourChainsComboTextIsWholeAndClearOfTheCaptionWhichComesBackAfterIt) {
     auto scene = startGame<ArrivedScene>();
     wait(0.6);
     // Four standing pieces side by side whose neighbouring numbers differ by one: one chain.
@@ -172,7 +194,21 @@ TEST_F(ScoreFrameTest, AFourChainsComboTextIsWhole) {
         step();
     ASSERT_EQ(scene->comboText->get_text(), "4 combo\n+16");
     step(); // laid out
-    expectWhole(*scene, *scene->comboText, "combo");
+    expectInTray(*scene, *scene->comboText, "combo");
+
+    // The combo's first line reaches up to the caption's line: whatever of the caption shows lies above
+    // the combo text's highest row.
+    Mask combo = glyphsOf(*scene, *scene->comboText);
+    Mask caption = glyphsOf(*scene, *scene->tapToPauseText);
+    int comboTop = 1 << 20;
+    for (auto [x, y] : combo.points)
+        comboTop = std::min(comboTop, y);
+    EXPECT_LT(caption.lowestRow(), comboTop) << "caption rows down to " << caption.lowestRow()
+                                              << ", combo rows from " << comboTop;
+
+    wait(2.8); // the combo's 2.5 s and the cover's fade
+    ASSERT_EQ(scene->scoreText->get_alpha(), 1) << "the score is back";
+    expectCaptionWhole(*scene);
 }
 
 TEST_F(ScoreFrameTest, AtGameOverTheBestScoreLineIsWhole) {
@@ -189,7 +225,8 @@ TEST_F(ScoreFrameTest, AtGameOverTheBestScoreLineIsWhole) {
     ASSERT_TRUE(scene->gameIsOver);
     wait(0.7);
     ASSERT_EQ(scene->tapToPauseText->get_text(), "previous best: 57");
-    expectWhole(*scene, *scene->scoreText, "score");
+    expectCaptionWhole(*scene);
+    expectInTray(*scene, *scene->scoreText, "score");
 }
 
 } // namespace

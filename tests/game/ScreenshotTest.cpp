@@ -2,9 +2,9 @@
 // matched and offered pieces and the score, and the screens around it (title, tutorial, the title after
 // a pause, the game-over panel) in a dark palette and in the light one. The frames are checked for the
 // palette's colours where the layout puts them; with TESSOLIN_SCREENSHOTS set to a folder, they are also
-// written there (splash.png, play.png, and <screen>-palette<n>.png). The documentation's pictures are
-// made so, from the build folder:
-//   TESSOLIN_SCREENSHOTS=<repository>/docs/screenshots tests/test_game --gtest_filter='ScreenshotTest.*'
+// written there (splash.png, play.png, and <screen>-palette<n>.png); a relative folder is taken from
+// where the test binary was started. The documentation's pictures are made so, from the repository:
+//   TESSOLIN_SCREENSHOTS=docs/screenshots build/ci/tests/test_game --gtest_filter='ScreenshotTest.*'
 
 #include "Board.h"
 #include "Frames.h"
@@ -86,6 +86,20 @@ TEST_F(ScreenshotTest, TheSplash) {
             if ((frame->getPixel(x, y) & 0xFFFFFF) == static_cast<std::uint32_t>(Main::highlightColor)) ++picture;
     EXPECT_GT(picture, 50) << "the picture is drawn in the highlight colour";
     keep("splash.png");
+}
+
+TEST_F(ScreenshotTest, AFolderNamedRelativelyIsTakenFromWhereTheTestsWereStarted) {
+    // The program moves into its own folder as it starts; a folder named from elsewhere must still be
+    // the one the caller meant. The splash, the cheapest picture, is taken by a second run of this binary.
+    std::filesystem::path started = root / "started here";
+    std::filesystem::create_directories(started);
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string command = "cd '" + started.string() +
+                          "' && env -u GTEST_OUTPUT -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS "
+                          "TESSOLIN_SCREENSHOTS=shots '" +
+                          self.string() + "' --gtest_filter=ScreenshotTest.TheSplash >run.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(started / "run.log");
+    EXPECT_TRUE(std::filesystem::is_regular_file(started / "shots" / "splash.png"));
 }
 
 TEST_F(ScreenshotTest, ABoardInPlay) {

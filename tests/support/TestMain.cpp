@@ -1,14 +1,32 @@
 // The entry of every test executable. It sets the headless environment before any test runs, so that
 // a test binary started by hand behaves as it does under CTest and never touches the real save folder,
-// and resets every static after the last test, as the program does as it ends.
+// anchors a relative screenshot folder where the binary was started, and resets every static after the
+// last test, as the program does as it ends.
 #include "app/ApplicationMain.h"
 #include "engine/Globals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The program moves into its own folder as it starts, so a relative folder for the screenshots is made
+// absolute against the folder the tests were started in, before anything moves.
+void anchorScreenshotFolder() {
+    const char* folder = std::getenv("TESSOLIN_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (!error) ::setenv("TESSOLIN_SCREENSHOTS", absolute.c_str(), 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    anchorScreenshotFolder();
     // Headless drivers unless the caller chose others (a developer may want to watch a test).
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -28,6 +28,7 @@ BUTTON_LIP = 13
 BUTTON_RADIUS = 46
 STROKE = 14            # the outline weight of the icons (7 px at scale 1)
 FRAME_STROKE = 7       # the pause frame's tray, thin enough to fit between the score and the board
+TRAY_TOP = 248         # the tray's highest ink on its canvas, below the score's digits and their blur
 FRAME_LEVEL = 0.6      # the tray's grey: a shade of the score's colour, apart from it in every palette
 
 
@@ -42,28 +43,27 @@ def draw_small_plate(ctx):
 
 
 def draw_pause_frame(ctx):
-    """A tray under the score: a bar below the digits whose ends curve up beside them.
+    """A tray under the score: a shallow dish across the canvas, lowest in the middle.
 
-    The frame is drawn in front of the texts above the board, so every part of it keeps off them: the
-    caption above the score stays clear of it entirely, and the combo text, whose first line is wider
-    than the frame, only reaches down to where the posts begin. The digits end at about y 242 of this
-    canvas and the window shows the frame scaled down to a quarter with a soft filter, so the bar sits
-    at the canvas's foot, on the board's top edge, where its blur stays off the digits. The tray is a
-    mid grey so that, tinted like the score, it shows a darker shade of the score's colour in every
-    palette."""
+    The frame is drawn in front of the texts above the board, so every part of it keeps off them. A score
+    of five digits or more is wider than the frame (ten digits nearly fill the window), so nothing of the
+    tray may rise beside the digits: all of it lies below their lowest row. The digits end at about y 242
+    of this canvas and the window shows the frame scaled down to a quarter with a soft filter, so the tray
+    keeps its ink below TRAY_TOP, at the canvas's foot, on the board's top edge, where its blur stays off
+    the digits; its ends turn up no higher than that. The tray is a mid grey so that, tinted like the
+    score, it shows a darker shade of the score's colour in every palette."""
     ctx.set_line_width(FRAME_STROKE)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     half = FRAME_STROKE / 2
     left, right = INSET + 2 + half, 400 - INSET - 2 - half
-    bottom, top, r = 252.5, 173, 34
+    ends, middle = TRAY_TOP + half, 258 - half
     grey(ctx, FRAME_LEVEL)
-    ctx.move_to(left, top)
-    ctx.line_to(left, bottom - r)
-    ctx.arc_negative(left + r, bottom - r, r, math.pi, math.pi / 2)
-    ctx.line_to(right - r, bottom)
-    ctx.arc_negative(right - r, bottom - r, r, math.pi / 2, 0)
-    ctx.line_to(right, top)
+    # One arc through both ends and the middle: a quadratic curve whose control point lies twice as deep
+    # as the middle does.
+    ctx.move_to(left, ends)
+    control = 2 * middle - ends
+    ctx.curve_to(left + (200 - left) * 2 / 3, ends + (control - ends) * 2 / 3,
+                 right - (right - 200) * 2 / 3, ends + (control - ends) * 2 / 3, right, ends)
     ctx.stroke()
 
 
