@@ -287,7 +287,8 @@ void Renderer::signBatch(const DrawBatch& batch, const Matrix& matrix, double al
                          bool forceSmooth) {
     std::uint64_t sum = _signature;
     const BitmapData* texture = batch.texture.get();
-    sum = mixInto(sum, reinterpret_cast<std::uintptr_t>(texture));
+    // By serial, not address: a picture made where a freed one lived is another picture.
+    sum = mixInto(sum, texture ? texture->serial() : 0);
     if (texture) {
         sum = mixInto(sum, texture->version());
         sum = mixInto(sum, (static_cast<std::uint64_t>(texture->width()) << 32) |
@@ -699,15 +700,12 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
 }
 
 Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale) {
-    const BitmapData* key = bitmap.get();
+    const std::uint64_t key = bitmap->serial();
     auto it = _textures.find(key);
     if (it != _textures.end()) {
-        const auto& known = it->second.bitmap;
-        bool same = !known.owner_before(bitmap) && !bitmap.owner_before(known);
-        if (!same || bitmap->disposed() || it->second.width != bitmap->width() ||
-            it->second.height != bitmap->height() || it->second.uploadScale < neededScale) {
-            // Another bitmap at a reused address, one that changed size, or one now drawn larger than
-            // its texture holds: start again.
+        if (bitmap->disposed() || it->second.width != bitmap->width() || it->second.height != bitmap->height() ||
+            it->second.uploadScale < neededScale) {
+            // A bitmap that changed size, or one now drawn larger than its texture holds: start again.
             dropTexture(it->second);
             _textures.erase(it);
             it = _textures.end();
@@ -816,7 +814,7 @@ double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix
     // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
     // drawn smoother, not coarser.
     if (Stage::showsTexelByTexel(batch.texture->width(), batch.texture->height(), smooth)) return 1;
-    auto known = _textures.find(batch.texture.get());
+    auto known = _textures.find(batch.texture->serial());
     if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
     double texelsPerPixel =
         textureScaleOf(batch.vertices, matrix, batch.texture->width(), batch.texture->height());

@@ -124,7 +124,8 @@ private:
                            const SDL_Color& color, const float* uv);
 
     SDL_Renderer* _renderer;
-    std::unordered_map<const BitmapData*, CachedTexture> _textures;
+    // By the bitmap's serial: an address may come back for another bitmap.
+    std::unordered_map<std::uint64_t, CachedTexture> _textures;
     FrameStats _stats;
     std::size_t _textureBytes = 0;
     int _targetWidth = 0; ///< of the frame being rendered; 0 when unknown
