@@ -216,7 +216,11 @@ std::uint32_t unpremultiply(std::uint32_t p) {
 Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     _quad.vertices.resize(6);
     SDL_RendererInfo info;
-    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (info.max_texture_width > 0 && info.max_texture_height > 0)
+            largestTexture = std::min(info.max_texture_width, info.max_texture_height);
+    }
     // Screen: src + dst·(1 − src) with the source faded by its alpha; exact for opaque sources.
     _screenBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
                                               SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -743,6 +747,11 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
 }
 
 bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
+    if (failingUploads > 0) {
+        --failingUploads;
+        SDL_SetError("an upload made to fail");
+        return false;
+    }
     int w = 0, h = 0;
     SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
     const bool shrunk = w != bitmap.width() || h != bitmap.height();
