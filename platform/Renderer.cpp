@@ -130,6 +130,12 @@ int textureSide(int side, double scale) {
     return std::clamp(static_cast<int>(std::ceil(side * scale - 1e-9)), 1, side);
 }
 
+// The largest scale at which a width × height picture's texture has no side above largest (0: no limit).
+double scaleToFit(int width, int height, int largest) {
+    if (largest <= 0) return 1;
+    return std::min({1.0, static_cast<double>(largest) / width, static_cast<double>(largest) / height});
+}
+
 // The largest number of target pixels one texel spans in the batch. A tile's two triangles share one
 // mapping, so one triangle in two is looked at.
 double textureScaleOf(const VertexList& vertices, const Matrix& m, int textureWidth, int textureHeight) {
@@ -239,6 +245,8 @@ Renderer::~Renderer() {
 
 void Renderer::renderStage(const Stage& stage) {
     _stats = FrameStats();
+    ++_frame;
+    _texturesPending = false;
     if (SDL_GetRendererOutputSize(_renderer, &_targetWidth, &_targetHeight) != 0)
         _targetWidth = _targetHeight = 0;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -326,7 +334,8 @@ bool Renderer::renderStageIfChanged(const Stage& stage) {
     }
     renderStage(stage);
     _lastSignature = signature;
-    _lastSigned = signable;
+    // A picture missing from the frame for want of its texture is tried again by the frames after it.
+    _lastSigned = signable && !_texturesPending;
     return true;
 }
 
@@ -706,8 +715,13 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
 Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale) {
     const std::uint64_t key = bitmap->serial();
     auto it = _textures.find(key);
+    const bool drawable = !bitmap->disposed() && bitmap->width() > 0 && bitmap->height() > 0;
+    // A picture larger than the renderer's largest texture is shown from one shrunk to fit: asking for
+    // more would fail, and fail again every frame.
+    if (drawable)
+        neededScale = std::min(neededScale, scaleToFit(bitmap->width(), bitmap->height(), largestTexture));
     if (it != _textures.end()) {
-        if (bitmap->disposed() || it->second.width != bitmap->width() || it->second.height != bitmap->height() ||
+        if (!drawable || it->second.width != bitmap->width() || it->second.height != bitmap->height() ||
             it->second.uploadScale < neededScale) {
             // A bitmap that changed size, or one now drawn larger than its texture holds: start again.
             dropTexture(it->second);
@@ -715,35 +729,60 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
             it = _textures.end();
         }
     }
-    if (bitmap->disposed() || bitmap->width() <= 0 || bitmap->height() <= 0) return nullptr;
+    if (!drawable) return nullptr;
     if (it == _textures.end()) {
         CachedTexture cached;
         cached.bitmap = bitmap;
         cached.width = bitmap->width();
         cached.height = bitmap->height();
-        cached.uploadScale = neededScale;
-        int w = textureSide(cached.width, neededScale), h = textureSide(cached.height, neededScale);
-        if (w == cached.width && h == cached.height) cached.uploadScale = 1;
-        SDL_Texture* texture =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!texture) {
-            PLATFORM_TRACE(std::string("Cannot make a texture of ") + std::to_string(w) + "x" +
-                           std::to_string(h) + ": " + SDL_GetError());
-            return nullptr;
-        }
-        cached.texture = texture;
-        cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        _textureBytes += cached.bytes;
-        cached.version = bitmap->version() + 1; // forces the first upload
-        SDL_SetTextureScaleMode(texture, cached.scale);
+        bool whole = textureSide(cached.width, neededScale) == cached.width &&
+                     textureSide(cached.height, neededScale) == cached.height;
+        cached.uploadScale = whole ? 1 : neededScale;
         it = _textures.emplace(key, cached).first;
     }
     CachedTexture& cached = it->second;
-    if (cached.version != bitmap->version()) {
-        uploadTexture(cached, *bitmap);
-        cached.version = bitmap->version();
+    if (!cached.current || cached.version != bitmap->version()) fillTexture(cached, *bitmap);
+    return cached.current ? &cached : nullptr;
+}
+
+// A texture that could not be made or filled is not current: it is drawn neither as the picture it failed
+// to take nor as the one it held before, and frames are drawn until it is, so that it is tried again: the
+// next frame, then after waits that double up to a second's worth of frames. A lasting failure costs a
+// try now and then, not one every frame.
+void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
+    if (cached.failures > 0 && _frame < cached.retryFrame) {
+        _texturesPending = true;
+        return;
     }
-    return &cached;
+    ++_stats.uploads;
+    cached.current = false;
+    if ((cached.texture || makeTexture(cached)) && uploadTexture(cached, bitmap)) {
+        cached.current = true;
+        cached.version = bitmap.version();
+        cached.failures = 0;
+        return;
+    }
+    if (cached.failures == 0) {
+        PLATFORM_TRACE(std::string("Cannot upload a picture of ") + std::to_string(cached.width) + "x" +
+                       std::to_string(cached.height) + ": " + SDL_GetError() + "; it is tried again later.");
+    }
+    constexpr int LONGEST_WAIT = 6; // doublings: 64 frames
+    cached.retryFrame = _frame + (std::uint64_t{1} << std::min(cached.failures, LONGEST_WAIT));
+    ++cached.failures;
+    _texturesPending = true;
+}
+
+bool Renderer::makeTexture(CachedTexture& cached) {
+    const int w = textureSide(cached.width, cached.uploadScale);
+    const int h = textureSide(cached.height, cached.uploadScale);
+    SDL_Texture* texture =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return false;
+    cached.texture = texture;
+    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    _textureBytes += cached.bytes;
+    SDL_SetTextureScaleMode(texture, cached.scale);
+    return true;
 }
 
 bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {

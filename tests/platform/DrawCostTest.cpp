@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override {
         Headless::setRenderEveryStep(false);
+        setTraceSink(nullptr);
         test::SpriteStage::TearDown();
     }
 };
@@ -314,6 +316,8 @@ TEST_F(DrawCost, APictureLargerThanTheLargestTextureIsDrawnFromOneTextureShrunkT
 
 TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
     constexpr std::uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    std::vector<std::string> traces;
+    setTraceSink([&traces](const char*, int, const std::string& message) { traces.push_back(message); });
     auto picture = std::make_shared<BitmapData>(10, 10, true, RED);
     Tilesheet sheet(picture);
     tile(sheet, 0, 0, 1);
@@ -341,6 +345,8 @@ TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
     while (frame()->getPixel32(5, 5) != BLUE && waited < 100)
         ++waited;
     EXPECT_EQ(waited, 11) << "the try at frame 31 succeeds";
+    const std::string said = "Cannot upload a picture of 10x10: an upload made to fail; it is tried again later.";
+    EXPECT_EQ(traces, (std::vector<std::string>{said, said})) << "once for each failure, not for each try";
 }
 
 TEST_F(DrawCost, PicturesNotHeldAreUploadedWithoutBeingKept) {
