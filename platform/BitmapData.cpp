@@ -18,10 +18,10 @@ namespace platform {
 namespace {
 
 constexpr int MAX_SIDE = 16384;
+constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
 // Pictures are made on the asset loader's thread too.
 std::atomic<std::uint64_t> g_nextSerial{1};
-constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
 std::uint32_t alphaOf(std::uint32_t c) {
     return c >> 24;
