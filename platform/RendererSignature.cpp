@@ -32,7 +32,8 @@ bool Renderer::signFrame(const Stage& stage, std::uint64_t& signature) {
     if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) return false;
     _signing = true;
     _signable = true;
-    _signature = mixInto(mixInto(0, stage.color), (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
+    _signature = mixInto(mixInto(0, stage.color),
+                         (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
     Matrix identity;
     for (const auto& child : stage.children()) {
         if (child) renderObject(*child, identity, 1, BlendMode::NORMAL);
@@ -54,8 +55,9 @@ void Renderer::signBatch(const DrawBatch& batch, const Matrix& matrix, double al
                                static_cast<std::uint32_t>(texture->height()));
         sum = mixInto(sum, texture->disposed());
     }
-    sum = mixInto(sum, (static_cast<std::uint64_t>(batch.blend) << 16) | (static_cast<std::uint64_t>(blend) << 8) |
-                           (batch.smooth ? 2u : 0u) | (forceSmooth ? 1u : 0u));
+    sum = mixInto(sum, (static_cast<std::uint64_t>(batch.blend) << 16) |
+                           (static_cast<std::uint64_t>(blend) << 8) | (batch.smooth ? 2u : 0u) |
+                           (forceSmooth ? 1u : 0u));
     for (double v : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty, alpha})
         sum = mixInto(sum, bitsOf(v));
     // Vertices are plain floats: summed up as the words they are made of.

@@ -345,7 +345,8 @@ TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
     while (frame()->getPixel32(5, 5) != BLUE && waited < 100)
         ++waited;
     EXPECT_EQ(waited, 11) << "the try at frame 31 succeeds";
-    const std::string said = "Cannot upload a picture of 10x10: an upload made to fail; it is tried again later.";
+    const std::string said =
+        "Cannot upload a picture of 10x10: an upload made to fail; it is tried again later.";
     EXPECT_EQ(traces, (std::vector<std::string>{said, said})) << "once for each failure, not for each try";
 }
 

@@ -35,7 +35,7 @@ public:
     /// A width × height picture of argb, at the slot's address; throws while the last one lives.
     std::shared_ptr<BitmapData> make(int width, int height, std::uint32_t argb) {
         if (_taken) throw std::logic_error("the slot still holds a live picture");
-        BitmapData* picture = std::construct_at(reinterpret_cast<BitmapData*>(_storage), width, height, true, argb);
+        auto* picture = std::construct_at(reinterpret_cast<BitmapData*>(_storage), width, height, true, argb);
         _taken = true;
         return std::shared_ptr<BitmapData>(picture, [this](BitmapData* dead) {
             std::destroy_at(dead);
@@ -113,14 +113,17 @@ TEST_F(UnchangedFrame, EveryChangeToWhatShowsIsDrawnAndNothingElse) {
         {"shown again", [](UnchangedFrame& f) { f.shape->visible = true; }},
         {"a pixel of a bitmap", [](UnchangedFrame& f) { f.picture->setPixel32(3, 3, 0xFF0000FF); }},
         {"an opaque pixel", [](UnchangedFrame& f) { f.picture->setPixel(4, 3, 0x00FFFF); }},
-        {"a filled rectangle", [](UnchangedFrame& f) { f.picture->fillRect(Rectangle(0, 0, 2, 2), 0xFFFFFF00); }},
+        {"a filled rectangle",
+         [](UnchangedFrame& f) { f.picture->fillRect(Rectangle(0, 0, 2, 2), 0xFFFFFF00); }},
         {"copied pixels",
          [](UnchangedFrame& f) {
              BitmapData source(2, 2, true, 0xFF0000FF);
              f.picture->copyPixels(source, source.rect(), Point(6, 6));
          }},
         {"a colour transform",
-         [](UnchangedFrame& f) { f.picture->colorTransform(Rectangle(0, 4, 8, 2), ColorTransform(0.5, 1, 1, 1)); }},
+         [](UnchangedFrame& f) {
+             f.picture->colorTransform(Rectangle(0, 4, 8, 2), ColorTransform(0.5, 1, 1, 1));
+         }},
         {"a bitmap drawn in",
          [](UnchangedFrame& f) {
              BitmapData source(3, 3, true, 0xFF808080);
