@@ -119,6 +119,9 @@ public:
     /// True when every pixel has the colour of *color (set then): an image filled at its making and
     /// not changed since, whose pixels need not be looked at.
     bool uniformColor(std::uint32_t* color = nullptr) const;
+    /// A number no other picture of this process has had or will have. Caches and "has it changed"
+    /// checks know a picture by it: a picture made where a freed one lived shares its address.
+    std::uint64_t serial() const { return _serial; }
     /// Rises with every change of the pixels.
     std::uint64_t version() const { return _version; }
     /// Marks the image changed after writes through a pointer obtained earlier.
@@ -154,6 +157,7 @@ private:
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;
 
+    const std::uint64_t _serial;
     int _width;
     int _height;
     bool _transparent;

@@ -15,7 +15,8 @@ struct FrameStats {
     /// target pixels; only the parts within the target count. Over the target's area, this is the
     /// frame's overdraw. Summed only by a renderer asked to (Renderer::countsCoverage), 0 otherwise.
     double coveredArea = 0;
-    /// Textures filled from their bitmaps during the frame (made, or changed since they were drawn).
+    /// Tries to fill textures from their bitmaps during the frame (made, drawn larger, or changed since
+    /// they were drawn), failed ones included: a picture uploaded every frame shows here.
     int uploads = 0;
     /// False when the frame would have looked as the one drawn before it and was not drawn again (the
     /// other figures are then those of that earlier frame).

@@ -30,6 +30,7 @@ struct HeadlessState {
     bool frameBehind = false;
     bool renderEveryStep = false;
     bool countCoverage = true; // kept across starts too
+    int largestTexture = 0;    // until shutdown
     // Runs of equal steps are counted from an anchor, so that sixty steps of 1000/60 ms read 1000 ms
     // instead of the 999.99… that adding them up would give.
     double anchorMs = 0;
@@ -79,6 +80,7 @@ void makeTarget(int width, int height) {
     s.renderer = std::make_unique<Renderer>(s.sdl);
     s.renderer->texturesAsDrawn = true;
     s.renderer->countsCoverage = s.countCoverage;
+    if (s.largestTexture > 0) s.renderer->largestTexture = s.largestTexture;
 }
 
 void renderFrame() {
@@ -299,9 +301,20 @@ void Headless::setCoverageCounted(bool on) {
     if (s.renderer) s.renderer->countsCoverage = on;
 }
 
+void Headless::setLargestTexture(int side) {
+    HeadlessState& s = state();
+    s.largestTexture = side;
+    if (s.renderer) s.renderer->largestTexture = side;
+}
+
+void Headless::failUploads(int count) {
+    if (state().renderer) state().renderer->failingUploads = count;
+}
+
 void Headless::shutdown() {
     HeadlessState& s = state();
     dropTarget();
+    s.largestTexture = 0;
     s.runtime.reset();
     s.pending.clear();
     s.stats = FrameStats();

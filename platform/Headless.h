@@ -32,6 +32,12 @@ public:
     /// Whether lastFrameStats sums the area covered (see FrameStats::coveredArea), which costs time on
     /// every triangle; on by default; kept across start and shutdown.
     static void setCoverageCounted(bool on);
+    /// Makes the stage's renderer take side as the largest side of a texture it can make, as on a
+    /// graphics card (SDL's software renderer has no limit); 0 for none. Until shutdown.
+    static void setLargestTexture(int side);
+    /// Tests only: the next count uploads of textures fail, as on a renderer out of texture memory.
+    /// Until shutdown.
+    static void failUploads(int count);
 
     static void mouseMove(double x, double y);
     static void mouseDown(double x, double y, int button = 1);

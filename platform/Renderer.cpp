@@ -3,7 +3,6 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
-#include "platform/TextureScale.h"
 
 #include <algorithm>
 #include <array>
@@ -114,47 +113,6 @@ void collectBounds(const DisplayObject& object, const Matrix& matrix, Bounds& ou
     }
 }
 
-// The texture of a bitmap drawn at most `scale` target pixels per texel is made at the smallest of the
-// sizes 2^(-k/8) of the bitmap's at or above that scale: never coarser than what is drawn, and grown
-// again (from the bitmap) only after a step of an eighth of an octave. A bitmap drawn at nearly its
-// own size keeps every texel.
-double textureLevel(double scale) {
-    if (!(scale > 0)) return 1.0 / 1024; // drawn as nothing: the smallest texture will do
-    if (scale >= 0.9) return 1;
-    double steps = std::floor(-std::log2(scale) * 8);
-    return std::min(1.0, std::max(std::exp2(-steps / 8), 1.0 / 1024));
-}
-
-int textureSide(int side, double scale) {
-    if (scale >= 1) return side;
-    return std::clamp(static_cast<int>(std::ceil(side * scale - 1e-9)), 1, side);
-}
-
-// The largest number of target pixels one texel spans in the batch. A tile's two triangles share one
-// mapping, so one triangle in two is looked at.
-double textureScaleOf(const VertexList& vertices, const Matrix& m, int textureWidth, int textureHeight) {
-    double largest = 0;
-    const std::size_t n = vertices.size() - vertices.size() % 3;
-    for (std::size_t i = 0; i + 2 < n; i += 6) {
-        const Vertex& v0 = vertices[i];
-        const Vertex& v1 = vertices[i + 1];
-        const Vertex& v2 = vertices[i + 2];
-        // Texel and target-space edges from the first corner.
-        double t1x = (v1.u - v0.u) * textureWidth, t1y = (v1.v - v0.v) * textureHeight;
-        double t2x = (v2.u - v0.u) * textureWidth, t2y = (v2.v - v0.v) * textureHeight;
-        double det = t1x * t2y - t2x * t1y;
-        if (!(std::fabs(det) > 1e-12)) continue;
-        double l1x = v1.x - v0.x, l1y = v1.y - v0.y, l2x = v2.x - v0.x, l2y = v2.y - v0.y;
-        double s1x = m.a * l1x + m.c * l1y, s1y = m.b * l1x + m.d * l1y;
-        double s2x = m.a * l2x + m.c * l2y, s2y = m.b * l2x + m.d * l2y;
-        // Where one texel step along u and along v lands.
-        double ux = (s1x * t2y - s2x * t1y) / det, uy = (s1y * t2y - s2y * t1y) / det;
-        double vx = (s2x * t1x - s1x * t2x) / det, vy = (s2y * t1x - s1y * t2x) / det;
-        largest = std::max({largest, std::hypot(ux, uy), std::hypot(vx, vy)});
-    }
-    return std::isfinite(largest) ? largest : 1;
-}
-
 // The area of the triangle abc within [0, w] × [0, h].
 double areaWithin(const float* a, const float* b, const float* c, int w, int h) {
     double minX = std::min({a[0], b[0], c[0]}), maxX = std::max({a[0], b[0], c[0]});
@@ -216,7 +174,11 @@ std::uint32_t unpremultiply(std::uint32_t p) {
 Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
     _quad.vertices.resize(6);
     SDL_RendererInfo info;
-    _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (info.max_texture_width > 0 && info.max_texture_height > 0)
+            largestTexture = std::min(info.max_texture_width, info.max_texture_height);
+    }
     // Screen: src + dst·(1 − src) with the source faded by its alpha; exact for opaque sources.
     _screenBlend = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
                                               SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
@@ -235,6 +197,8 @@ Renderer::~Renderer() {
 
 void Renderer::renderStage(const Stage& stage) {
     _stats = FrameStats();
+    ++_frame;
+    _texturesPending = false;
     if (SDL_GetRendererOutputSize(_renderer, &_targetWidth, &_targetHeight) != 0)
         _targetWidth = _targetHeight = 0;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -248,81 +212,6 @@ void Renderer::renderStage(const Stage& stage) {
     }
     releaseStaleTextures();
     _stats.textureBytes = _textureBytes;
-}
-
-namespace {
-
-// A 64-bit running sum of words, each mixed so that a change anywhere changes the sum.
-std::uint64_t mixInto(std::uint64_t sum, std::uint64_t word) {
-    word *= 0x9E3779B97F4A7C15ull;
-    word ^= word >> 31;
-    sum = (sum ^ word) * 0xBF58476D1CE4E5B9ull;
-    return sum ^ (sum >> 27);
-}
-
-std::uint64_t bitsOf(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-} // namespace
-
-bool Renderer::signFrame(const Stage& stage, std::uint64_t& signature) {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0) return false;
-    _signing = true;
-    _signable = true;
-    _signature = mixInto(mixInto(0, stage.color), (static_cast<std::uint64_t>(w) << 32) | static_cast<std::uint32_t>(h));
-    Matrix identity;
-    for (const auto& child : stage.children()) {
-        if (child) renderObject(*child, identity, 1, BlendMode::NORMAL);
-    }
-    _signing = false;
-    signature = _signature;
-    return _signable;
-}
-
-void Renderer::signBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
-                         bool forceSmooth) {
-    std::uint64_t sum = _signature;
-    const BitmapData* texture = batch.texture.get();
-    sum = mixInto(sum, reinterpret_cast<std::uintptr_t>(texture));
-    if (texture) {
-        sum = mixInto(sum, texture->version());
-        sum = mixInto(sum, (static_cast<std::uint64_t>(texture->width()) << 32) |
-                               static_cast<std::uint32_t>(texture->height()));
-        sum = mixInto(sum, texture->disposed());
-    }
-    sum = mixInto(sum, (static_cast<std::uint64_t>(batch.blend) << 16) | (static_cast<std::uint64_t>(blend) << 8) |
-                           (batch.smooth ? 2u : 0u) | (forceSmooth ? 1u : 0u));
-    for (double v : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty, alpha})
-        sum = mixInto(sum, bitsOf(v));
-    // Vertices are plain floats: summed up as the words they are made of.
-    const std::size_t bytes = batch.vertices.size() * sizeof(Vertex);
-    const auto* raw = reinterpret_cast<const unsigned char*>(batch.vertices.data());
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, raw + i, 8);
-        sum = mixInto(sum, word);
-    }
-    for (; i < bytes; ++i)
-        sum = mixInto(sum, raw[i]);
-    _signature = mixInto(sum, batch.vertices.size());
-}
-
-bool Renderer::renderStageIfChanged(const Stage& stage) {
-    std::uint64_t signature = 0;
-    bool signable = signFrame(stage, signature);
-    if (signable && _lastSigned && signature == _lastSignature) {
-        _stats.redrawn = false;
-        return false;
-    }
-    renderStage(stage);
-    _lastSignature = signature;
-    _lastSigned = signable;
-    return true;
 }
 
 void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, double alpha,
@@ -698,110 +587,6 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
     drawBitmap(shown, Matrix(1, 0, 0, 1, x0, y0), alpha, blend, false);
 }
 
-Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale) {
-    const BitmapData* key = bitmap.get();
-    auto it = _textures.find(key);
-    if (it != _textures.end()) {
-        const auto& known = it->second.bitmap;
-        bool same = !known.owner_before(bitmap) && !bitmap.owner_before(known);
-        if (!same || bitmap->disposed() || it->second.width != bitmap->width() ||
-            it->second.height != bitmap->height() || it->second.uploadScale < neededScale) {
-            // Another bitmap at a reused address, one that changed size, or one now drawn larger than
-            // its texture holds: start again.
-            dropTexture(it->second);
-            _textures.erase(it);
-            it = _textures.end();
-        }
-    }
-    if (bitmap->disposed() || bitmap->width() <= 0 || bitmap->height() <= 0) return nullptr;
-    if (it == _textures.end()) {
-        CachedTexture cached;
-        cached.bitmap = bitmap;
-        cached.width = bitmap->width();
-        cached.height = bitmap->height();
-        cached.uploadScale = neededScale;
-        int w = textureSide(cached.width, neededScale), h = textureSide(cached.height, neededScale);
-        if (w == cached.width && h == cached.height) cached.uploadScale = 1;
-        SDL_Texture* texture =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!texture) {
-            PLATFORM_TRACE(std::string("Cannot make a texture of ") + std::to_string(w) + "x" +
-                           std::to_string(h) + ": " + SDL_GetError());
-            return nullptr;
-        }
-        cached.texture = texture;
-        cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        _textureBytes += cached.bytes;
-        cached.version = bitmap->version() + 1; // forces the first upload
-        SDL_SetTextureScaleMode(texture, cached.scale);
-        it = _textures.emplace(key, cached).first;
-    }
-    CachedTexture& cached = it->second;
-    if (cached.version != bitmap->version()) {
-        uploadTexture(cached, *bitmap);
-        cached.version = bitmap->version();
-    }
-    return &cached;
-}
-
-bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
-    int w = 0, h = 0;
-    SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
-    const bool shrunk = w != bitmap.width() || h != bitmap.height();
-    bool ok = false;
-    std::uint32_t color = 0;
-    if (bitmap.uniformColor(&color)) {
-        // One colour, made a band of rows at a time rather than as a whole picture.
-        if (shrunk) color = shrinkByArea(&color, 1, 1, 1, 1)[0];
-        const int band = std::min(h, 64);
-        std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(band), color);
-        ok = true;
-        for (int y = 0; ok && y < h; y += band) {
-            SDL_Rect area{0, y, w, std::min(band, h - y)};
-            ok = SDL_UpdateTexture(cached.texture, &area, rows.data(), w * 4) == 0;
-        }
-        return ok;
-    }
-    // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
-    // not hold are decoded a band of rows at a time for this upload alone, never as a whole picture.
-    if (!texturesAsDrawn) bitmap.pixels();
-    if (shrunk) {
-        AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
-        bitmap.withRows(
-            [&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
-        const std::vector<std::uint32_t> small = shrink.finish();
-        ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
-    } else {
-        ok = true;
-        bitmap.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
-            SDL_Rect area{0, firstRow, w, rowCount};
-            ok = ok && SDL_UpdateTexture(cached.texture, &area, rows, w * 4) == 0;
-        });
-    }
-    // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
-    if (ok && texturesAsDrawn) bitmap.releasePixels();
-    return ok;
-}
-
-void Renderer::dropTexture(CachedTexture& cached) {
-    if (cached.texture) SDL_DestroyTexture(cached.texture);
-    cached.texture = nullptr;
-    _textureBytes -= cached.bytes;
-    cached.bytes = 0;
-}
-
-void Renderer::releaseStaleTextures() {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        auto alive = it->second.bitmap.lock();
-        if (!alive || alive->disposed()) {
-            dropTexture(it->second);
-            it = _textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 Rectangle Renderer::contentBounds(const DisplayObject& object, const Matrix& matrix) {
     Bounds b;
     collectBounds(object, matrix, b);
@@ -809,19 +594,7 @@ Rectangle Renderer::contentBounds(const DisplayObject& object, const Matrix& mat
     return Rectangle(b.minX, b.minY, b.maxX - b.minX, b.maxY - b.minY);
 }
 
-// ---- Texture sizes and frame statistics ----
-
-double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const {
-    // A picture drawn without smoothing shows its texels themselves, which a small one keeps. A large
-    // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
-    // drawn smoother, not coarser.
-    if (Stage::showsTexelByTexel(batch.texture->width(), batch.texture->height(), smooth)) return 1;
-    auto known = _textures.find(batch.texture.get());
-    if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
-    double texelsPerPixel =
-        textureScaleOf(batch.vertices, matrix, batch.texture->width(), batch.texture->height());
-    return textureLevel(texelsPerPixel);
-}
+// ---- Frame statistics ----
 
 void Renderer::countTriangles(const float* xy, int xyStride, int count) {
     ++_stats.drawCalls;

@@ -1,9 +1,10 @@
 // Draws the display list onto an SDL renderer: one SDL_RenderGeometry call per DrawBatch, with the
 // batch's texture, blend mode and filtering. Textures are made from BitmapData on first use and kept
-// per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped). A renderer of the
-// stage makes each texture at the size it is drawn (shrunk by area once, grown again only when drawn
-// larger) and lets the bitmap free pixels it can decode again. Private to the platform layer: the
-// window loop, the headless harness and BitmapData::draw share it.
+// per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped); none is larger
+// than the renderer can make, and one whose upload failed is not drawn until a later try succeeds. A
+// renderer of the stage makes each texture at the size it is drawn (shrunk by area once, grown again
+// only when drawn larger) and lets the bitmap free pixels it can decode again. Private to the platform
+// layer: the window loop, the headless harness and BitmapData::draw share it.
 #pragma once
 
 #include "platform/DisplayObject.h"
@@ -65,6 +66,11 @@ public:
     /// Whether frameStats sums the area the triangles cover, a cost on every triangle that drawing
     /// does not need: off by default (the window), on for the headless stage, whose readers ask for it.
     bool countsCoverage = false;
+    /// The largest side of a texture this renderer can make; 0 for no limit. Read from SDL (its
+    /// software renderer has none); the headless harness may lower it to stand for a graphics card's.
+    int largestTexture = 0;
+    /// Tests only: this many of the uploads to come fail, as on a renderer out of texture memory.
+    int failingUploads = 0;
     /// False on SDL's software renderer: see Stage::partialQuadsExact.
     bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.
@@ -82,7 +88,11 @@ private:
         /// The texture's size over the bitmap's (1: every texel).
         double uploadScale = 1;
         std::size_t bytes = 0; ///< of the texture
+        /// The texture holds the bitmap at version, whole: it may be drawn.
+        bool current = false;
         std::uint64_t version = 0;
+        int failures = 0;             ///< tries to make or fill the texture that failed in a row
+        std::uint64_t retryFrame = 0; ///< after failures, the frame of the next try
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     };
@@ -94,6 +104,8 @@ private:
                    bool forceSmooth);
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale);
     double neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const;
+    void fillTexture(CachedTexture& cached, BitmapData& bitmap);
+    bool makeTexture(CachedTexture& cached);
     bool uploadTexture(CachedTexture& cached, BitmapData& bitmap);
     void dropTexture(CachedTexture& cached);
     void countTriangles(const float* xy, int xyStride, int count);
@@ -124,9 +136,13 @@ private:
                            const SDL_Color& color, const float* uv);
 
     SDL_Renderer* _renderer;
-    std::unordered_map<const BitmapData*, CachedTexture> _textures;
+    // By the bitmap's serial: an address may come back for another bitmap.
+    std::unordered_map<std::uint64_t, CachedTexture> _textures;
     FrameStats _stats;
     std::size_t _textureBytes = 0;
+    std::uint64_t _frame = 0; ///< frames rendered by renderStage
+    // Whether a texture the frame drew from is not current (its upload failed or waits to be tried again).
+    bool _texturesPending = false;
     int _targetWidth = 0; ///< of the frame being rendered; 0 when unknown
     int _targetHeight = 0;
     // Scratch arrays for the vertex data handed to SDL, kept to avoid allocating per frame.

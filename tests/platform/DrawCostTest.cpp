@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -36,7 +38,11 @@ protected:
         sheet.drawTiles(sprite->graphics(), record, true,
                         Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_ALPHA);
     }
-
+    void TearDown() override {
+        Headless::setRenderEveryStep(false);
+        setTraceSink(nullptr);
+        test::SpriteStage::TearDown();
+    }
 };
 
 /// A width × height picture of one-pixel black and white columns, decoded from PNG as assets are.
@@ -267,6 +273,87 @@ TEST_F(DrawCost, ATextureDrawnSmallIsMadeAtTheDrawnSizeAndThePictureKeepsItsPixe
     stats = Headless::lastFrameStats();
     EXPECT_LE(stats.textureBytes, 218u * 218u * 4u);
     EXPECT_GE(stats.textureBytes, 200u * 200u * 4u);
+}
+
+TEST_F(DrawCost, ATextureIsUploadedWhenMadeChangedOrDrawnLargerAndNotEveryFrame) {
+    Headless::setRenderEveryStep(true); // every frame drawn, so that each reads its own uploads
+    auto picture = decodedStripes(400, 400);
+    Tilesheet sheet(picture);
+    auto drawAt = [&](double scale) {
+        sprite->graphics().clear();
+        tile(sheet, 0, 0, scale);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int uploads;
+    };
+    const Case cases[] = {
+        {"made, drawn small", [&] { drawAt(0.25); }, 1},
+        {"drawn again", [] {}, 0},
+        {"drawn larger", [&] { drawAt(0.5); }, 1},
+        {"drawn larger, again", [] {}, 0},
+        {"drawn small again", [&] { drawAt(0.25); }, 0},
+        {"a pixel changed", [&] { picture->setPixel32(0, 0, WHITE); }, 1},
+        {"moved", [&] { sprite->x = 3; }, 0},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        frame();
+        EXPECT_EQ(Headless::lastFrameStats().uploads, c.uploads) << c.what;
+    }
+}
+
+TEST_F(DrawCost, APictureLargerThanTheLargestTextureIsDrawnFromOneTextureShrunkToFit) {
+    Headless::setRenderEveryStep(true);
+    Headless::setLargestTexture(64);
+    Tilesheet sheet(std::make_shared<BitmapData>(200, 100, true, 0xFF3366CC));
+    tile(sheet, 0, 0, 0.5);
+    auto shown = frame();
+    EXPECT_EQ(shown->getPixel32(0, 0), 0xFF3366CCu);
+    EXPECT_EQ(shown->getPixel32(99, 49), 0xFF3366CCu);
+    EXPECT_EQ(shown->getPixel32(99, 50), BLACK);
+    FrameStats stats = Headless::lastFrameStats();
+    EXPECT_EQ(stats.uploads, 1);
+    EXPECT_EQ(stats.textureBytes, 64u * 32u * 4u);
+    frame();
+    EXPECT_EQ(Headless::lastFrameStats().uploads, 0) << "the next frame";
+}
+
+TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
+    constexpr std::uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    std::vector<std::string> traces;
+    setTraceSink([&traces](const char*, int, const std::string& message) { traces.push_back(message); });
+    auto picture = std::make_shared<BitmapData>(10, 10, true, RED);
+    Tilesheet sheet(picture);
+    tile(sheet, 0, 0, 1);
+    EXPECT_EQ(frame()->getPixel32(5, 5), RED);
+
+    // The texture is left neither showing the old picture nor taken for the new one.
+    picture->fillRect(picture->rect(), GREEN);
+    Headless::failUploads(1);
+    EXPECT_EQ(frame()->getPixel32(5, 5), BLACK) << "the failed frame";
+    EXPECT_EQ(Headless::lastFrameStats().uploads, 1);
+    EXPECT_EQ(frame()->getPixel32(5, 5), GREEN) << "the next frame tries again";
+    EXPECT_EQ(Headless::lastFrameStats().uploads, 1);
+
+    // A lasting failure is tried after 1, 2, 4, 8… frames, not every frame.
+    picture->fillRect(picture->rect(), BLUE);
+    Headless::failUploads(1000);
+    int tries = 0;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(frame()->getPixel32(5, 5), BLACK) << "frame " << i;
+        tries += Headless::lastFrameStats().uploads;
+    }
+    EXPECT_EQ(tries, 5) << "frames 0, 1, 3, 7 and 15";
+    Headless::failUploads(0);
+    int waited = 0;
+    while (frame()->getPixel32(5, 5) != BLUE && waited < 100)
+        ++waited;
+    EXPECT_EQ(waited, 11) << "the try at frame 31 succeeds";
+    const std::string said =
+        "Cannot upload a picture of 10x10: an upload made to fail; it is tried again later.";
+    EXPECT_EQ(traces, (std::vector<std::string>{said, said})) << "once for each failure, not for each try";
 }
 
 TEST_F(DrawCost, PicturesNotHeldAreUploadedWithoutBeingKept) {

@@ -99,10 +99,10 @@ bool AtlasData::outsideView(const platform::Rectangle& rect, double x, double y,
 void AtlasData::writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
                             double d, double red, double green, double blue, double alpha,
                             std::optional<bool> smooth) {
-    // A tile that cannot show costs nothing: not even the switch to this texture.
+    // Shown or not, the tile ends the run of the texture before it: what shows stays in order.
+    activate();
     if (_flagAlpha && !(alpha > 0)) return;
     if (outsideView(rect, x, y, a, b, c, d)) return;
-    activate();
     bool smoothed = smooth.value_or(Atlas::smooth);
     std::vector<double>& batch = smoothed ? _smoothData : _data;
     int& index = smoothed ? _smoothDataIndex : _dataIndex;

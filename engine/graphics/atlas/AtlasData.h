@@ -2,8 +2,9 @@
 // their atlas regions; at any moment only the active texture holds tiles, and activating another one
 // first draws the active one's batches (plain, then smoothed) into the sprite of the scene being
 // rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
-// that cannot show (alpha 0, or wholly outside the stage) are not queued; each texture knows which of
-// its blocks show anything, so that regions can leave their transparent margins out.
+// that cannot show (alpha 0, or wholly outside the stage) are not queued, though they activate their
+// texture as any tile does; each texture knows which of its blocks show anything, so that regions can
+// leave their transparent margins out.
 #pragma once
 
 #include "engine/graphics/atlas/OpaqueBlocks.h"
@@ -68,6 +69,11 @@ public:
     virtual std::shared_ptr<AtlasRegion> createRegion(const platform::Rectangle& rect);
     /// Draws and empties both batches (plain, then smoothed) into the target scene's sprite.
     virtual void flush();
+    /// Makes this the active texture, first drawing what the one active before holds (nothing when this
+    /// one is active already), as queuing a tile does. A tile that cannot show is not queued but does
+    /// this too: otherwise leaving it out could put its texture's later plain tiles under the smoothed
+    /// ones queued before it.
+    void activate();
     /// Queues a tile with the transform a, b, c, d placed at (tx, ty). The layer is not used: tiles
     /// are drawn in the order they are queued. smooth defaults to Atlas::smooth.
     virtual void prepareTileMatrix(const platform::Rectangle& rect, int layer, double tx, double ty, double a,
@@ -153,7 +159,6 @@ public:
     static const std::unordered_map<std::string, std::shared_ptr<AtlasData>>& pool() { return _dataPool; }
 
 private:
-    void activate();
     double* reserveRecord(std::vector<double>& batch, int index);
     int recordLength() const { return 10 + (_flagRGB ? 3 : 0) + (_flagAlpha ? 1 : 0); }
     void writeRecord(const platform::Rectangle& rect, double x, double y, double a, double b, double c,

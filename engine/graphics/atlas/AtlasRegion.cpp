@@ -81,16 +81,23 @@ bool hasSize(double a, double b, double c, double d) {
 
 } // namespace
 
-// A tile drawn at no size, or of a wholly transparent rectangle, shows nothing and is not queued. A
-// trimmed tile keeps a margin around the part that shows, wide enough for filtering to fade out in: a
-// texel, and two of the stage's pixels' worth of texels, since the renderer may hold the texture shrunk
-// to the drawn size. A picture the renderer shows texel by texel (unsmoothed, and kept whole) needs
-// only the texel. Beyond that margin the whole rectangle draws nothing, so the picture is the same.
+// A tile drawn at no size, or of a wholly transparent rectangle, shows nothing and is not queued; it still
+// activates the texture, as a tile that shows would (see AtlasData::activate). A trimmed tile keeps a margin
+// around the part that shows, wide enough for filtering to fade out in: a texel, and two of the stage's
+// pixels' worth of texels, since the renderer may hold the texture shrunk to the drawn size. A picture the
+// renderer shows texel by texel (unsmoothed, and kept whole) needs only the texel. Beyond that margin the
+// whole rectangle draws nothing, so the picture is the same.
 void AtlasRegion::queue(double tx, double ty, double a, double b, double c, double d, int layer, double red,
                         double green, double blue, double alpha, std::optional<bool> smooth) {
-    if (!hasSize(a, b, c, d)) return;
+    if (!hasSize(a, b, c, d)) {
+        _parent->activate();
+        return;
+    }
     const platform::Rectangle& part = shown();
-    if (!(part.width > 0 && part.height > 0)) return;
+    if (!(part.width > 0 && part.height > 0)) {
+        _parent->activate();
+        return;
+    }
     if (!AtlasData::trimsTiles()) {
         _parent->prepareTileMatrix(_rect, layer, tx, ty, a, b, c, d, red, green, blue, alpha, smooth);
         return;

@@ -1,10 +1,12 @@
 // Hardware drawing spends nothing on what cannot show: a graphic at alpha 0, scaled to nothing, wholly
-// transparent or wholly off the stage queues no tile; and where the renderer draws cut quads exactly, a
-// picture with transparent margins is drawn as the part of it that shows, with the same pixels as the
-// whole picture at every scale, turn and mirroring, for images, strip frames and turned atlas regions.
+// transparent or wholly off the stage queues no tile, yet ends the run of the texture before it as a shown
+// tile would, so that leaving it out changes nothing that shows; and where the renderer draws cut quads
+// exactly, a picture with transparent margins is drawn as the part of it that shows, with the same pixels as
+// the whole picture at every scale, turn and mirroring, for images, strip frames and turned atlas regions.
 #include "GraphicsTestSupport.h"
 
 #include "engine/Engine.h"
+#include "engine/graphics/Graphiclist.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Spritemap.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -251,6 +253,44 @@ TEST_F(DrawOnlyWhatShows, GraphicsThatCannotShowQueueNoTile) {
         c.set(*image);
         frameOf(image, c.x, c.y);
         EXPECT_EQ(platform::Headless::lastFrameStats().triangles, c.triangles) << c.what;
+    }
+}
+
+TEST_F(DrawOnlyWhatShows, ATileThatCannotShowEndsTheRunOfItsTextureAsAShownOneWould) {
+    start();
+    // Texture A holds a red cell and a green one. Green, unsmoothed, is drawn over red, smoothed, with a
+    // tile of texture B between them. Within one run of A the plain tiles are drawn before the smoothed
+    // ones, so green shows on top only because B's tile ends the first run, shown or not.
+    constexpr std::uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    auto cells = std::make_shared<BitmapData>(8, 4, true, RED);
+    cells->fillRect(platform::Rectangle(4, 0, 4, 4), GREEN);
+    auto a = AtlasData::create(cells);
+    struct Case {
+        const char* what;
+        double x;
+        std::uint32_t fill;
+        std::function<void(Image&)> set;
+    };
+    const Case cases[] = {
+        {"shown beside them", 30, BLUE, [](Image&) {}},
+        {"at alpha 0", 0, BLUE, [](Image& i) { i.set_alpha(0); }},
+        {"off the stage", 100, BLUE, [](Image&) {}},
+        {"wholly transparent", 0, 0x00000000, [](Image&) {}},
+        {"scaled to nothing", 0, BLUE, [](Image& i) { i.set_scale(0); }},
+    };
+    for (const Case& c : cases) {
+        auto red = std::make_shared<Image>(ImageType(a->createRegion(platform::Rectangle(0, 0, 4, 4))));
+        red->smooth = true;
+        red->set_scale(5);
+        auto other = std::make_shared<Image>(ImageType(std::make_shared<BitmapData>(4, 4, true, c.fill)));
+        other->set_x(c.x);
+        c.set(*other);
+        auto green = std::make_shared<Image>(ImageType(a->createRegion(platform::Rectangle(4, 0, 4, 4))));
+        green->smooth = false;
+        green->set_scale(5);
+        auto list = std::make_shared<Graphiclist>(std::vector<std::shared_ptr<Graphic>>{red, other, green});
+        auto frame = frameOf(list, 10, 10);
+        EXPECT_EQ(frame->getPixel32(20, 20), GREEN) << "B's tile " << c.what;
     }
 }
 

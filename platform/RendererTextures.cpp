@@ -1,0 +1,216 @@
+// The textures of the renderer: one per bitmap drawn, made at the size it is drawn (by a stage's renderer)
+// and never larger than the renderer can make, filled from the bitmap when made, grown or changed, and
+// dropped when the bitmap dies or is disposed. A texture whose making or filling failed is not drawn, and
+// is tried again at widening intervals.
+#include "platform/Renderer.h"
+
+#include "platform/Lib.h"
+#include "platform/Stage.h"
+#include "platform/TextureScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// The texture of a bitmap drawn at most `scale` target pixels per texel is made at the smallest of the
+// sizes 2^(-k/8) of the bitmap's at or above that scale: never coarser than what is drawn, and grown
+// again (from the bitmap) only after a step of an eighth of an octave. A bitmap drawn at nearly its
+// own size keeps every texel.
+double textureLevel(double scale) {
+    if (!(scale > 0)) return 1.0 / 1024; // drawn as nothing: the smallest texture will do
+    if (scale >= 0.9) return 1;
+    double steps = std::floor(-std::log2(scale) * 8);
+    return std::min(1.0, std::max(std::exp2(-steps / 8), 1.0 / 1024));
+}
+
+int textureSide(int side, double scale) {
+    if (scale >= 1) return side;
+    return std::clamp(static_cast<int>(std::ceil(side * scale - 1e-9)), 1, side);
+}
+
+// The largest scale at which a width × height picture's texture has no side above largest (0: no limit).
+double scaleToFit(int width, int height, int largest) {
+    if (largest <= 0) return 1;
+    return std::min({1.0, static_cast<double>(largest) / width, static_cast<double>(largest) / height});
+}
+
+// The largest number of target pixels one texel spans in the batch. A tile's two triangles share one
+// mapping, so one triangle in two is looked at.
+double textureScaleOf(const VertexList& vertices, const Matrix& m, int textureWidth, int textureHeight) {
+    double largest = 0;
+    const std::size_t n = vertices.size() - vertices.size() % 3;
+    for (std::size_t i = 0; i + 2 < n; i += 6) {
+        const Vertex& v0 = vertices[i];
+        const Vertex& v1 = vertices[i + 1];
+        const Vertex& v2 = vertices[i + 2];
+        // Texel and target-space edges from the first corner.
+        double t1x = (v1.u - v0.u) * textureWidth, t1y = (v1.v - v0.v) * textureHeight;
+        double t2x = (v2.u - v0.u) * textureWidth, t2y = (v2.v - v0.v) * textureHeight;
+        double det = t1x * t2y - t2x * t1y;
+        if (!(std::fabs(det) > 1e-12)) continue;
+        double l1x = v1.x - v0.x, l1y = v1.y - v0.y, l2x = v2.x - v0.x, l2y = v2.y - v0.y;
+        double s1x = m.a * l1x + m.c * l1y, s1y = m.b * l1x + m.d * l1y;
+        double s2x = m.a * l2x + m.c * l2y, s2y = m.b * l2x + m.d * l2y;
+        // Where one texel step along u and along v lands.
+        double ux = (s1x * t2y - s2x * t1y) / det, uy = (s1y * t2y - s2y * t1y) / det;
+        double vx = (s2x * t1x - s1x * t2x) / det, vy = (s2y * t1x - s1y * t2x) / det;
+        largest = std::max({largest, std::hypot(ux, uy), std::hypot(vx, vy)});
+    }
+    return std::isfinite(largest) ? largest : 1;
+}
+
+} // namespace
+
+Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale) {
+    const std::uint64_t key = bitmap->serial();
+    auto it = _textures.find(key);
+    const bool drawable = !bitmap->disposed() && bitmap->width() > 0 && bitmap->height() > 0;
+    // A picture larger than the renderer's largest texture is shown from one shrunk to fit: asking for
+    // more would fail, and fail again every frame.
+    if (drawable)
+        neededScale = std::min(neededScale, scaleToFit(bitmap->width(), bitmap->height(), largestTexture));
+    if (it != _textures.end()) {
+        if (!drawable || it->second.width != bitmap->width() || it->second.height != bitmap->height() ||
+            it->second.uploadScale < neededScale) {
+            // A bitmap that changed size, or one now drawn larger than its texture holds: start again.
+            dropTexture(it->second);
+            _textures.erase(it);
+            it = _textures.end();
+        }
+    }
+    if (!drawable) return nullptr;
+    if (it == _textures.end()) {
+        CachedTexture cached;
+        cached.bitmap = bitmap;
+        cached.width = bitmap->width();
+        cached.height = bitmap->height();
+        bool whole = textureSide(cached.width, neededScale) == cached.width &&
+                     textureSide(cached.height, neededScale) == cached.height;
+        cached.uploadScale = whole ? 1 : neededScale;
+        it = _textures.emplace(key, cached).first;
+    }
+    CachedTexture& cached = it->second;
+    if (!cached.current || cached.version != bitmap->version()) fillTexture(cached, *bitmap);
+    return cached.current ? &cached : nullptr;
+}
+
+// A texture that could not be made or filled is not current: it is drawn neither as the picture it failed
+// to take nor as the one it held before, and frames are drawn until it is, so that it is tried again: the
+// next frame, then after waits that double up to a second's worth of frames. A lasting failure costs a
+// try now and then, not one every frame.
+void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
+    if (cached.failures > 0 && _frame < cached.retryFrame) {
+        _texturesPending = true;
+        return;
+    }
+    ++_stats.uploads;
+    cached.current = false;
+    if ((cached.texture || makeTexture(cached)) && uploadTexture(cached, bitmap)) {
+        cached.current = true;
+        cached.version = bitmap.version();
+        cached.failures = 0;
+        return;
+    }
+    if (cached.failures == 0) {
+        PLATFORM_TRACE(std::string("Cannot upload a picture of ") + std::to_string(cached.width) + "x" +
+                       std::to_string(cached.height) + ": " + SDL_GetError() + "; it is tried again later.");
+    }
+    constexpr int LONGEST_WAIT = 6; // doublings: 64 frames
+    cached.retryFrame = _frame + (std::uint64_t{1} << std::min(cached.failures, LONGEST_WAIT));
+    ++cached.failures;
+    _texturesPending = true;
+}
+
+bool Renderer::makeTexture(CachedTexture& cached) {
+    const int w = textureSide(cached.width, cached.uploadScale);
+    const int h = textureSide(cached.height, cached.uploadScale);
+    SDL_Texture* texture =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture) return false;
+    cached.texture = texture;
+    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    _textureBytes += cached.bytes;
+    SDL_SetTextureScaleMode(texture, cached.scale);
+    return true;
+}
+
+bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
+    if (failingUploads > 0) {
+        --failingUploads;
+        SDL_SetError("an upload made to fail");
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
+    const bool shrunk = w != bitmap.width() || h != bitmap.height();
+    bool ok = false;
+    std::uint32_t color = 0;
+    if (bitmap.uniformColor(&color)) {
+        // One colour, made a band of rows at a time rather than as a whole picture.
+        if (shrunk) color = shrinkByArea(&color, 1, 1, 1, 1)[0];
+        const int band = std::min(h, 64);
+        std::vector<std::uint32_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(band), color);
+        ok = true;
+        for (int y = 0; ok && y < h; y += band) {
+            SDL_Rect area{0, y, w, std::min(band, h - y)};
+            ok = SDL_UpdateTexture(cached.texture, &area, rows.data(), w * 4) == 0;
+        }
+        return ok;
+    }
+    // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
+    // not hold are decoded a band of rows at a time for this upload alone, never as a whole picture.
+    if (!texturesAsDrawn) bitmap.pixels();
+    if (shrunk) {
+        AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
+        bitmap.withRows(
+            [&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
+        const std::vector<std::uint32_t> small = shrink.finish();
+        ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
+    } else {
+        ok = true;
+        bitmap.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
+            SDL_Rect area{0, firstRow, w, rowCount};
+            ok = ok && SDL_UpdateTexture(cached.texture, &area, rows, w * 4) == 0;
+        });
+    }
+    // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
+    if (ok && texturesAsDrawn) bitmap.releasePixels();
+    return ok;
+}
+
+void Renderer::dropTexture(CachedTexture& cached) {
+    if (cached.texture) SDL_DestroyTexture(cached.texture);
+    cached.texture = nullptr;
+    _textureBytes -= cached.bytes;
+    cached.bytes = 0;
+}
+
+void Renderer::releaseStaleTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        auto alive = it->second.bitmap.lock();
+        if (!alive || alive->disposed()) {
+            dropTexture(it->second);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+double Renderer::neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const {
+    // A picture drawn without smoothing shows its texels themselves, which a small one keeps. A large
+    // one drawn small would hold megabytes of texels that never show; it is shrunk like any other,
+    // drawn smoother, not coarser.
+    if (Stage::showsTexelByTexel(batch.texture->width(), batch.texture->height(), smooth)) return 1;
+    auto known = _textures.find(batch.texture->serial());
+    if (known != _textures.end() && known->second.uploadScale >= 1) return 1;
+    double texelsPerPixel =
+        textureScaleOf(batch.vertices, matrix, batch.texture->width(), batch.texture->height());
+    return textureLevel(texelsPerPixel);
+}
+
+} // namespace platform
