@@ -15,19 +15,14 @@ namespace platform {
 
 namespace {
 
-struct Fault {
-    std::optional<AtomicWriteStep> step;
-    int error = EIO;
-};
-
-Fault& fault() {
-    static Fault instance;
-    return instance;
+std::function<int(AtomicWriteStep)>& stepHook() {
+    static std::function<int(AtomicWriteStep)> hook;
+    return hook;
 }
 
 // The injected error of a step, or 0.
 int injected(AtomicWriteStep step) {
-    return fault().step == step ? fault().error : 0;
+    return stepHook() ? stepHook()(step) : 0;
 }
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path, int error) {
@@ -118,7 +113,12 @@ void syncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 void AtomicFile::injectFault(std::optional<AtomicWriteStep> step, int error) {
-    fault() = Fault{step, error};
+    if (!step) return onStep(nullptr);
+    onStep([failing = *step, error](AtomicWriteStep at) { return at == failing ? error : 0; });
+}
+
+void AtomicFile::onStep(std::function<int(AtomicWriteStep)> hook) {
+    stepHook() = std::move(hook);
 }
 
 void AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {

@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-/// The steps of AtomicFile::write, named so that tests can make one of them fail.
+/// The steps of AtomicFile::write, named so that tests can make one of them fail or stop the writer there.
 enum class AtomicWriteStep { CreateFolder, CreateTemporary, Write, Sync, Rename };
 
 class AtomicFile {
@@ -30,6 +31,10 @@ public:
     /// Tests only: makes step fail with the error number error in every later write; nullopt
     /// removes the fault.
     static void injectFault(std::optional<AtomicWriteStep> step, int error = EIO);
+    /// Tests only: hook runs as each step of every later write begins, so that a test can stop or kill
+    /// the writer there; an answer other than 0 makes the step fail with that error number. An empty
+    /// hook, like injectFault(nullopt), removes it.
+    static void onStep(std::function<int(AtomicWriteStep)> hook);
 };
 
 } // namespace platform
