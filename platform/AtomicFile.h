@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe whole-file replacement for the platform's stored files. A
 // replacement is written to a temporary file beside the target, synced to disk and renamed over the
-// target, so that at every moment the target holds either its old or its new content in full.
+// target, so that at every moment the target holds either its old or its new content in full. A writer
+// killed mid-write leaves its temporary file behind; the next write of the same target removes it.
 #pragma once
 
 #include <cerrno>
@@ -22,6 +23,8 @@ public:
     /// file of a name no other writer uses (path + ".tmp-" + a unique suffix), so writers racing on one
     /// path each replace it whole. On failure the temporary file is removed, path is left as it was, and
     /// std::runtime_error is thrown with a message naming the step, the file and the system's error.
+    /// Temporary files of path that writers killed mid-write left are removed first; one whose writer
+    /// still runs (and holds its lock) is kept.
     static void write(const std::filesystem::path& path, std::string_view bytes);
 
     /// The whole content of path; nullopt when the file does not exist. Throws std::runtime_error
