@@ -1,18 +1,20 @@
 // Whole-file reads and crash-safe whole-file replacement for the platform's stored files. A
 // replacement is written to a temporary file beside the target, synced to disk and renamed over the
-// target, so that at every moment the target holds either its old or its new content in full.
+// target, so that at every moment the target holds either its old or its new content in full. A writer
+// killed mid-write leaves its temporary file behind; the next write of the same target removes it.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-/// The steps of AtomicFile::write, named so that tests can make one of them fail.
+/// The steps of AtomicFile::write, named so that tests can make one of them fail or stop the writer there.
 enum class AtomicWriteStep { CreateFolder, CreateTemporary, Write, Sync, Rename };
 
 class AtomicFile {
@@ -21,6 +23,8 @@ public:
     /// file of a name no other writer uses (path + ".tmp-" + a unique suffix), so writers racing on one
     /// path each replace it whole. On failure the temporary file is removed, path is left as it was, and
     /// std::runtime_error is thrown with a message naming the step, the file and the system's error.
+    /// Temporary files of path that writers killed mid-write left are removed first; one whose writer
+    /// still runs (and holds its lock) is kept.
     static void write(const std::filesystem::path& path, std::string_view bytes);
 
     /// The whole content of path; nullopt when the file does not exist. Throws std::runtime_error
@@ -30,6 +34,10 @@ public:
     /// Tests only: makes step fail with the error number error in every later write; nullopt
     /// removes the fault.
     static void injectFault(std::optional<AtomicWriteStep> step, int error = EIO);
+    /// Tests only: hook runs as each step of every later write begins, so that a test can stop or kill
+    /// the writer there; an answer other than 0 makes the step fail with that error number. An empty
+    /// hook, like injectFault(nullopt), removes it.
+    static void onStep(std::function<int(AtomicWriteStep)> hook);
 };
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace platform {
@@ -21,12 +23,21 @@ bool ownAndPrivate(const std::filesystem::path& folder) {
 } // namespace
 
 std::filesystem::path privateFolder(const std::filesystem::path& wanted) {
+    std::string refused;
     if (::mkdir(wanted.c_str(), 0700) == 0 || errno == EEXIST) {
         if (ownAndPrivate(wanted)) return wanted;
+        refused = wanted.string() + " is not a private folder of this user";
+    } else {
+        int error = errno;
+        refused = "cannot make " + wanted.string() + ": " + std::strerror(error);
     }
     // Someone else's folder, a link or a file stands at the name: the stores go to a folder of our own.
-    std::string pattern = wanted.string() + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    const std::string unique = wanted.string() + "-XXXXXX";
+    std::string pattern = unique;
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        int error = errno;
+        throw std::runtime_error(refused + "; cannot make " + unique + ": " + std::strerror(error));
+    }
     PLATFORM_TRACE("Not using " + wanted.string() + ", which is not a private folder of this user; using " +
                    pattern);
     return pattern;

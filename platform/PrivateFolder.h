@@ -8,7 +8,8 @@
 namespace platform {
 
 /// wanted when it is, or can be made, such a folder (made with mode 0700); else a new folder named
-/// after it with a unique ending, made for this call. Empty when no folder can be made at all.
+/// after it with a unique ending, made for this call. Throws std::runtime_error naming both places
+/// and why neither served when no folder can be made at all.
 std::filesystem::path privateFolder(const std::filesystem::path& wanted);
 
 } // namespace platform

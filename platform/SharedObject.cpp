@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <pwd.h>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,23 +43,41 @@ bool isAbsolute(const char* folder) {
     return folder && folder[0] == '/';
 }
 
+// Set by tests: the temporary folder of a system whose user database gives the user no home.
+std::optional<std::filesystem::path>& noHomeTemporaryFolder() {
+    static std::optional<std::filesystem::path> folder;
+    return folder;
+}
+
+std::filesystem::path temporaryFolder() {
+    if (noHomeTemporaryFolder()) return *noHomeTemporaryFolder();
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    return ec || !temporary.is_absolute() ? "/tmp" : temporary;
+}
+
 // The user's home, or a folder of the user's own under the temporary folder when no home is known;
 // never a relative path, which would put the stores in whatever folder the program runs from.
 std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
     if (isAbsolute(home)) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir))
-        return entry->pw_dir;
-    std::error_code ec;
-    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-    if (ec || !temporary.is_absolute()) temporary = "/tmp";
+    if (!noHomeTemporaryFolder()) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir))
+            return entry->pw_dir;
+    }
     // Anyone may make folders there: a folder at the name that is not this user's own is not used, and the
     // one used instead is kept for the rest of the run, so that every store of the run lands in it.
-    static std::filesystem::path fallback;
-    std::filesystem::path wanted = temporary / ("home-" + std::to_string(::getuid()));
-    if (fallback.empty() || fallback.parent_path() != wanted.parent_path()) fallback = privateFolder(wanted);
     // Without any folder of our own, stores are not written rather than written where others can reach.
-    return fallback.empty() ? std::filesystem::path("/dev/null/no-private-folder") : fallback;
+    static std::filesystem::path fallback;
+    std::filesystem::path wanted = temporaryFolder() / ("home-" + std::to_string(::getuid()));
+    if (fallback.empty() || fallback.parent_path() != wanted.parent_path()) {
+        try {
+            fallback = privateFolder(wanted);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(std::string("no save folder could be made: ") + error.what());
+        }
+    }
+    return fallback;
 }
 
 std::filesystem::path badCopyOf(const std::filesystem::path& path) {
@@ -90,10 +109,20 @@ std::map<std::string, FileStamp>& reportedDamage() {
     return reported;
 }
 
+// Whether message has not been traced before in this run.
+bool unreported(const std::string& message) {
+    static std::set<std::string> reported;
+    return reported.insert(message).second;
+}
+
 } // namespace
 
 SharedObject::SharedObject(const Key&, std::string name, std::filesystem::path path)
     : _name(std::move(name)), _path(std::move(path)) {}
+
+void SharedObject::injectNoHome(std::optional<std::filesystem::path> temporaryFolder) {
+    noHomeTemporaryFolder() = std::move(temporaryFolder);
+}
 
 std::filesystem::path SharedObject::storageFolder() {
     std::filesystem::path folder;
@@ -108,15 +137,29 @@ std::filesystem::path SharedObject::storageFolder() {
 }
 
 std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, const std::string& localPath) {
-    std::filesystem::path path = storageFolder();
     std::string relative = localPath + "/" + name + ".sol";
-    appendParts(path, relative, relative);
-    auto object = std::make_shared<SharedObject>(Key{}, name, std::move(path));
+    std::filesystem::path inFolder;
+    appendParts(inFolder, relative, relative);
+    std::filesystem::path folder;
+    std::string noFolder;
+    try {
+        folder = storageFolder();
+    } catch (const std::runtime_error& error) {
+        noFolder = error.what();
+    }
+    auto object = std::make_shared<SharedObject>(Key{}, name, noFolder.empty() ? folder / inFolder : "");
+    object->_noFolder = std::move(noFolder);
     object->readFile();
     return object;
 }
 
 void SharedObject::readFile() {
+    if (!_noFolder.empty()) {
+        // Nothing is known about the store's data, so it is not called damaged.
+        std::string message = "Could not open SharedObject " + _name + ": " + _noFolder;
+        if (unreported(message)) PLATFORM_TRACE(message);
+        return;
+    }
     try {
         std::optional<std::string> text = AtomicFile::read(_path, MAX_FILE_SIZE);
         if (!text || text->empty()) return;
@@ -152,6 +195,7 @@ void SharedObject::keepUnreadable() {
 
 bool SharedObject::flush(int) {
     try {
+        if (!_noFolder.empty()) throw std::runtime_error(_noFolder);
         std::string text = Serializer::run(data);
         if (text.size() > MAX_FILE_SIZE)
             throw std::runtime_error("the data takes " + std::to_string(text.size()) + " bytes, more than " +
@@ -169,6 +213,7 @@ bool SharedObject::flush(int) {
 void SharedObject::clear() {
     data.clear();
     _unreadable = false;
+    if (!_noFolder.empty()) return;
     std::error_code ec;
     std::filesystem::remove(_path, ec);
     if (ec) PLATFORM_TRACE("Could not delete SharedObject " + _name + ": " + ec.message());

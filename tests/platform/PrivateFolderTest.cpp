@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -63,6 +64,50 @@ TEST_F(PrivateFolderTest, AFolderOfTheUsersOwnIsMadeOrTakenAndAnythingElseIsLeft
             EXPECT_EQ(got.filename().string().rfind(wanted.filename().string() + "-", 0), 0u) << got;
         }
     }
+}
+
+TEST_F(PrivateFolderTest, WhenNoFolderCanBeMadeTheErrorSaysWhereItTriedAndWhy) {
+    writeFile(root / "file", "x");
+    fs::create_directories(root / "readOnly");
+    fs::create_directories(root / "readOnlyTaken");
+    fs::create_directory_symlink(root, root / "readOnlyTaken" / "home-7");
+    for (const char* folder : {"readOnly", "readOnlyTaken"})
+        ::chmod((root / folder).c_str(), 0555);
+    // Root may write anywhere: only a file in the way stops it.
+    const bool permissionsBind = ::access((root / "readOnly").c_str(), W_OK) != 0;
+    auto wanted = [&](const char* parent) { return (root / parent / "home-7").string(); };
+    struct Case {
+        const char* parent;
+        std::string error;
+        bool stopsThisUser;
+    };
+    const Case cases[] = {
+        {"file",
+         "cannot make " + wanted("file") + ": Not a directory; cannot make " + wanted("file") +
+             "-XXXXXX: Not a directory",
+         true},
+        {"readOnly",
+         "cannot make " + wanted("readOnly") + ": Permission denied; cannot make " + wanted("readOnly") +
+             "-XXXXXX: Permission denied",
+         permissionsBind},
+        {"readOnlyTaken",
+         wanted("readOnlyTaken") + " is not a private folder of this user; cannot make " +
+             wanted("readOnlyTaken") + "-XXXXXX: Permission denied",
+         permissionsBind},
+    };
+    for (const Case& c : cases) {
+        if (!c.stopsThisUser) continue;
+        SCOPED_TRACE(c.parent);
+        try {
+            fs::path got = platform::privateFolder(wanted(c.parent));
+            ADD_FAILURE() << "made " << got;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+    }
+    for (const char* folder : {"readOnly", "readOnlyTaken"})
+        ::chmod((root / folder).c_str(), 0755);
+    EXPECT_EQ(readFile(root / "file"), "x");
 }
 
 TEST_F(PrivateFolderTest, AFolderOfAnotherUserIsNotTaken) {

@@ -75,6 +75,41 @@ TEST_F(SharedObjectTest, WithoutAUsableDataHomeOrHomeTheUsersOwnFolderIsUsedNeve
     ::setenv("HOME", oldHome.c_str(), 1);
 }
 
+// No data home, no home and nowhere to make a folder under the temporary folder: a file stands where its
+// folder should be, which stops root as well as a user. Nothing there is damaged, and nothing is touched.
+TEST_F(SharedObjectTest, WithoutAnyFolderToSaveInTheStoreSaysSoNotThatItIsDamaged) {
+    writeFile(root / "tmp", "a file, not a folder");
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    SharedObject::injectNoHome(root / "tmp");
+    const std::string tried = (root / "tmp" / ("home-" + std::to_string(::getuid()))).string();
+    const std::string why = "no save folder could be made: cannot make " + tried +
+                            ": Not a directory; cannot make " + tried + "-XXXXXX: Not a directory";
+
+    testing::internal::CaptureStdout();
+    auto store = SharedObject::getLocal("Quarrow/save");
+    SharedObject::getLocal("Quarrow/save");
+    std::string opened = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(store->data.empty());
+    store->data.set("score", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(store->flush());
+    store->clear();
+    std::string saved = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+    EXPECT_NE(opened.find("Could not open SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
+        << opened;
+    EXPECT_NE(saved.find("Could not write SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
+        << saved;
+    for (const std::string& trace : {opened, saved}) {
+        EXPECT_EQ(trace.find("unserialize"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find(".bad"), std::string::npos) << trace;
+    }
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"tmp"});
+    EXPECT_EQ(readFile(root / "tmp"), "a file, not a folder");
+}
+
 TEST_F(SharedObjectTest, FlushWritesTheTextAndCreatesFolders) {
     auto store = SharedObject::getLocal("Quarrow/save");
     EXPECT_TRUE(store->data.empty());

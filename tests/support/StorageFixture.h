@@ -1,10 +1,11 @@
 // A fresh per-user storage folder for tests of stored files: XDG_DATA_HOME points at a new temporary
 // folder for the life of the fixture, the package is set so that stores land in a known place, and
-// the folder is removed afterwards.
+// the folder is removed afterwards; HOME and the injected faults are restored too.
 #pragma once
 
 #include "platform/AtomicFile.h"
 #include "platform/Lib.h"
+#include "platform/SharedObject.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,15 +25,15 @@ protected:
         root = pattern;
         const char* old = std::getenv("XDG_DATA_HOME");
         if (old) oldXdg = old;
+        if (const char* home = std::getenv("HOME")) oldHome = home;
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
         platform::Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0");
     }
     void TearDown() override {
         platform::AtomicFile::injectFault(std::nullopt);
-        if (oldXdg)
-            ::setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
+        platform::SharedObject::injectNoHome(std::nullopt);
+        restore("XDG_DATA_HOME", oldXdg);
+        restore("HOME", oldHome);
         std::error_code ec;
         std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(root, ec);
@@ -52,6 +53,15 @@ protected:
 
     std::filesystem::path root;
     std::optional<std::string> oldXdg;
+    std::optional<std::string> oldHome;
+
+private:
+    static void restore(const char* variable, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(variable, value->c_str(), 1);
+        else
+            ::unsetenv(variable);
+    }
 };
 
 } // namespace test
