@@ -30,14 +30,6 @@ protected:
     void TearDown() override { resetGlobals(); }
 };
 
-/// The largest difference between neighbouring samples of one side of stereo frames.
-float largestStep(const std::vector<float>& stereo) {
-    float largest = 0;
-    for (std::size_t i = 2; i < stereo.size(); ++i)
-        largest = std::max(largest, std::fabs(stereo[i] - stereo[i - 2]));
-    return largest;
-}
-
 /// Where the loudest sample of stereo frames lies.
 std::size_t loudestSample(const std::vector<float>& stereo) {
     std::size_t loudest = 0;
@@ -118,7 +110,7 @@ TEST_F(SoundFade, AStopAndAVolumeChangeRampOverTenMilliseconds) {
 TEST_F(SoundFade, MusicStoppedOrSilencedAtItsLoudestStepsNoMoreThanItsOwnLargestStep) {
     const std::vector<std::uint8_t> bytes = test::sourceFile("assets/audio/title.ogg");
     const std::vector<float> decoded = decodeSound(bytes);
-    const float ownStep = largestStep(decoded);
+    const float ownStep = test::largestStep(decoded);
     const std::size_t loudest = loudestSample(decoded);
     ASSERT_GT(std::fabs(decoded[loudest]), 10 * ownStep) << "a cut there steps far beyond the music's own";
     auto music = Sound::fromBytes(bytes, "title.ogg", true);
@@ -134,7 +126,7 @@ TEST_F(SoundFade, MusicStoppedOrSilencedAtItsLoudestStepsNoMoreThanItsOwnLargest
             channel->set_soundTransform(SoundTransform(0));
         std::vector<float> after = Audio::mix(1024);
         heard.insert(heard.end(), after.begin(), after.end());
-        EXPECT_LE(largestStep(heard), ownStep);
+        EXPECT_LE(test::largestStep(heard), ownStep);
         for (std::size_t i = 2 * TEN_MS; i < after.size(); ++i)
             ASSERT_EQ(after[i], 0) << "silent 10 ms after, at " << i / 2;
         channel->stop();
