@@ -121,7 +121,8 @@ double MainScene::musicLevel() const {
 // The new track's first sample is heard at the level the frame update gives the music, which is that of
 // the camera move when one has just started: played louder, it would be heard so until the next frame
 // lowers it, a pop. The old track fades out by itself as it stops.
-void MainScene::switchMusic(const std::shared_ptr<quarrow::Sfx>& from, const std::shared_ptr<quarrow::Sfx>& to) {
+void MainScene::switchMusic(const std::shared_ptr<quarrow::Sfx>& from,
+                            const std::shared_ptr<quarrow::Sfx>& to) {
     if (from) from->stop();
     if (to && !to->get_playing()) to->loop(musicLevel(), 0);
 }

@@ -10,7 +10,6 @@ namespace {
 // Frames a streamed voice decodes at a time.
 constexpr int STREAM_CHUNK = 1024;
 
-
 // A sample of the summed voices as written out: unchanged up to the threshold, then bent along
 // t + (1 − t)·(1 − 1 / (1 + u)), with u the excess in units of the room above t. The bend starts with the
 // slope of the straight part and flattens towards full scale, so a loud sum is squeezed instead of cut
@@ -33,6 +32,7 @@ class Mixer::GainRamp {
 public:
     explicit GainRamp(Gains gains) : _from(gains), _to(gains) {}
 
+    /// True while heading for new gains.
     bool running() const { return _done < RAMP_FRAMES; }
     /// Frames until the ramp arrives.
     int framesLeft() const { return RAMP_FRAMES - _done; }

@@ -1,10 +1,10 @@
 // The mixer: the voices that play, each one sound read on from a start frame with a left and a right
 // gain, summed in float and passed once through a soft limiter when written out. A voice is heard from
 // its first frame at the gains it starts with; new gains, and a stop, are reached along a ramp of 10 ms
-// instead, since a step in a sounding wave clicks (a stopped voice fades out unseen by the API). Whoever drives the audio
-// (the device's thread, the clock, a test) calls render(); the main thread starts, stops and retunes voices
-// and collects the completed ones. One mutex guards it all, and nothing slow (opening or freeing a decoder)
-// happens while it is held. Private to the platform.
+// instead, since a step in a sounding wave clicks (a stopped voice fades out unseen by the API). Whoever
+// drives the audio (the device's thread, the clock, a test) calls render(); the main thread starts, stops
+// and retunes voices and collects the completed ones. One mutex guards it all, and nothing slow (opening
+// or freeing a decoder) happens while it is held. Private to the platform.
 #pragma once
 
 #include "platform/AudioDecoder.h"

@@ -73,7 +73,8 @@ TEST_F(MusicSwitchTest, NewGamePauseAndQuitSwitchTheMusicWithoutAPop) {
     const float themeStep = ownLargestStep("theme.ogg");
     auto scene = openAtTitle();
     ASSERT_TRUE(Sounds::titleTheme->get_playing());
-    EXPECT_EQ(Sounds::titleTheme->get_volume(), 1) << "with no camera move yet, the title's music plays in full";
+    EXPECT_EQ(Sounds::titleTheme->get_volume(), 1)
+        << "with no camera move yet, the title's music plays in full";
 
     {
         SCOPED_TRACE("new game");
