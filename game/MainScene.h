@@ -16,6 +16,7 @@ namespace quarrow {
 class Image;
 class MultiVarTween;
 class NumTween;
+class Sfx;
 class Spritemap;
 class Text;
 class VarTween;
@@ -381,6 +382,8 @@ public:
 
     /// The camera tween's progress; not a number before the first camera move.
     double cameraPercent() const;
+    /// The volume the frame update gives the music now: the camera's progress, or 1 before any move.
+    double musicLevel() const;
     /// The offered piece stored under key, when its two numbers are both 1 to 9.
     static std::optional<OfferedPiece> readOfferedPiece(const std::string& key);
     /// The stored deal list, when it is an array of at most 32 whole numbers 1 to 9 that deals whole
@@ -415,6 +418,8 @@ private:
     void keepSwitchesInStep();
     void applyGroupVolumes();
     void moveCamera(double x, double y);
+    /// Stops from and, unless it plays already, loops to from musicLevel().
+    void switchMusic(const std::shared_ptr<quarrow::Sfx>& from, const std::shared_ptr<quarrow::Sfx>& to);
     void tapFlipIcons();
     void offerFlip();
     void buildBoard();

@@ -97,12 +97,11 @@ void MainScene::moveToGame() {
 
 void MainScene::moveToTitle(bool tween, bool save) {
     cameraIsAtTitle = true;
-    if (Sounds::theme) Sounds::theme->stop();
-    if (Sounds::titleTheme && !Sounds::titleTheme->get_playing()) Sounds::titleTheme->loop(1, 0);
     if (tween)
         moveCamera(0, TITLE_Y);
     else
         QRW::screen->set_y(TITLE_Y);
+    switchMusic(Sounds::theme, Sounds::titleTheme); // after the move has started: see switchMusic
     if (!save) return;
     // A finished game is not kept: storing its board only to clear it again would write the store twice.
     if (gameIsOver) {
@@ -112,6 +111,20 @@ void MainScene::moveToTitle(bool tween, bool save) {
     }
     saveGame();
     showResumeButton(true);
+}
+
+double MainScene::musicLevel() const {
+    double percent = cameraPercent();
+    return std::isnan(percent) ? 1 : percent;
+}
+
+// The new track's first sample is heard at the level the frame update gives the music, which is that of
+// the camera move when one has just started: played louder, it would be heard so until the next frame
+// lowers it, a pop. The old track fades out by itself as it stops.
+void MainScene::switchMusic(const std::shared_ptr<quarrow::Sfx>& from,
+                            const std::shared_ptr<quarrow::Sfx>& to) {
+    if (from) from->stop();
+    if (to && !to->get_playing()) to->loop(musicLevel(), 0);
 }
 
 void MainScene::moveToTutorial(bool tween) {

@@ -210,8 +210,8 @@ void MainScene::reset(bool hideFirstPieces) {
     savedVPiece = readOfferedPiece("currentVPiece");
     savedHPiece = readOfferedPiece("currentHPiece");
 
-    if (Sounds::titleTheme) Sounds::titleTheme->stop();
-    if (Sounds::theme && !Sounds::theme->get_playing()) Sounds::theme->loop(1, 0);
+    // A camera move that comes with the new game has started already and gives the play's music its level.
+    switchMusic(Sounds::titleTheme, Sounds::theme);
 
     updateEntityColors();
     updateBoard(false);

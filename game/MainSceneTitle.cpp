@@ -247,8 +247,8 @@ void MainScene::turnTutorialPage() {
 void MainScene::checkTitleButtons() {
     if (titleNewGameButton->complete) nullCurrentSave();
     if (titleNewGameButton->complete || titleResumeGameButton->complete) {
+        moveToGame(); // first, so that the play's music starts at the move's level (switchMusic)
         reset();
-        moveToGame();
     }
     if (titleSfxMuteButton->complete) {
         Sounds::sfxIsMuted = !Sounds::sfxIsMuted;

@@ -10,15 +10,6 @@ namespace {
 // Frames a streamed voice decodes at a time.
 constexpr int STREAM_CHUNK = 1024;
 
-void addScaled(float* out, const float* in, std::int64_t frames, Gains gains) {
-    const float left = gains.left;
-    const float right = gains.right;
-    for (std::int64_t i = 0; i < frames; ++i) {
-        out[2 * i] += in[2 * i] * left;
-        out[2 * i + 1] += in[2 * i + 1] * right;
-    }
-}
-
 // A sample of the summed voices as written out: unchanged up to the threshold, then bent along
 // t + (1 − t)·(1 − 1 / (1 + u)), with u the excess in units of the room above t. The bend starts with the
 // slope of the straight part and flattens towards full scale, so a loud sum is squeezed instead of cut
@@ -35,6 +26,55 @@ float softLimit(float x) {
 
 } // namespace
 
+// The gains of a voice. A new setting is reached along a straight line over RAMP_FRAMES frames, as a
+// step in the gain of a sounding wave is heard as a click; a voice starts at its gains at once.
+class Mixer::GainRamp {
+public:
+    explicit GainRamp(Gains gains) : _from(gains), _to(gains) {}
+
+    /// True while heading for new gains.
+    bool running() const { return _done < RAMP_FRAMES; }
+    /// Frames until the ramp arrives.
+    int framesLeft() const { return RAMP_FRAMES - _done; }
+    /// The gains of the last frame mixed.
+    Gains now() const {
+        if (!running()) return _to;
+        float t = static_cast<float>(_done) / RAMP_FRAMES;
+        return {_from.left + (_to.left - _from.left) * t, _from.right + (_to.right - _from.right) * t};
+    }
+    /// Heads for gains from where the ramp stands now.
+    void retarget(Gains gains) {
+        _from = now();
+        _to = gains;
+        _done = 0;
+    }
+    /// Moves on by frames that are not heard.
+    void skip(std::int64_t frames) {
+        _done = static_cast<int>(std::min<std::int64_t>(RAMP_FRAMES, _done + frames));
+    }
+    /// Adds in, scaled by the gains of each frame, to out (both interleaved stereo).
+    void addScaled(float* out, const float* in, std::int64_t frames) {
+        std::int64_t i = 0;
+        for (; i < frames && running(); ++i) {
+            ++_done;
+            Gains gains = now();
+            out[2 * i] += in[2 * i] * gains.left;
+            out[2 * i + 1] += in[2 * i + 1] * gains.right;
+        }
+        const float left = _to.left;
+        const float right = _to.right;
+        for (; i < frames; ++i) {
+            out[2 * i] += in[2 * i] * left;
+            out[2 * i + 1] += in[2 * i + 1] * right;
+        }
+    }
+
+private:
+    Gains _from;
+    Gains _to;
+    int _done = RAMP_FRAMES; // frames of the ramp mixed
+};
+
 struct Mixer::Voice {
     std::uint64_t id = 0;
     std::shared_ptr<const SoundSource> source;
@@ -46,7 +86,7 @@ struct Mixer::Voice {
     std::int64_t end = 0;
     int loopsLeft = 0;
     bool repeat = false; // back to the sound's first frame at every end, until stopped
-    Gains gains;
+    GainRamp gains{Gains{}};
 };
 
 Gains gainsOf(const SoundTransform& transform) {
@@ -61,8 +101,9 @@ Gains gainsOf(const SoundTransform& transform) {
 Mixer::Mixer() {
     // Room for every voice up front, so that rendering never allocates in the usual case.
     _voices.reserve(MAX_VOICES);
-    _retired.reserve(MAX_VOICES);
-    _freeing.reserve(MAX_VOICES);
+    _fading.reserve(MAX_VOICES);
+    _retired.reserve(2 * MAX_VOICES);
+    _freeing.reserve(2 * MAX_VOICES);
     _completed.reserve(MAX_VOICES);
 }
 
@@ -81,7 +122,7 @@ std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource
     voice->source = std::move(source);
     voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
     voice->seekNeeded = voice->stream && voice->start > 0;
-    voice->gains = gains;
+    voice->gains = GainRamp(gains);
     return voice;
 }
 
@@ -116,7 +157,15 @@ std::optional<std::int64_t> Mixer::stop(std::uint64_t id) {
         auto it = std::find_if(_voices.begin(), _voices.end(), [id](const auto& v) { return v->id == id; });
         if (it != _voices.end()) {
             frame = (*it)->frame;
-            ended = std::move(*it);
+            Voice& voice = **it;
+            Gains heard = voice.gains.now();
+            // Cut off mid-wave, a sound clicks: it fades out instead, unless silent or with no room left.
+            if ((heard.left != 0 || heard.right != 0) && static_cast<int>(_fading.size()) < MAX_VOICES) {
+                voice.gains.retarget(Gains{0, 0});
+                _fading.push_back(std::move(*it));
+            } else {
+                ended = std::move(*it);
+            }
             _voices.erase(it);
         }
         auto done = std::find_if(_completed.begin(), _completed.end(),
@@ -132,7 +181,7 @@ std::optional<std::int64_t> Mixer::stop(std::uint64_t id) {
 void Mixer::setGains(std::uint64_t id, Gains gains) {
     std::lock_guard lock(_mutex);
     for (auto& voice : _voices) {
-        if (voice->id == id) voice->gains = gains;
+        if (voice->id == id) voice->gains.retarget(gains);
     }
 }
 
@@ -168,8 +217,9 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
         if (!out) {
             // Nothing to hear: only time passes, and a decoder catches up when it is next heard.
             v.seekNeeded = v.stream != nullptr;
+            v.gains.skip(n);
         } else if (!v.stream) {
-            addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n, v.gains);
+            v.gains.addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n);
         } else {
             if (v.seekNeeded) {
                 v.stream->seek(v.frame);
@@ -177,7 +227,7 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
             }
             int want = static_cast<int>(std::min<std::int64_t>(n, STREAM_CHUNK));
             int got = v.stream->read(v.chunk.data(), want);
-            addScaled(out + 2 * done, v.chunk.data(), got, v.gains);
+            v.gains.addScaled(out + 2 * done, v.chunk.data(), got);
             if (got < want) v.end = v.frame + got; // the decoder knows the true end
             n = got;
         }
@@ -209,9 +259,25 @@ void Mixer::render(float* out, std::int64_t frames) {
             ++i;
         }
     }
+    mixFading(out, frames);
     if (out) {
         for (std::int64_t i = 0; i < 2 * frames; ++i)
             out[i] = softLimit(out[i]);
+    }
+}
+
+// A stopped voice is heard to the end of its fade (or of its sound), and completes nothing.
+void Mixer::mixFading(float* out, std::int64_t frames) {
+    for (std::size_t i = 0; i < _fading.size();) {
+        Voice& voice = *_fading[i];
+        int passes = 0;
+        bool ended = mixVoice(voice, out, std::min<std::int64_t>(frames, voice.gains.framesLeft()), passes);
+        if (ended || !voice.gains.running()) {
+            _retired.push_back(std::move(_fading[i]));
+            _fading.erase(_fading.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
     }
 }
 
@@ -241,13 +307,16 @@ void Mixer::takeCompleted(std::vector<Completion>& completed) {
 
 void Mixer::clear() {
     std::vector<std::unique_ptr<Voice>> voices;
+    std::vector<std::unique_ptr<Voice>> fading;
     std::vector<std::unique_ptr<Voice>> retired;
     {
         std::lock_guard lock(_mutex);
         voices.swap(_voices);
+        fading.swap(_fading);
         retired.swap(_retired);
         _voices.reserve(MAX_VOICES);
-        _retired.reserve(MAX_VOICES);
+        _fading.reserve(MAX_VOICES);
+        _retired.reserve(2 * MAX_VOICES);
         _completed.clear();
     }
 }

@@ -1,8 +1,10 @@
 // The mixer: the voices that play, each one sound read on from a start frame with a left and a right
-// gain, summed in float and passed once through a soft limiter when written out. Whoever drives the audio
-// (the device's thread, the clock, a test) calls render(); the main thread starts, stops and retunes voices
-// and collects the completed ones. One mutex guards it all, and nothing slow (opening or freeing a decoder)
-// happens while it is held. Private to the platform.
+// gain, summed in float and passed once through a soft limiter when written out. A voice is heard from
+// its first frame at the gains it starts with; new gains, and a stop, are reached along a ramp of 10 ms
+// instead, since a step in a sounding wave clicks (a stopped voice fades out unseen by the API). Whoever
+// drives the audio (the device's thread, the clock, a test) calls render(); the main thread starts, stops
+// and retunes voices and collects the completed ones. One mutex guards it all, and nothing slow (opening
+// or freeing a decoder) happens while it is held. Private to the platform.
 #pragma once
 
 #include "platform/AudioDecoder.h"
@@ -28,8 +30,11 @@ Gains gainsOf(const SoundTransform& transform);
 
 class Mixer {
 public:
-    /// How many voices may play at once; starting one more fails.
+    /// How many voices may play at once; starting one more fails. As many stopped ones may fade out
+    /// besides.
     static constexpr int MAX_VOICES = 64;
+    /// The frames (10 ms) over which a voice reaches new gains, and a stopped voice silence.
+    static constexpr int RAMP_FRAMES = 441;
 
     /// A voice that played to its end, and the frame where it ended; or, for a repeating voice that
     /// plays on, how many passes it finished since the last collection.
@@ -56,9 +61,10 @@ public:
     std::uint64_t startRepeating(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
                                  Gains gains);
     /// Ends a voice and drops its completion if not yet collected; the frame it had reached, or nullopt
-    /// for a voice the mixer does not know.
+    /// for a voice the mixer does not know. The voice is gone for every other call at once, while it
+    /// fades out over RAMP_FRAMES in the frames rendered next.
     std::optional<std::int64_t> stop(std::uint64_t voice);
-    /// Changes the gains of a playing voice from the next rendered frame on.
+    /// Moves the gains of a playing voice to these over the next RAMP_FRAMES rendered frames.
     void setGains(std::uint64_t voice, Gains gains);
     /// The frame a voice has reached in its sound, also for one that completed and was not collected.
     std::optional<std::int64_t> position(std::uint64_t voice) const;
@@ -73,12 +79,13 @@ public:
     /// order they ended, and the repeating voices that finished passes (one entry each, however many).
     /// Called on one thread (the main one); reuses its storage and that of the list.
     void takeCompleted(std::vector<Completion>& completed);
-    /// Ends every voice, with no completions.
+    /// Ends every voice at once, the fading ones too, with no completions.
     void clear();
     /// How many voices play.
     int activeVoices() const;
 
 private:
+    class GainRamp;
     struct Voice;
     static std::unique_ptr<Voice> makeVoice(std::shared_ptr<const SoundSource> source,
                                             std::int64_t startFrame, Gains gains);
@@ -86,10 +93,12 @@ private:
     // Mixes a voice on; true when it ended. passes counts the ends a repeating voice went back from.
     static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes);
     void notePasses(std::uint64_t voice, std::int64_t frame, int passes);
+    void mixFading(float* out, std::int64_t frames);
 
     mutable std::mutex _mutex;
     std::vector<std::unique_ptr<Voice>> _voices;
-    std::vector<std::unique_ptr<Voice>> _retired; // ended while rendering; freed by the main thread
+    std::vector<std::unique_ptr<Voice>> _fading;  // stopped, heard until their gains reach 0
+    std::vector<std::unique_ptr<Voice>> _retired; // ended or faded while rendering; freed by the main thread
     std::vector<std::unique_ptr<Voice>> _freeing; // the main thread's side of _retired, kept for its room
     std::vector<Completion> _completed;
     std::uint64_t _nextVoice = 1;

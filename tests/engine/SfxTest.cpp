@@ -86,6 +86,11 @@ protected:
         std::vector<float> out = Audio::mix(1);
         return {out[0], out[1]};
     }
+    /// The last frame of the next 10 ms, where a change of volume or pan has been reached.
+    static std::pair<float, float> settledFrame() {
+        std::vector<float> out = Audio::mix(441);
+        return {out[2 * 440], out[2 * 440 + 1]};
+    }
     /// Lets the sound run for ms and delivers completions, as a frame of the loop does.
     static void run(double ms) {
         Audio::mix(static_cast<int>(std::lround(ms * 44.1)));
@@ -140,21 +145,21 @@ TEST_F(SfxTest, TypeAndGlobalChangesReachPlayingSoundsInTheMix) {
     EXPECT_FLOAT_EQ(nextFrame().first, LEVEL * 2.0f);
 
     Sfx::setVolume("sfx", 0); // muting effects leaves the music
-    EXPECT_FLOAT_EQ(nextFrame().first, LEVEL * 0.5f);
+    EXPECT_FLOAT_EQ(settledFrame().first, LEVEL * 0.5f);
     EXPECT_DOUBLE_EQ(effect.get_volume(), 1.5) << "the own volume stays";
     Sfx::setVolume("sfx", 1);
-    EXPECT_FLOAT_EQ(nextFrame().first, LEVEL * 2.0f);
+    EXPECT_FLOAT_EQ(settledFrame().first, LEVEL * 2.0f);
 
     QRW::set_volume(0.5);
-    EXPECT_FLOAT_EQ(nextFrame().first, LEVEL * 1.0f);
+    EXPECT_FLOAT_EQ(settledFrame().first, LEVEL * 1.0f);
     QRW::set_volume(1);
     QRW::set_pan(1); // everything to the right
-    auto [left, right] = nextFrame();
+    auto [left, right] = settledFrame();
     EXPECT_FLOAT_EQ(left, 0);
     EXPECT_FLOAT_EQ(right, LEVEL * 2.0f);
     QRW::set_pan(0);
     Sfx::setPan("music", -1);
-    std::tie(left, right) = nextFrame();
+    std::tie(left, right) = settledFrame();
     EXPECT_FLOAT_EQ(left, LEVEL * 2.0f);
     EXPECT_FLOAT_EQ(right, LEVEL * 1.5f);
 
@@ -355,6 +360,7 @@ TEST_F(SfxTest, SoundsAreFoundByPathAndSharedOnlyUnderARealUrl) {
     b.play();
     EXPECT_FLOAT_EQ(nextFrame().first, -2 * LEVEL);
     b.stop();
+    run(10); // its fade-out
 
     // Under one url the first sound serves the later ones.
     OpenSfx first(platform::Sound::fromBytes(test::constantWav(1000, 441), "audio/same.wav"));

@@ -24,4 +24,12 @@ inline std::shared_ptr<tessolin::Piece> place(tessolin::MainScene& scene, int co
     return piece;
 }
 
+/// Fills the board with pieces that neither match nor leave a free pair; the next evaluation ends the
+/// game.
+inline void fillWithoutMatches(tessolin::MainScene& scene) {
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 6; column += 2)
+            place(scene, column, row, false, 1, 5);
+}
+
 } // namespace gametest

@@ -255,9 +255,7 @@ TEST_F(MainSceneTest, OnlyAnEvaluationWithSoundPlaysThePlacementSounds) {
 TEST_F(MainSceneTest, TheGameEndsOnceWhenNothingCanBeClearedOrPlaced) {
     auto scene = startGame<CountingScene>();
     wait(0.6);
-    // Fill every cell with numbers that never match (all 1s and 5s apart by more than one).
-    for (int row = 0; row < 6; ++row)
-        for (int column = 0; column < 6; column += 2) place(*scene, column, row, false, 1, 5);
+    fillWithoutMatches(*scene); // all 1s and 5s, apart by more than one
     step(2);
     EXPECT_EQ(scene->gameOvers, 0) << "not evaluated yet";
     scene->updateBoard(false);

@@ -81,13 +81,6 @@ protected:
             if (piece->hasBeenPlayed) ++placed;
         return placed;
     }
-    /// Fills the board with pieces that neither match nor leave a free pair; the next evaluation ends
-    /// the game.
-    static void fillWithoutMatches(MainScene& scene) {
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 6; column += 2)
-                place(scene, column, row, false, 1, 5);
-    }
 };
 
 TEST_F(ScreenFlowTest, AFirstRunOpensOnTheTutorialWhoseThreePagesLeadToTheTitle) {

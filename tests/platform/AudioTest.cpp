@@ -235,6 +235,7 @@ TEST_F(ManualAudio, VolumesThatAreNoNumbersPlaySilently) {
         EXPECT_FLOAT_EQ(out[0], c.left) << c.transform.volume << " " << c.transform.pan;
         EXPECT_FLOAT_EQ(out[1], c.right) << c.transform.volume << " " << c.transform.pan;
         channel->stop();
+        Audio::mix(Mixer::RAMP_FRAMES); // its fade-out
     }
 }
 
@@ -336,12 +337,14 @@ TEST_F(ManualAudio, AStoppedChannelNeverCompletesEvenWhenItEndedUnheard) {
     channel->stop(); // twice is harmless
 }
 
-TEST_F(ManualAudio, ANewTransformAppliesToTheNextFrames) {
-    auto sound = wavSound(test::constantWav(1000, 100));
+TEST_F(ManualAudio, ANewTransformIsHeardInFullTenMillisecondsLater) {
+    auto sound = wavSound(test::constantWav(1000, 1000));
     auto channel = sound->play();
     EXPECT_FLOAT_EQ(Audio::mix(1)[0], 1000 * ONE);
     channel->set_soundTransform(SoundTransform(0.5, 1));
     EXPECT_DOUBLE_EQ(channel->get_soundTransform().volume, 0.5);
+    std::vector<float> ramp = Audio::mix(441);
+    EXPECT_EQ(std::vector<float>(ramp.end() - 2, ramp.end()), (std::vector<float>{0, 500 * ONE}));
     EXPECT_EQ(Audio::mix(1), (std::vector<float>{0, 500 * ONE}));
 }
 
@@ -394,9 +397,11 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
         auto one = decoded->play(start);
         std::vector<float> a = Audio::mix(frames);
         one->stop();
+        Audio::mix(Mixer::RAMP_FRAMES); // its fade-out
         auto two = streamed->play(start);
         std::vector<float> b = Audio::mix(frames);
         two->stop();
+        Audio::mix(Mixer::RAMP_FRAMES);
         EXPECT_GT(level(a), 1.0) << "the sound is not silent";
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i)
@@ -456,10 +461,17 @@ TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
     streamed->compressed =
         std::make_shared<const std::vector<std::uint8_t>>(test::sourceFile("assets/audio/theme.ogg"));
     ASSERT_NE(mixer.start(decoded, 0, 1000, Gains{0.5f, 0.5f}), 0u);
-    ASSERT_NE(mixer.start(streamed, 0, 0, Gains{}), 0u);
+    std::uint64_t music = mixer.start(streamed, 0, 0, Gains{});
+    ASSERT_NE(music, 0u);
+    std::uint64_t stopped = mixer.start(decoded, 0, 1000, Gains{});
+    ASSERT_NE(stopped, 0u);
     std::vector<float> out(2 * 1024);
     mixer.render(out.data(), 1024);
-    for (int block = 0; block < 200; ++block) { // 4.6 s: the decoded sound loops, the music streams on
+    // 4.6 s: the decoded sound loops, the music streams on with a new volume in every block (a fade),
+    // and a voice stopped on the way fades out.
+    for (int block = 0; block < 200; ++block) {
+        mixer.setGains(music, Gains{0.005f * block, 0.005f * block});
+        if (block == 100) mixer.stop(stopped);
         long before = test::allocationsOnThisThread();
         mixer.render(out.data(), 1024);
         ASSERT_EQ(test::allocationsOnThisThread() - before, 0) << "block " << block;
@@ -596,6 +608,7 @@ TEST_F(ManualAudio, APlacementOverTheMusicStaysBelowMinusOneDecibel) {
             setSound->play();
             float peak = peakOf(Audio::mix(frames));
             underneath->stop();
+            Audio::mix(Mixer::RAMP_FRAMES); // its fade-out, before the next placement is measured alone
             EXPECT_LE(peak, MINUS_ONE_DB)
                 << name << " over " << track << ": " << 20 * std::log10(peak) << " dBFS";
         }

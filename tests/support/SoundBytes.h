@@ -1,9 +1,11 @@
-// Sound data for the audio tests: 16-bit PCM WAV files built in memory from sample values, and the
-// shipped sound files read from the source tree.
+// Sound data for the audio tests: 16-bit PCM WAV files built in memory from sample values, the shipped
+// sound files read from the source tree, and the largest step of mixed sound, where a click shows.
 #pragma once
 
 #include "support/SourceTree.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,14 @@ inline std::vector<std::uint8_t> rampWav(int frames) {
     for (int i = 0; i < frames; ++i)
         samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
     return makeWav(samples);
+}
+
+/// The largest difference between neighbouring samples of one side of interleaved stereo frames.
+inline float largestStep(const std::vector<float>& stereo) {
+    float largest = 0;
+    for (std::size_t i = 2; i < stereo.size(); ++i)
+        largest = std::max(largest, std::fabs(stereo[i] - stereo[i - 2]));
+    return largest;
 }
 
 } // namespace test
