@@ -42,8 +42,15 @@ bool isAbsolute(const char* folder) {
     return folder && folder[0] == '/';
 }
 
+// The private folder that stands in for a home folder, once one was made.
+std::filesystem::path& fallbackFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 // The user's home, or a folder of the user's own under the temporary folder when no home is known;
 // never a relative path, which would put the stores in whatever folder the program runs from.
+
 std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
     if (isAbsolute(home)) return home;
@@ -54,7 +61,7 @@ std::filesystem::path homeFolder() {
     if (ec || !temporary.is_absolute()) temporary = "/tmp";
     // Anyone may make folders there: a folder at the name that is not this user's own is not used, and the
     // one used instead is kept for the rest of the run, so that every store of the run lands in it.
-    static std::filesystem::path fallback;
+    std::filesystem::path& fallback = fallbackFolder();
     std::filesystem::path wanted = temporary / ("home-" + std::to_string(::getuid()));
     if (fallback.empty() || fallback.parent_path() != wanted.parent_path()) fallback = privateFolder(wanted);
     // Without any folder of our own, stores are not written rather than written where others can reach.
@@ -91,6 +98,11 @@ std::map<std::string, FileStamp>& reportedDamage() {
 }
 
 } // namespace
+
+void SharedObject::resetStatics() {
+    reportedDamage().clear();
+    fallbackFolder().clear();
+}
 
 SharedObject::SharedObject(const Key&, std::string name, std::filesystem::path path)
     : _name(std::move(name)), _path(std::move(path)) {}

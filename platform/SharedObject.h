@@ -30,6 +30,8 @@ public:
     /// "Could not unserialize SharedObject: ", the error, the file and its ".bad" name. Throws
     /// std::invalid_argument for a name that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
+    /// Forgets the damaged files already reported and the private fallback folder chosen for the run.
+    static void resetStatics();
 
     /// The application's storage folder (see the top of this header).
     static std::filesystem::path storageFolder();

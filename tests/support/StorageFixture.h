@@ -3,7 +3,6 @@
 // the folder is removed afterwards.
 #pragma once
 
-#include "platform/AtomicFile.h"
 #include "platform/Lib.h"
 
 #include <cstdlib>
@@ -25,10 +24,9 @@ protected:
         const char* old = std::getenv("XDG_DATA_HOME");
         if (old) oldXdg = old;
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-        platform::Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0");
+        usePackage();
     }
     void TearDown() override {
-        platform::AtomicFile::injectFault(std::nullopt);
         if (oldXdg)
             ::setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
         else
@@ -37,6 +35,10 @@ protected:
         std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(root, ec);
     }
+
+    /// Names the package as the game does, so that stores land under appFolder(); again after a reset
+    /// within a test, which forgets it.
+    static void usePackage() { platform::Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0"); }
 
     /// The application's folder under the temporary root.
     std::filesystem::path appFolder() const { return root / "Quenbrook" / "Main"; }
