@@ -3,6 +3,7 @@
 #include "engine/Entity.h"
 #include "engine/QRW.h"
 #include "engine/graphics/Draw.h"
+#include "engine/graphics/Image.h"
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasData.h"
 #include "engine/utils/Data.h"
@@ -19,6 +20,7 @@ void resetGlobals() {
     Sfx::resetStatics();
     AtlasData::resetStatics();
     Atlas::smooth = false;
+    Image::resetStatics();
     platform::resetGlobals();
     QRW::reset();
     // After QRW: the drawing target and camera are taken from the engine state just reset.

@@ -24,7 +24,6 @@ void resetGame() {
     Sounds::reset();
     Game::sparkle.reset();
     Leaderboard::use(nullptr);
-    stored::forgetReports();
 }
 
 } // namespace tessolin

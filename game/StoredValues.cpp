@@ -2,9 +2,9 @@
 
 #include "game/Theme.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 
 #include <cmath>
-#include <set>
 
 namespace tessolin::stored {
 
@@ -12,13 +12,6 @@ using quarrow::Data;
 using quarrow::Dynamic;
 
 namespace {
-// The start-up reads some keys twice (the title and the board both read the best score) and every new
-// game reads the store again: one line per damaged key is enough to tell what happened.
-std::set<std::string>& reportedKeys() {
-    static std::set<std::string> keys;
-    return keys;
-}
-
 std::optional<int> checked(std::optional<int> value, const std::string& key) {
     if (!value && present(key)) reportIgnored(key);
     return value;
@@ -64,13 +57,11 @@ bool present(const std::string& key) {
     return !Data::read(key).isNull();
 }
 
+// The start-up reads some keys twice (the title and the board both read the best score) and every new
+// game reads the store again: one line per damaged key is enough to tell what happened.
 void reportIgnored(const std::string& key, const std::string& why) {
-    if (!reportedKeys().insert(key).second) return;
+    if (!platform::firstReport("ignored stored key", key)) return;
     PLATFORM_TRACE("Ignoring the stored \"" + key + "\": " + why);
-}
-
-void forgetReports() {
-    reportedKeys().clear();
 }
 
 } // namespace tessolin::stored

@@ -29,7 +29,5 @@ int palette();
 bool present(const std::string& key);
 /// Traces once per run that the stored key, or the part of it that why names, is not used.
 void reportIgnored(const std::string& key, const std::string& why = "not a usable value");
-/// Forgets which keys were reported, so that a fresh start reports them again (tests).
-void forgetReports();
 
 } // namespace tessolin::stored

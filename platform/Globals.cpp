@@ -1,10 +1,13 @@
 #include "platform/Globals.h"
 
 #include "platform/Assets.h"
+#include "platform/AtomicFile.h"
 #include "platform/Audio.h"
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
+#include "platform/SharedObject.h"
 
 namespace platform {
 
@@ -15,6 +18,11 @@ void resetGlobals() {
     Assets::reset();
     Font::clearRegistry();
     setTraceSink(nullptr);
+    forgetReports();
+    AtomicFile::injectFault(std::nullopt);
+    AtomicFile::onStep(nullptr);
+    SharedObject::resetStatics();
+    Lib::setPackage("", "", "", "");
 }
 
 } // namespace platform

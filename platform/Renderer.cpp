@@ -1,6 +1,7 @@
 #include "platform/Renderer.h"
 
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 namespace platform {
@@ -40,8 +40,7 @@ const char* blendName(BlendMode mode) {
 
 // Says once per mode that the renderer cannot blend that way, so the picture differs knowingly.
 void traceFallback(BlendMode wanted, BlendMode used) {
-    static std::set<int> said;
-    if (!said.insert(static_cast<int>(wanted)).second) return;
+    if (!firstReport("blend fallback", blendName(wanted))) return;
     PLATFORM_TRACE(std::string("The renderer cannot blend in ") + blendName(wanted) +
                    " mode; drawing it as " + blendName(used) + ".");
 }

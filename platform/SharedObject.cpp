@@ -4,6 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 #include "platform/Serializer.h"
 #include "platform/Unserializer.h"
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <map>
 #include <pwd.h>
-#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +56,12 @@ std::filesystem::path temporaryFolder() {
     return ec || !temporary.is_absolute() ? "/tmp" : temporary;
 }
 
+// The private folder that stands in for a home folder, once one was made.
+std::filesystem::path& fallbackFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 // The user's home, or a folder of the user's own under the temporary folder when no home is known;
 // never a relative path, which would put the stores in whatever folder the program runs from.
 std::filesystem::path homeFolder() {
@@ -68,7 +74,7 @@ std::filesystem::path homeFolder() {
     // Anyone may make folders there: a folder at the name that is not this user's own is not used, and the
     // one used instead is kept for the rest of the run, so that every store of the run lands in it.
     // Without any folder of our own, stores are not written rather than written where others can reach.
-    static std::filesystem::path fallback;
+    std::filesystem::path& fallback = fallbackFolder();
     std::filesystem::path wanted = temporaryFolder() / ("home-" + std::to_string(::getuid()));
     if (fallback.empty() || fallback.parent_path() != wanted.parent_path()) {
         try {
@@ -109,13 +115,13 @@ std::map<std::string, FileStamp>& reportedDamage() {
     return reported;
 }
 
-// Whether message has not been traced before in this run.
-bool unreported(const std::string& message) {
-    static std::set<std::string> reported;
-    return reported.insert(message).second;
-}
-
 } // namespace
+
+void SharedObject::resetStatics() {
+    reportedDamage().clear();
+    fallbackFolder().clear();
+    noHomeTemporaryFolder().reset();
+}
 
 SharedObject::SharedObject(const Key&, std::string name, std::filesystem::path path)
     : _name(std::move(name)), _path(std::move(path)) {}
@@ -157,7 +163,7 @@ void SharedObject::readFile() {
     if (!_noFolder.empty()) {
         // Nothing is known about the store's data, so it is not called damaged.
         std::string message = "Could not open SharedObject " + _name + ": " + _noFolder;
-        if (unreported(message)) PLATFORM_TRACE(message);
+        if (firstReport("store without a folder", message)) PLATFORM_TRACE(message);
         return;
     }
     try {

@@ -33,6 +33,9 @@ public:
     /// as "Could not open SharedObject ", the name and why. Throws std::invalid_argument for a name
     /// that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
+    /// Forgets the damaged files already reported, the private fallback folder chosen for the run and an
+    /// injected lack of home.
+    static void resetStatics();
 
     /// The application's storage folder (see the top of this header). Throws std::runtime_error,
     /// saying where it tried and why, when no folder can be made for it.

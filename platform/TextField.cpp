@@ -5,11 +5,11 @@
 
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
+#include "platform/ReportOnce.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace platform {
 
@@ -32,8 +32,7 @@ bool isSpace(char32_t c) {
 
 // A font name nobody registered is said once; the text is drawn in the fallback font.
 void traceUnknownFont(const std::string& name, const std::shared_ptr<Font>& used) {
-    static std::set<std::string> said;
-    if (!said.insert(name).second) return;
+    if (!firstReport("unregistered font", name)) return;
     PLATFORM_TRACE("No font is registered as \"" + name + "\"; using " +
                    (used ? "\"" + used->fontName + "\"" : std::string("no font")) + ".");
 }

@@ -123,6 +123,8 @@ public:
     /// The names an image answers to: Graphic's, plus angle, scale, scaleX, scaleY, originX, originY,
     /// alpha, color, tinting, tintMode, scaledWidth, scaledHeight and the read-only width and height.
     static const PropertyTable<Image>& properties();
+    /// Lets go of the mirrored copies kept for the run.
+    static void resetStatics() { _flips.clear(); }
 
 protected:
     /// What a subclass prepares before the image part is built in place of a source: the drawing path

@@ -9,12 +9,12 @@
 #include "engine/utils/MathUtil.h"
 #include "platform/Assets.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -286,8 +286,7 @@ std::shared_ptr<platform::Font> Text::findFont(const std::string& path) {
     std::shared_ptr<platform::Font> fallback;
     if (path != QRW::defaultFont) fallback = platform::Font::fontById(QRW::defaultFont);
     if (!fallback) fallback = platform::Font::fallbackFont();
-    static std::set<std::string> reported;
-    if (reported.insert(path).second) {
+    if (platform::firstReport("missing font", path)) {
         PLATFORM_TRACE("There is no font \"" + path + "\"; texts use " +
                        (fallback ? "\"" + fallback->fontName + "\"" : std::string("no font")) + " instead.");
     }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/ApplicationMain.h"
-#include "engine/Globals.h"
 #include "platform/Assets.h"
+#include "support/Reset.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,20 +36,16 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         std::filesystem::current_path(folder);
-        resetStatics();
     }
     void TearDown() override {
         if (capturing) ::testing::internal::GetCapturedStdout();
-        resetStatics();
+        // The catalogue's loader may still read from the folder: it goes before the folder does.
+        test::resetEverything();
         std::filesystem::current_path(previous);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
 
-    static void resetStatics() {
-        quarrow::resetGlobals();
-        tessolin::resetApplication();
-    }
     /// No library registered and nothing cached, in the middle of a test.
     static void resetAssets() { platform::Assets::reset(); }
 

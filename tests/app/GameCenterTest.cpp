@@ -15,11 +15,7 @@ using tessolin::GameCenterEvent;
 
 namespace {
 
-class GameCenterTest : public ::testing::Test {
-protected:
-    void SetUp() override { GameCenter::reset(); }
-    void TearDown() override { GameCenter::reset(); }
-};
+class GameCenterTest : public ::testing::Test {};
 
 TEST_F(GameCenterTest, EveryServiceCallMarksTheBridgeInitialisedAndListenerCallsDoNot) {
     const std::vector<std::pair<const char*, std::function<void()>>> serviceCalls = {

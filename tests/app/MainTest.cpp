@@ -77,21 +77,7 @@ TEST(MainPaletteTest, ThePaletteRowIsCopiedAndAnUnknownIndexSetsOnlyTheAccent) {
     tessolin::resetGame();
 }
 
-class MainInitTest : public test::StorageFixture {
-protected:
-    void SetUp() override {
-        StorageFixture::SetUp();
-        reset();
-    }
-    void TearDown() override {
-        reset();
-        StorageFixture::TearDown();
-    }
-    static void reset() {
-        quarrow::resetGlobals();
-        tessolin::resetApplication();
-    }
-};
+class MainInitTest : public test::StorageFixture {};
 
 TEST_F(MainInitTest, InitChoosesScaleTwoLoadsTheSoundsAndMakesTheSparkles) {
     platform::Headless::start(tessolin::ApplicationMain::WINDOW_WIDTH, tessolin::ApplicationMain::WINDOW_HEIGHT,

@@ -21,14 +21,6 @@ namespace {
 
 class DataTest : public test::StorageFixture {
 protected:
-    void SetUp() override {
-        StorageFixture::SetUp();
-        quarrow::resetGlobals();
-    }
-    void TearDown() override {
-        quarrow::resetGlobals();
-        StorageFixture::TearDown();
-    }
     std::filesystem::path saveFile() const { return appFolder() / "Quarrow" / "save.sol"; }
 };
 
@@ -88,11 +80,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DataReads : public ::testing::TestWithParam<ReadCase> {
-protected:
-    void SetUp() override { quarrow::resetGlobals(); }
-    void TearDown() override { quarrow::resetGlobals(); }
-};
+class DataReads : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(DataReads, ConvertTheStoredValue) {
     const ReadCase& c = GetParam();

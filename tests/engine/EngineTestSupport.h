@@ -4,10 +4,10 @@
 
 #include "engine/Entity.h"
 #include "engine/Graphic.h"
-#include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "platform/Lib.h"
+#include "support/Reset.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +20,13 @@ namespace enginetest {
 /// Every engine test starts from the start-up values of QRW and a manual clock at 0.
 class CleanEngineState : public ::testing::Test {
 protected:
-    void SetUp() override {
-        quarrow::resetGlobals();
-        platform::Clock::useTestClock(0);
-    }
-    void TearDown() override { quarrow::resetGlobals(); }
+    void SetUp() override { platform::Clock::useTestClock(0); }
 };
 
 /// A clean QRW that counts time in frames (QRW::fixed), as the tween tests step it.
 class FixedFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        quarrow::resetGlobals();
-        quarrow::QRW::fixed = true;
-    }
-    void TearDown() override { quarrow::resetGlobals(); }
+    void SetUp() override { quarrow::QRW::fixed = true; }
 };
 
 /// A list of what happened, in order.

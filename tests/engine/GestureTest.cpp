@@ -104,6 +104,7 @@ TEST_F(GestureTest, RecognisedGesturesStepByStep) {
     };
     for (const Case& c : cases) {
         TearDown();
+        test::resetEverything();
         SetUp();
         run(c.script);
         EXPECT_EQ(gestures(), c.gestures) << c.what << ": " << c.script;

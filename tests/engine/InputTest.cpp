@@ -35,9 +35,6 @@ protected:
         CleanEngineState::SetUp();
         restart();
     }
-    void TearDown() override {
-        CleanEngineState::TearDown();
-    }
 
     /// A new stage with input freshly enabled on it (listeners stay with the stage they were put on).
     static void restart() {

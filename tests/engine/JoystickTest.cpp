@@ -26,9 +26,6 @@ protected:
         QRW::stage = platform::Lib::stage();
         Input::enable();
     }
-    void TearDown() override {
-        CleanEngineState::TearDown();
-    }
 
     /// Delivers the injected input, then runs the per-step update with QRW::elapsed at seconds.
     static void step(double seconds = 1.0 / 60) {
@@ -84,6 +81,7 @@ TEST_F(JoystickTest, ButtonsAreHeldPressedAndReleasedLikeKeys) {
     };
     for (const Case& c : cases) {
         TearDown();
+        test::resetEverything();
         SetUp();
         run(c.script);
         auto pad = Input::joystick(0);

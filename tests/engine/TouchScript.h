@@ -25,9 +25,6 @@ protected:
         quarrow::QRW::stage = platform::Lib::stage();
         quarrow::Input::enable();
     }
-    void TearDown() override {
-        CleanEngineState::TearDown();
-    }
 
     /// Delivers what was injected since the last step, without a step: what the frame's code would see.
     static void deliver() { platform::Headless::step(); }

@@ -65,6 +65,7 @@ TEST_F(TouchTest, TouchesFromBeginToTheStepAfterTheirLift) {
     };
     for (const Case& c : cases) {
         TearDown();
+        test::resetEverything();
         SetUp();
         run(c.script);
         EXPECT_EQ(touches(), c.touches) << c.script;

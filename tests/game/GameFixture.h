@@ -16,6 +16,7 @@
 #include "game/MainScene.h"
 #include "platform/Headless.h"
 #include "support/RecordingLeaderboard.h"
+#include "support/Reset.h"
 #include "support/StorageFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +34,11 @@ class GameFixture : public test::StorageFixture {
 protected:
     static constexpr int SEED = 1234;
 
-    void SetUp() override {
-        StorageFixture::SetUp();
-        resetStatics();
-    }
-    void TearDown() override {
-        resetStatics();
-        StorageFixture::TearDown();
-    }
-
+    /// Every static back to its first state in the middle of a test, as the program's next start finds
+    /// them; the store stays where it is.
     static void resetStatics() {
-        quarrow::resetGlobals();
-        tessolin::resetApplication();
+        test::resetEverything();
+        usePackage();
     }
 
     /// Starts the application as the program does (catalogue, Main, splash) on the test clock; the

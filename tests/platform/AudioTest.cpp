@@ -40,7 +40,6 @@ constexpr float ONE = 1.0f / 32768; // the float value of the 16-bit sample 1
 class ManualAudio : public ::testing::Test {
 protected:
     void SetUp() override { Audio::useManualBackend(); }
-    void TearDown() override { resetGlobals(); }
 
     /// Counts "soundComplete" on a channel and notes the thread it arrived on.
     void watch(SoundChannel& channel) {

@@ -19,7 +19,6 @@ namespace {
 class HeadlessStage : public ::testing::Test {
 protected:
     void SetUp() override { Headless::start(100, 80, nullptr); }
-    void TearDown() override { resetGlobals(); }
 
     /// Records every event of the given types that reaches the stage, as "type x,y" or "type code".
     void record(const std::vector<std::string>& types) {

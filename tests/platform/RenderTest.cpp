@@ -64,7 +64,6 @@ protected:
         sheet->addTileRect(Rectangle(8, 0, 8, 8));
         sheet->addTileRect(Rectangle(0, 0, 8, 8), &centre);
     }
-    void TearDown() override { resetGlobals(); }
 
     std::shared_ptr<BitmapData> frame() {
         Headless::step();

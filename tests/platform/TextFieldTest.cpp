@@ -60,7 +60,6 @@ Ink inkOf(const BitmapData& b) {
 class TextFieldTest : public ::testing::Test {
 protected:
     void SetUp() override { test::registerTestFonts(); }
-    void TearDown() override { Font::clearRegistry(); }
 
     /// A format of the given face and size in white, as the engine's texts use.
     static TextFormat format(const std::string& font = test::PIXEL_FONT_NAME, double size = 16) {

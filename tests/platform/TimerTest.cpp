@@ -17,7 +17,6 @@ namespace {
 /// Runs on the test clock and puts the real clock back afterwards.
 struct TestClockFixture : ::testing::Test {
     void SetUp() override { Clock::useTestClock(1000); }
-    void TearDown() override { resetGlobals(); }
     /// Advances the clock by ms and lets the timers run, as a frame of the event loop does.
     void tick(double ms) {
         Clock::advance(ms);

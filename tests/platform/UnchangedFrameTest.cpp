@@ -69,13 +69,6 @@ protected:
             Lib::current()->addChild(text);
         }, 60, 0x202020);
     }
-    void TearDown() override {
-        shape.reset();
-        bitmap.reset();
-        picture.reset();
-        text.reset();
-        resetGlobals();
-    }
     /// Runs a frame, reads it and tells whether it was drawn.
     static bool drawn() {
         Headless::step();

@@ -27,7 +27,6 @@ protected:
             },
             60, 0x000000);
     }
-    void TearDown() override { platform::Headless::shutdown(); }
 
     /// Runs a frame and reads it.
     std::shared_ptr<platform::BitmapData> frame() {

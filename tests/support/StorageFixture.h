@@ -1,11 +1,9 @@
 // A fresh per-user storage folder for tests of stored files: XDG_DATA_HOME points at a new temporary
 // folder for the life of the fixture, the package is set so that stores land in a known place, and
-// the folder is removed afterwards; HOME and the injected faults are restored too.
+// the folder is removed afterwards; HOME is restored too.
 #pragma once
 
-#include "platform/AtomicFile.h"
 #include "platform/Lib.h"
-#include "platform/SharedObject.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,17 +25,19 @@ protected:
         if (old) oldXdg = old;
         if (const char* home = std::getenv("HOME")) oldHome = home;
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-        platform::Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0");
+        usePackage();
     }
     void TearDown() override {
-        platform::AtomicFile::injectFault(std::nullopt);
-        platform::SharedObject::injectNoHome(std::nullopt);
         restore("XDG_DATA_HOME", oldXdg);
         restore("HOME", oldHome);
         std::error_code ec;
         std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(root, ec);
     }
+
+    /// Names the package as the game does, so that stores land under appFolder(); again after a reset
+    /// within a test, which forgets it.
+    static void usePackage() { platform::Lib::setPackage("Quenbrook", "Main", "com.quenbrook.tessolin", "1.0.0"); }
 
     /// The application's folder under the temporary root.
     std::filesystem::path appFolder() const { return root / "Quenbrook" / "Main"; }

@@ -1,9 +1,9 @@
 // The entry of every test executable. It sets the headless environment before any test runs, so that
 // a test binary started by hand behaves as it does under CTest and never touches the real save folder,
-// anchors a relative screenshot folder where the binary was started, and resets every static after the
-// last test, as the program does as it ends.
-#include "app/ApplicationMain.h"
-#include "engine/Globals.h"
+// anchors a relative screenshot folder where the binary was started, and returns every static to its
+// first state after each test, so that a test passes alone, repeated and in any order, whatever ran
+// before it.
+#include "support/Reset.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,11 @@ void anchorScreenshotFolder() {
     if (!error) ::setenv("TESSOLIN_SCREENSHOTS", absolute.c_str(), 1);
 }
 
+class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
+    // After the fixture is gone, so that nothing the test made still refers to what the reset takes down.
+    void OnTestEnd(const ::testing::TestInfo&) override { test::resetEverything(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,9 +40,8 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", TESSOLIN_TEST_XDG_DATA_HOME, 1);
     ::setenv("TESSOLIN_TEST_DATA", TESSOLIN_TEST_DATA_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    int status = RUN_ALL_TESTS();
-    // What the last test left in statics goes now, while every static it reaches is alive.
-    quarrow::resetGlobals();
-    tessolin::resetApplication();
-    return status;
+    // GoogleTest owns its listeners and deletes them at exit.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
+    test::resetEverything();
+    return RUN_ALL_TESTS();
 }

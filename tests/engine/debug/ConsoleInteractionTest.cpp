@@ -156,6 +156,7 @@ TEST_F(ConsoleInteraction, ShiftDragWithoutASelectionPansTheCamera) {
 
 TEST_F(ConsoleInteraction, DragDeltasAreLogicalUnits) {
     TearDown();
+    test::resetEverything();
     ConsoleTest::SetUp();
     startConsole(320, 568, 640, 1136); // two logical units per window pixel
     pauseWithKey();
@@ -255,6 +256,7 @@ TEST_F(ConsoleInteraction, TheButtonsSwitchModesRunStopAndStep) {
 
 TEST_F(ConsoleInteraction, TheLogScrollsByItsBarWhenLongerThanTheView) {
     TearDown();
+    test::resetEverything();
     ConsoleTest::SetUp();
     startConsole(420, 568); // big layout: 30 lines in view, the track from y 64 to 564
     for (int i = 1; i < 30; ++i)

@@ -158,6 +158,7 @@ TEST_F(ConsoleReadouts, FrameRateMemoryAndEntityTexts) {
         EXPECT_EQ(console->_fpsInfoText1->get_text(), "System: 5ms\nGame: 12ms");
         EXPECT_EQ(console->_memReadText->get_text(), c.memory);
         TearDown();
+        test::resetEverything();
         SetUp();
     }
 

@@ -112,6 +112,7 @@ TEST_F(ConsoleState, TheLayoutFollowsTheWindowWidthAtEnable) {
         EXPECT_EQ(k._butRead->x, c.big ? a + static_cast<int>((c.windowWidth - 100 - a) * 0.5) - 30 : 180);
 
         TearDown();
+        test::resetEverything();
         SetUp();
     }
 }

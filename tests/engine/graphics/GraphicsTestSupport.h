@@ -39,14 +39,12 @@ using quarrow::RenderMode;
 class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        quarrow::resetGlobals();
         platform::Clock::useTestClock(0);
         QRW::bitmapLoader = [this](const std::string& name) -> std::shared_ptr<BitmapData> {
             auto it = assets.find(name);
             return it == assets.end() ? nullptr : it->second;
         };
     }
-    void TearDown() override { quarrow::resetGlobals(); }
     /// No atlas active or pooled and no smoothing, in the middle of a test.
     static void resetAtlases() {
         AtlasData::set_active(nullptr);
@@ -78,11 +76,9 @@ protected:
 class BufferModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        quarrow::resetGlobals();
         platform::Clock::useTestClock(0);
         QRW::renderMode = RenderMode::BUFFER;
     }
-    void TearDown() override { quarrow::resetGlobals(); }
 };
 
 /// A graphic that counts the rebuilds of its buffer, so that a test sees work that leaves no other trace.

@@ -1,0 +1,35 @@
+#include "platform/ReportOnce.h"
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+struct Reports {
+    std::mutex lock;
+    std::set<std::pair<std::string, std::string>> said;
+};
+
+Reports& reports() {
+    static Reports instance;
+    return instance;
+}
+
+} // namespace
+
+bool firstReport(const std::string& kind, const std::string& key) {
+    Reports& all = reports();
+    std::lock_guard<std::mutex> hold(all.lock);
+    return all.said.emplace(kind, key).second;
+}
+
+void forgetReports() {
+    Reports& all = reports();
+    std::lock_guard<std::mutex> hold(all.lock);
+    all.said.clear();
+}
+
+} // namespace platform
