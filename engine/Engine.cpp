@@ -221,12 +221,8 @@ std::shared_ptr<Scene> Engine::popScene() {
 
 std::shared_ptr<Scene> Engine::set_scene(std::shared_ptr<Scene> value) {
     if (!value) throw std::invalid_argument("Scene must not be null.");
-    if (value == _scene) {
-        // Setting the current scene while a switch to another is pending cancels that switch: the
-        // latest request wins.
-        if (!_scenes.empty() && _scenes.back() != value) _scenes.back() = std::move(value);
-        return _scene;
-    }
+    // Asking for the scene already shown is no request: a switch already asked for still happens.
+    if (value == _scene) return _scene;
     if (!_scenes.empty()) _scenes.pop_back();
     _scenes.push_back(std::move(value));
     return _scene;

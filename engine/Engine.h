@@ -69,7 +69,8 @@ public:
     /// The current scene (not the top of the stack).
     virtual std::shared_ptr<Scene> get_scene() const { return _scene; }
     /// Makes value the top of the stack in place of the previous top; returns the scene still current.
-    /// Throws for null, leaving the stack unchanged.
+    /// The current scene itself changes nothing, not even a pending switch. Throws for null, leaving
+    /// the stack unchanged.
     virtual std::shared_ptr<Scene> set_scene(std::shared_ptr<Scene> value);
 
 protected:

@@ -3,13 +3,23 @@
 // scratch objects, the state of the random generator and the bitmap cache. The engine writes most of it;
 // every subsystem reads it. QRW::reset() returns everything to its start-up values, so that tests start
 // from a clean engine. The helpers live in headers of their own (Random.h, BitmapCache.h, Color.h,
-// ArrayUtil.h, TweenHelpers.h, LogText.h, utils/MathUtil.h, Placement.h). QRW forwards to those whose
-// forward needs none of the helper's header, so that a change to a helper rebuilds only its own users;
-// templates (shuffles, choices, array steps, the console's log) are called in the helper's own namespace.
+// ArrayUtil.h, TweenHelpers.h, LogText.h, utils/MathUtil.h, Placement.h) and QRW forwards to every one of
+// them, so that code using the engine's helpers needs this header alone. The price is rebuilds: the small
+// headers that the forwards' templates and argument types need (random choices, array steps, the
+// console's log, positions, tweens and their options) come in with this one, so a change to them rebuilds
+// every user of QRW. Forwards that are not templates stay in QRW.cpp, out of that cost.
 #pragma once
 
+#include "engine/ArrayUtil.h"
+#include "engine/LogText.h"
+#include "engine/Position.h"
 #include "engine/PropertyAccess.h"
+#include "engine/Random.h"
 #include "engine/RenderMode.h"
+#include "engine/TweenHelpers.h"
+#include "engine/Tweener.h"
+#include "engine/tweens/Alarm.h"
+#include "engine/tweens/MultiVarTween.h"
 #include "platform/EventDispatcher.h"
 #include "platform/Geom.h"
 
@@ -17,7 +27,9 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,17 +42,11 @@ class Stage;
 
 namespace quarrow {
 
-class Alarm;
 class Console;
 class Engine;
 class Entity;
-class MultiVarTween;
-class Position;
 class Scene;
 class Screen;
-class Tweener;
-struct TweenOptions;
-enum class TweenType;
 
 /// Loads a decoded bitmap by asset name, or gives null when there is no such asset.
 using BitmapLoader = std::function<std::shared_ptr<platform::BitmapData>(const std::string&)>;
@@ -196,6 +202,10 @@ public:
     static std::shared_ptr<Console> get_console();
     /// True once a console exists; never creates one.
     static bool consoleEnabled() { return _console != nullptr; }
+    /// Writes the values, as one line of texts, to the console's log; nothing before a console exists.
+    template <typename... Values> static void log(const Values&... values) { logtext::log(values...); }
+    /// Adds the named properties to the console's watch list; nothing before a console exists.
+    template <typename... Values> static void watch(const Values&... values) { logtext::watch(values...); }
     /// Seconds since the previous call (or since the engine was constructed).
     static double timeFlag();
     /// Sets the stamp of timeFlag.
@@ -207,6 +217,22 @@ public:
     static void randomizeSeed();
     static double get_random();
     static int rand(int amount);
+    /// One of the values at random (an array as the first value: one of its elements).
+    template <typename... Values> static auto choose(const Values&... values) {
+        return random::choose(values...);
+    }
+    /// choose as a function value, for code that passes it on.
+    static auto get_choose() {
+        return [](const auto&... values) { return choose(values...); };
+    }
+    /// One element of objs at random; throws for an empty array.
+    template <typename T> static T _choose(const std::vector<T>& objs) { return random::choose(objs); }
+    /// One element of the first array: objs is read as the values given to choose, and an array in first
+    /// place is chosen from. Throws when there is no first array or it is empty.
+    template <typename T> static T _choose(const std::vector<std::vector<T>>& objs) {
+        return objs.empty() ? random::choose(std::vector<T>{}) : random::choose(objs.front());
+    }
+    template <typename T> static void shuffle(std::vector<T>& a) { random::shuffle(a); }
 
     static std::shared_ptr<platform::BitmapData> getBitmap(const std::string& name);
     static bool removeBitmap(const std::string& name);
@@ -229,7 +255,6 @@ public:
                                 double h2);
     static double distanceRectPoint(double px, double py, double rx, double ry, double rw, double rh);
 
-    // Position is spelled out in Position.h; callers passing one include it.
     static void angleXY(Position object, double angle, double length = 1, double x = 0, double y = 0);
     static void rotateAround(Position object, Position anchor, double angle = 0, bool relative = true);
     static void anchorTo(Position object, Position anchor, double distance = 0);
@@ -246,8 +271,32 @@ public:
     static int getBlue(int color);
     static std::uint32_t colorLerp(std::uint32_t fromColor, std::uint32_t toColor, double t = 1);
 
-    // The options, the tween type and the tweener are spelled out in TweenHelpers.h; callers passing them
-    // include it.
+    template <typename T> static void clear(std::vector<T>& array) { arrays::clear(array); }
+    // The looked-for value, the current option and the key take the element type, so that a text
+    // literal finds a string.
+    template <typename T>
+    static int indexOf(const std::vector<T>& array, const std::type_identity_t<T>& value) {
+        return arrays::indexOf(array, value);
+    }
+    template <typename T>
+    static std::optional<T> next(const std::type_identity_t<T>& current, const std::vector<T>& options,
+                                 bool loop = true) {
+        return arrays::next(current, options, loop);
+    }
+    template <typename T>
+    static std::optional<T> prev(const std::type_identity_t<T>& current, const std::vector<T>& options,
+                                 bool loop = true) {
+        return arrays::prev(current, options, loop);
+    }
+    template <typename T>
+    static T swap(const T& current, const std::type_identity_t<T>& a, const std::type_identity_t<T>& b) {
+        return arrays::swap(current, a, b);
+    }
+    template <typename T, typename Compare>
+    static void insertSortedKey(std::vector<T>& list, const std::type_identity_t<T>& key, Compare compare) {
+        arrays::insertSortedKey(list, key, std::move(compare));
+    }
+
     static std::shared_ptr<MultiVarTween> tween(std::shared_ptr<PropertyAccess> object, PropertyValues values,
                                                 double duration);
     static std::shared_ptr<MultiVarTween> tween(std::shared_ptr<PropertyAccess> object, PropertyValues values,

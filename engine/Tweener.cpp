@@ -57,7 +57,10 @@ void Tweener::clearTweens() {
 
 void Tweener::updateTweens() {
     // Listeners may remove, cancel, move or add tweens of this list (the next one included) while it is
-    // walked, so the walk runs over a snapshot and handles a tween only while it still belongs here.
+    // walked, so the walk runs over a snapshot and advances a tween only while it still belongs here.
+    // A tween that reached its end in this update is finished even when its own listener cancelled it
+    // meanwhile: the run it ended still reports its end. A restart clears the end (Tween::start), so a
+    // tween started again in that update runs its full length instead.
     std::vector<std::shared_ptr<Tween>> nested;
     std::vector<std::shared_ptr<Tween>>& walk = _walking ? nested : _walk;
     const bool outermost = !_walking;
@@ -69,7 +72,7 @@ void Tweener::updateTweens() {
         for (const std::shared_ptr<Tween>& t : walk) {
             if (t->_parent != this || !t->active) continue;
             t->update();
-            if (t->_finish && t->_parent == this && t->active) t->finish();
+            if (t->_finish) t->finish();
         }
     } catch (...) {
         if (outermost) {

@@ -1,7 +1,8 @@
 // Dynamic values: the loosely typed data that the save store keeps, the asset manifest lists and the
-// Parts' anonymous objects carry. A value is null, a Bool, a 32-bit Int, a Float (double), a String,
-// an array of values or an anonymous object (named fields in insertion order). Values are copied, not
-// shared; Serializer and Unserializer turn them into the tagged text form and back.
+// engine's and the game's anonymous objects (text options, stored positions) carry. A value is null,
+// a Bool, a 32-bit Int, a Float (double), a String, an array of values or an anonymous object (named
+// fields in insertion order). Values are copied, not shared; Serializer and Unserializer turn them
+// into the tagged text form and back.
 #pragma once
 
 #include <cstddef>

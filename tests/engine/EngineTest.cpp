@@ -278,17 +278,18 @@ TEST_F(EngineTest, SceneStackRequests) {
     EXPECT_EQ(engine->set_scene(b), b) << "the current scene: nothing to do";
     EXPECT_EQ(engine->_scenes, (std::vector<std::shared_ptr<Scene>>{b}));
 
-    // Asking for the current scene while a switch is pending cancels the switch.
+    // Asking for the current scene while a switch is pending leaves the switch alone.
     engine->set_scene(a);
     EXPECT_EQ(engine->set_scene(b), b);
+    EXPECT_EQ(engine->_scenes, (std::vector<std::shared_ptr<Scene>>{a}));
     engine->update();
-    EXPECT_EQ(engine->get_scene(), b);
-    EXPECT_EQ(a->updates, 0);
+    EXPECT_EQ(engine->get_scene(), a);
+    EXPECT_EQ(a->updates, 1);
 
-    engine->pushScene(a);
-    EXPECT_EQ(engine->popScene(), a);
+    engine->pushScene(b);
+    EXPECT_EQ(engine->popScene(), b);
     engine->update();
-    EXPECT_EQ(engine->get_scene(), b) << "push then pop switches nothing";
+    EXPECT_EQ(engine->get_scene(), a) << "push then pop switches nothing";
     engine->_scenes.clear();
     EXPECT_EQ(engine->popScene(), nullptr);
 }

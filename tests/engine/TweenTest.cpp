@@ -377,15 +377,24 @@ TEST_F(TweenWalkTest, ClearingTheListStopsTheWalk) {
     EXPECT_EQ(log, (std::vector<std::string>{"current:update"}));
 }
 
-TEST_F(TweenWalkTest, ATweenCancelledInItsLastUpdateIsNotFinished) {
+TEST_F(TweenWalkTest, ATweenCancelledInItsLastUpdateIsStillFinishedOnce) {
     current->set_percent(0.8); // its next update reaches the end
     onCurrent(TweenEvent::UPDATE, [&] { current->cancel(); });
     tweener.updateTweens();
-    EXPECT_EQ(log, (std::vector<std::string>{"current:update", "next:update", "oldest:update"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"current:update", "current:finish", "next:update", "oldest:update"}));
+    EXPECT_EQ(current->parent(), nullptr);
+    EXPECT_FALSE(current->active);
+    EXPECT_FALSE(current->finishFlag());
+    EXPECT_EQ(current->time(), 5) << "a kept tween rests at its end";
+    log.clear();
+    tweener.updateTweens();
+    EXPECT_EQ(log, (std::vector<std::string>{"next:update", "oldest:update"}));
 }
 
 TEST_F(TweenTest, ATweenCancelledAsItReachedItsEndRunsItsFullLengthWhenRestarted) {
-    // Every way of starting again: the end the cancel cut short must not carry over into the new run.
+    // Every way of starting again, within the update that reached the end or later: the end reached by
+    // the cut-short run must not finish the new one.
     struct Route {
         const char* name;
         std::function<void(Tweener&, const std::shared_ptr<Alarm>&)> restart;
@@ -404,31 +413,39 @@ TEST_F(TweenTest, ATweenCancelledAsItReachedItsEndRunsItsFullLengthWhenRestarted
         {"addTween started",
          [](Tweener& owner, const std::shared_ptr<Alarm>& a) { owner.addTween(a, true); }},
     };
-    for (const Route& route : routes) {
-        SCOPED_TRACE(route.name);
-        int rings = 0;
-        auto alarm = std::make_shared<Alarm>(3, [&](platform::Event&) { ++rings; });
-        int finishes = 0;
-        alarm->addEventListener(TweenEvent::FINISH, [&](platform::Event&) { ++finishes; });
-        bool cancelAtEnd = true;
-        alarm->addEventListener(TweenEvent::UPDATE, [&](platform::Event&) {
-            if (cancelAtEnd && alarm->get_remaining() <= 0) alarm->cancel();
-        });
-        tweener.addTween(alarm, true);
-        for (int i = 0; i < 3; ++i)
-            tweener.updateTweens();
-        ASSERT_EQ(alarm->active, false);
-        ASSERT_EQ(finishes, 0) << "cancelled before it could finish";
-
-        cancelAtEnd = false;
-        route.restart(tweener, alarm);
-        for (int step = 1; step <= 3; ++step) {
-            tweener.updateTweens();
-            EXPECT_EQ(alarm->get_elapsed(), step);
-            EXPECT_EQ(finishes, step == 3 ? 1 : 0) << "after step " << step;
-            EXPECT_EQ(rings, finishes);
+    for (bool withinTheLastUpdate : {true, false}) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(route.name) + (withinTheLastUpdate ? ", at once" : ", later"));
+            int rings = 0;
+            auto alarm = std::make_shared<Alarm>(3, [&](platform::Event&) { ++rings; });
+            int finishes = 0;
+            alarm->addEventListener(TweenEvent::FINISH, [&](platform::Event&) { ++finishes; });
+            bool cancelAtEnd = true;
+            alarm->addEventListener(TweenEvent::UPDATE, [&](platform::Event&) {
+                if (!cancelAtEnd || alarm->get_remaining() > 0) return;
+                cancelAtEnd = false;
+                alarm->cancel();
+                if (withinTheLastUpdate) route.restart(tweener, alarm);
+            });
+            tweener.addTween(alarm, true);
+            for (int i = 0; i < 3; ++i)
+                tweener.updateTweens();
+            // Cancelled within its last update, the run still ends with its "finish" unless a new
+            // run began in that same update.
+            const int firstRunFinishes = withinTheLastUpdate ? 0 : 1;
+            ASSERT_EQ(finishes, firstRunFinishes);
+            if (!withinTheLastUpdate) {
+                ASSERT_FALSE(alarm->active);
+                route.restart(tweener, alarm);
+            }
+            for (int step = 1; step <= 3; ++step) {
+                tweener.updateTweens();
+                EXPECT_EQ(alarm->get_elapsed(), step);
+                EXPECT_EQ(finishes, firstRunFinishes + (step == 3 ? 1 : 0)) << "after step " << step;
+                EXPECT_EQ(rings, finishes);
+            }
+            tweener.clearTweens();
         }
-        tweener.clearTweens();
     }
 }
 
