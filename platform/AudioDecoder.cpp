@@ -23,6 +23,15 @@ std::string sdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// Refuses a rate no encoder we read produces, before anything is decoded or resampled at it.
+void checkRate(long rate, const char* format) {
+    if (rate < MIN_SOUND_RATE || rate > MAX_SOUND_RATE) {
+        throw std::runtime_error(std::string("The ") + format + " sound's sample rate, " + std::to_string(rate) +
+                                 " Hz, is outside " + std::to_string(MIN_SOUND_RATE) + " to " +
+                                 std::to_string(MAX_SOUND_RATE) + " Hz.");
+    }
+}
+
 // SDL's resampler from another rate to MIX_RATE, for interleaved float stereo fed and read in pieces.
 // Our own files are all at MIX_RATE already; this only keeps a file at another rate from playing at
 // the wrong speed and pitch.
@@ -122,6 +131,7 @@ WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
     if (wav.format != AUDIO_S16LSB || wav.channels < 1 || wav.channels > 2) {
         throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
     }
+    checkRate(wav.freq, "WAV");
     return loaded;
 }
 
@@ -279,8 +289,8 @@ const ov_callbacks& fromMemory() {
 
 void checkFormat(OggVorbis_File& file) {
     vorbis_info* info = ov_info(&file, -1);
-    if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT_MAX)
-        throw std::runtime_error("The OGG sound has no valid format.");
+    if (!info || info->channels < 1) throw std::runtime_error("The OGG sound has no valid format.");
+    checkRate(info->rate, "OGG");
 }
 
 } // namespace

@@ -15,6 +15,15 @@ namespace platform {
 /// The rate every sound is converted to and the mixer runs at.
 constexpr int MIX_RATE = 44100;
 
+/// The rates a sound may have: those SDL and Vorbis produce. Below them a few kilobytes would claim
+/// hours of sound; above them, seconds of resampling for each second heard.
+constexpr int MIN_SOUND_RATE = 8000;
+constexpr int MAX_SOUND_RATE = 192000;
+
+/// The longest a sound plays, ten minutes, in frames at MIX_RATE (212 MB once decoded): whatever a
+/// file holds beyond it is neither decoded nor played.
+constexpr std::int64_t MAX_SOUND_FRAMES = std::int64_t{10} * 60 * MIX_RATE;
+
 /// What the bytes of a sound hold, read from their first bytes.
 enum class SoundFormat { OGG, WAV, UNKNOWN };
 
@@ -26,7 +35,7 @@ SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes);
 std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 
 /// Reads only what tells whether decodeSound can decode bytes (an OGG file's Vorbis headers, a WAV
-/// file's header and format), and throws what it would throw about them.
+/// file's header and format, their rates), and throws what it would throw about them.
 void checkSound(const std::vector<std::uint8_t>& bytes);
 
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.

@@ -165,6 +165,54 @@ TEST_F(ManualAudio, BytesThatAreNoSoundAreRefused) {
     }
 }
 
+TEST_F(ManualAudio, RatesOutsideEightTo192KilohertzAreRefusedWhenTheHeaderIsChecked) {
+    // A rate of 1 Hz would make a few kilobytes an hour of sound; the refusal comes before any decoding.
+    auto wav = [](std::uint32_t rate) { return test::makeWav(std::vector<std::int16_t>(100, 1000), 1, rate); };
+    auto ogg = [](std::uint32_t rate) {
+        return test::oggWithRate(test::sourceFile("tests/data/audio/tone441_22050.ogg"), rate);
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string refusal; // empty: accepted, lasting lengthMs
+        double lengthMs = 0;
+    };
+    const std::vector<Case> cases = {
+        {"wav 0", wav(0), "Cannot decode the WAV sound: Invalid sample rate"},
+        {"wav 1", wav(1), "The WAV sound's sample rate, 1 Hz, is outside 8000 to 192000 Hz."},
+        {"wav 7999", wav(7999), "The WAV sound's sample rate, 7999 Hz, is outside 8000 to 192000 Hz."},
+        {"wav 8000", wav(8000), "", 12.5},
+        {"wav 192000", wav(192000), "", 0.5},
+        {"wav 192001", wav(192001), "The WAV sound's sample rate, 192001 Hz, is outside 8000 to 192000 Hz."},
+        {"wav 2147483647", wav(2147483647),
+         "The WAV sound's sample rate, 2147483647 Hz, is outside 8000 to 192000 Hz."},
+        {"ogg 0", ogg(0), "The OGG sound is not Vorbis audio."},
+        {"ogg 1", ogg(1), "The OGG sound's sample rate, 1 Hz, is outside 8000 to 192000 Hz."},
+        {"ogg 7999", ogg(7999), "The OGG sound's sample rate, 7999 Hz, is outside 8000 to 192000 Hz."},
+        {"ogg 8000", ogg(8000), "", 1378.1},
+        {"ogg 192000", ogg(192000), "", 57.4},
+        {"ogg 192001", ogg(192001), "The OGG sound's sample rate, 192001 Hz, is outside 8000 to 192000 Hz."},
+        {"ogg 2147483647", ogg(2147483647),
+         "The OGG sound's sample rate, 2147483647 Hz, is outside 8000 to 192000 Hz."},
+    };
+    for (const Case& c : cases) {
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(c.name + (stream ? " streamed" : ""));
+            std::shared_ptr<Sound> sound;
+            std::string refusal;
+            try {
+                sound = Sound::fromBytes(c.bytes, c.name, stream);
+            } catch (const std::runtime_error& e) {
+                refusal = e.what();
+            }
+            EXPECT_EQ(refusal, c.refusal);
+            if (sound && c.refusal.empty()) {
+                EXPECT_NEAR(sound->get_length(), c.lengthMs, 0.1);
+            }
+        }
+    }
+}
+
 TEST_F(ManualAudio, TwoSoundsMixWithTheirVolumesAndPans) {
     auto a = wavSound(test::constantWav(8192, 100)); // 0.25 on both sides
     auto b =
