@@ -92,6 +92,14 @@ std::int64_t framesAtMixRate(std::int64_t frames, long rate) {
     return static_cast<std::int64_t>(static_cast<double>(frames) * MIX_RATE / static_cast<double>(rate));
 }
 
+} // namespace
+
+std::int64_t playedFrames(std::int64_t frames, long rate) {
+    return std::min(frames, MAX_SOUND_FRAMES * rate / MIX_RATE);
+}
+
+namespace {
+
 std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
     Resampler resampler(rate);
     resampler.put(stereo.data(), stereo.size() / 2);
@@ -142,7 +150,8 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
     const Uint32 length = loaded.length;
     // Converted here so that a sample's value is exactly its 16-bit value / 32768.
     const auto channels = static_cast<std::size_t>(wav.channels);
-    const std::size_t frames = length / (2 * channels);
+    const auto frames =
+        static_cast<std::size_t>(playedFrames(static_cast<std::int64_t>(length / (2 * channels)), wav.freq));
     std::vector<float> out(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t side = 0; side < 2; ++side) {
@@ -165,12 +174,13 @@ std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stream.frames(), 0)) * 2 + 64);
     constexpr int CHUNK = 8192;
+    constexpr auto MAX_FLOATS = static_cast<std::size_t>(MAX_SOUND_FRAMES) * 2;
     for (;;) {
         std::size_t size = out.size();
         out.resize(size + CHUNK * 2);
         int got = stream.read(out.data() + size, CHUNK);
-        out.resize(size + static_cast<std::size_t>(got) * 2);
-        if (got < CHUNK) break;
+        out.resize(std::min(size + static_cast<std::size_t>(got) * 2, MAX_FLOATS));
+        if (got < CHUNK || out.size() == MAX_FLOATS) break;
     }
     return out;
 }
@@ -310,7 +320,7 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     s.rate = info->rate;
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
     ogg_int64_t total = ov_pcm_total(&s.file, -1);
-    if (total > 0) _frames = framesAtMixRate(total, s.rate);
+    if (total > 0) _frames = framesAtMixRate(playedFrames(total, s.rate), s.rate);
 }
 
 OggStream::~OggStream() = default;

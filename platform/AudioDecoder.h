@@ -24,6 +24,9 @@ constexpr int MAX_SOUND_RATE = 192000;
 /// file holds beyond it is neither decoded nor played.
 constexpr std::int64_t MAX_SOUND_FRAMES = std::int64_t{10} * 60 * MIX_RATE;
 
+/// The first of a sound's frames at rate that play within MAX_SOUND_FRAMES: all of a shorter sound.
+std::int64_t playedFrames(std::int64_t frames, long rate);
+
 /// What the bytes of a sound hold, read from their first bytes.
 enum class SoundFormat { OGG, WAV, UNKNOWN };
 

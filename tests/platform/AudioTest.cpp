@@ -213,6 +213,19 @@ TEST_F(ManualAudio, RatesOutsideEightTo192KilohertzAreRefusedWhenTheHeaderIsChec
     }
 }
 
+TEST_F(ManualAudio, ASoundLongerThanTenMinutesEndsThere) {
+    // What a decoder keeps of a sound at the sound's own rate (a real ten minutes of WAV would take
+    // seconds and 600 MB to decode here).
+    EXPECT_EQ(playedFrames(4'800'001, 8000), 4'800'000);
+    EXPECT_EQ(playedFrames(100, 8000), 100);
+    EXPECT_EQ(playedFrames(30'000'000, 44100), 26'460'000);
+    EXPECT_EQ(playedFrames(200'000'000, 192000), 115'200'000);
+    // An OGG at 8 kHz whose last page says eleven minutes, which its bytes could hold.
+    const std::vector<std::uint8_t> ogg = test::oggWithLastGranule(
+        test::oggWithRate(test::sourceFile("assets/audio/button_press.ogg"), 8000), 660 * 8000);
+    EXPECT_DOUBLE_EQ(Sound::fromBytes(ogg, "long.ogg", true)->get_length(), 600000);
+}
+
 TEST_F(ManualAudio, TwoSoundsMixWithTheirVolumesAndPans) {
     auto a = wavSound(test::constantWav(8192, 100)); // 0.25 on both sides
     auto b =
