@@ -26,9 +26,9 @@ std::string sdlError(const char* what) {
 // Refuses a rate no encoder we read produces, before anything is decoded or resampled at it.
 void checkRate(long rate, const char* format) {
     if (rate < MIN_SOUND_RATE || rate > MAX_SOUND_RATE) {
-        throw std::runtime_error(std::string("The ") + format + " sound's sample rate, " + std::to_string(rate) +
-                                 " Hz, is outside " + std::to_string(MIN_SOUND_RATE) + " to " +
-                                 std::to_string(MAX_SOUND_RATE) + " Hz.");
+        throw std::runtime_error(std::string("The ") + format + " sound's sample rate, " +
+                                 std::to_string(rate) + " Hz, is outside " + std::to_string(MIN_SOUND_RATE) +
+                                 " to " + std::to_string(MAX_SOUND_RATE) + " Hz.");
     }
 }
 

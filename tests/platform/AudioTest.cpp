@@ -167,7 +167,9 @@ TEST_F(ManualAudio, BytesThatAreNoSoundAreRefused) {
 
 TEST_F(ManualAudio, RatesOutsideEightTo192KilohertzAreRefusedWhenTheHeaderIsChecked) {
     // A rate of 1 Hz would make a few kilobytes an hour of sound; the refusal comes before any decoding.
-    auto wav = [](std::uint32_t rate) { return test::makeWav(std::vector<std::int16_t>(100, 1000), 1, rate); };
+    auto wav = [](std::uint32_t rate) {
+        return test::makeWav(std::vector<std::int16_t>(100, 1000), 1, rate);
+    };
     auto ogg = [](std::uint32_t rate) {
         return test::oggWithRate(test::sourceFile("tests/data/audio/tone441_22050.ogg"), rate);
     };
