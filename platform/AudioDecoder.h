@@ -41,6 +41,10 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 /// file's header and format, their rates), and throws what it would throw about them.
 void checkSound(const std::vector<std::uint8_t>& bytes);
 
+/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound: as the file states it when
+/// its bytes could hold that much, else counted by decoding them. Throws as OggStream does.
+std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
     /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
@@ -72,8 +76,11 @@ public:
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
-    /// Length in frames at MIX_RATE.
+    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
+    /// could hold that many frames, else the most they could hold.
     std::int64_t frames() const { return _frames; }
+    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
+    bool lengthStated() const { return _lengthStated; }
     /// Continues from the frame (at MIX_RATE), clamped to the sound.
     void seek(std::int64_t frame);
     /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
@@ -85,6 +92,7 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
     std::int64_t _frames = 0;
+    bool _lengthStated = false;
 };
 
 } // namespace platform

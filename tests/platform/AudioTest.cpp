@@ -467,6 +467,47 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
     }
 }
 
+TEST_F(ManualAudio, AnOggWhoseLastPageClaimsMoreThanItsBytesHoldPlaysAndMeasuresWhatTheyHold) {
+    // 33,957 frames over two pages of audio. Said to be 2^40 or 2^62 frames long, its last packet is no
+    // longer cut to the frames its last page states: 34,624 frames, 785.12 ms at 44.1 kHz, twice that
+    // at 22.05 kHz (where what the resampler is given to push out the last frames must not count).
+    const std::vector<std::uint8_t> bytes = test::sourceFile("assets/audio/button_press.ogg");
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        double lengthMs;
+    };
+    const Case cases[] = {
+        {"44.1 kHz", bytes, 785.12},
+        {"22.05 kHz", test::oggWithRate(bytes, 22050), 1570.25},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> stated = decodeSound(c.bytes);
+        for (int power : {40, 62}) {
+            SCOPED_TRACE(c.name + ", 2^" + std::to_string(power));
+            const std::vector<std::uint8_t> claiming =
+                test::oggWithLastGranule(c.bytes, std::int64_t{1} << power);
+            test::takeLargestAllocationOnThisThread();
+            EXPECT_NEAR(static_cast<double>(decodeSound(claiming).size() / 2) / 44.1, c.lengthMs, 0.01);
+            // What is decoded takes at most 554 KB; room for the frames claimed would take 212 MB (all
+            // that ten minutes take) or, without that bound, terabytes.
+            EXPECT_LT(test::takeLargestAllocationOnThisThread(), 4u << 20);
+            for (bool stream : {false, true}) {
+                SCOPED_TRACE(stream ? "streamed" : "decoded");
+                auto sound = Sound::fromBytes(claiming, c.name, stream);
+                EXPECT_NEAR(sound->get_length(), c.lengthMs, 0.01);
+                auto channel = sound->play(0, 0, SoundTransform(0.25));
+                ASSERT_NE(channel, nullptr);
+                std::vector<float> out = Audio::mix(static_cast<int>(c.lengthMs * 44.1) + 100);
+                for (std::size_t at = 0; at < 2 * 30000; ++at)
+                    ASSERT_FLOAT_EQ(out[at], stated[at] * 0.25f) << at;
+                Audio::service();
+                EXPECT_FALSE(channel->playing());
+            }
+        }
+    }
+}
+
 TEST_F(ManualAudio, SoundsLoadedInABurstEachPlayTheirOwnWholeSamples) {
     // Decoded one after another away from the caller: asked for last to first, some let go before
     // their turn, each must still measure and play exactly its own file.
