@@ -16,89 +16,19 @@
 #include "platform/Lib.h"
 #include "platform/TextureScale.h"
 
+#include "support/LiveBytes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-// ---- Every allocation of the process, counted in live bytes with their peak ----
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* p);
-}
-
-namespace {
-
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void* counted(void* p) {
-    if (p) {
-        const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-        const std::int64_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
-        std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-        while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-        }
-    }
-    return p;
-}
-
-void uncount(void* p) {
-    if (p) g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-
-} // namespace
-
-// glibc lets a program replace its allocator with these; they hand every call on to glibc's own.
-extern "C" {
-void* malloc(std::size_t size) noexcept {
-    return counted(__libc_malloc(size));
-}
-void* calloc(std::size_t count, std::size_t size) noexcept {
-    return counted(__libc_calloc(count, size));
-}
-void* realloc(void* p, std::size_t size) noexcept {
-    uncount(p);
-    void* q = __libc_realloc(p, size);
-    // A failed realloc leaves the old block in place.
-    return counted(q ? q : (size ? p : nullptr));
-}
-void free(void* p) noexcept {
-    uncount(p);
-    __libc_free(p);
-}
-void* memalign(std::size_t alignment, std::size_t size) noexcept {
-    return counted(__libc_memalign(alignment, size));
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
-    return counted(__libc_memalign(alignment, size));
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    void* p = counted(__libc_memalign(alignment, size));
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-void* valloc(std::size_t size) noexcept {
-    return counted(__libc_memalign(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), size));
-}
-}
 
 namespace {
 
@@ -131,13 +61,12 @@ void measure(benchmark::State& state, const Prepare& prepare, const Upload& uplo
         state.PauseTiming();
         auto picture = pictureNotHeld();
         prepare(picture);
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
+        const std::int64_t before = bench::startPeak();
         state.ResumeTiming();
         upload(*picture);
         state.PauseTiming();
-        peak = std::max(peak, g_peak.load() - before);
-        kept = g_live.load() - before;
+        peak = std::max(peak, bench::peakBytes() - before);
+        kept = bench::liveBytes() - before;
         state.ResumeTiming();
     }
     state.counters["peak_bytes"] = static_cast<double>(peak);

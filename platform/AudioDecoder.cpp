@@ -23,6 +23,15 @@ std::string sdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// Refuses a rate no encoder we read produces, before anything is decoded or resampled at it.
+void checkRate(long rate, const char* format) {
+    if (rate < MIN_SOUND_RATE || rate > MAX_SOUND_RATE) {
+        throw std::runtime_error(std::string("The ") + format + " sound's sample rate, " +
+                                 std::to_string(rate) + " Hz, is outside " + std::to_string(MIN_SOUND_RATE) +
+                                 " to " + std::to_string(MAX_SOUND_RATE) + " Hz.");
+    }
+}
+
 // SDL's resampler from another rate to MIX_RATE, for interleaved float stereo fed and read in pieces.
 // Our own files are all at MIX_RATE already; this only keeps a file at another rate from playing at
 // the wrong speed and pitch.
@@ -83,6 +92,14 @@ std::int64_t framesAtMixRate(std::int64_t frames, long rate) {
     return static_cast<std::int64_t>(static_cast<double>(frames) * MIX_RATE / static_cast<double>(rate));
 }
 
+} // namespace
+
+std::int64_t playedFrames(std::int64_t frames, long rate) {
+    return std::min(frames, MAX_SOUND_FRAMES * rate / MIX_RATE);
+}
+
+namespace {
+
 std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
     Resampler resampler(rate);
     resampler.put(stereo.data(), stereo.size() / 2);
@@ -122,6 +139,7 @@ WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
     if (wav.format != AUDIO_S16LSB || wav.channels < 1 || wav.channels > 2) {
         throw std::runtime_error("The WAV sound is not 16-bit PCM in mono or stereo.");
     }
+    checkRate(wav.freq, "WAV");
     return loaded;
 }
 
@@ -132,7 +150,8 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
     const Uint32 length = loaded.length;
     // Converted here so that a sample's value is exactly its 16-bit value / 32768.
     const auto channels = static_cast<std::size_t>(wav.channels);
-    const std::size_t frames = length / (2 * channels);
+    const auto frames =
+        static_cast<std::size_t>(playedFrames(static_cast<std::int64_t>(length / (2 * channels)), wav.freq));
     std::vector<float> out(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
         for (std::size_t side = 0; side < 2; ++side) {
@@ -150,18 +169,28 @@ std::shared_ptr<const std::vector<std::uint8_t>> borrowed(const std::vector<std:
     return std::shared_ptr<const std::vector<std::uint8_t>>(&bytes, [](const std::vector<std::uint8_t>*) {});
 }
 
+// Reads the stream from where it is to its end, or to MAX_SOUND_FRAMES, handing take each piece.
+template <typename Take> void readToEnd(OggStream& stream, const Take& take) {
+    constexpr int CHUNK = 8192;
+    std::vector<float> chunk(CHUNK * 2);
+    for (std::int64_t frames = 0; frames < MAX_SOUND_FRAMES;) {
+        const int got = stream.read(chunk.data(), CHUNK);
+        const auto kept = static_cast<int>(std::min<std::int64_t>(got, MAX_SOUND_FRAMES - frames));
+        take(chunk.data(), kept);
+        frames += kept;
+        if (got < CHUNK) break;
+    }
+}
+
 std::vector<float> decodeOgg(const std::vector<std::uint8_t>& bytes) {
     OggStream stream(borrowed(bytes));
     std::vector<float> out;
-    out.reserve(static_cast<std::size_t>(std::max<std::int64_t>(stream.frames(), 0)) * 2 + 64);
-    constexpr int CHUNK = 8192;
-    for (;;) {
-        std::size_t size = out.size();
-        out.resize(size + CHUNK * 2);
-        int got = stream.read(out.data() + size, CHUNK);
-        out.resize(size + static_cast<std::size_t>(got) * 2);
-        if (got < CHUNK) break;
-    }
+    // Room for the frames the file states it has, if its bytes could hold them; else it grows with them.
+    if (stream.lengthStated()) out.reserve(static_cast<std::size_t>(stream.frames()) * 2 + 64);
+    readToEnd(stream,
+              [&out](const float* frames, int count) { out.insert(out.end(), frames, frames + 2 * count); });
+    // Room made for frames the file stated but did not hold, or grown past them, is given back.
+    if (out.capacity() > out.size() + 64) out.shrink_to_fit();
     return out;
 }
 
@@ -187,6 +216,14 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
         break;
     }
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
+}
+
+std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    OggStream stream(std::move(bytes));
+    if (stream.lengthStated()) return stream.frames();
+    std::int64_t frames = 0;
+    readToEnd(stream, [&frames](const float*, int count) { frames += count; });
+    return frames;
 }
 
 void checkSound(const std::vector<std::uint8_t>& bytes) {
@@ -219,6 +256,7 @@ struct OggStream::Impl {
     std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
     std::size_t readyFrames = 0;
     std::int64_t resampledAt = 0; // the frame at MIX_RATE the resampler's next output is
+    std::int64_t decodedTo = 0;   // the frame at the file's rate the decoder's next packet starts at
 
     ~Impl() {
         if (open) ov_clear(&file);
@@ -246,6 +284,9 @@ struct OggStream::Impl {
     }
     static long tellBytes(void* source) { return static_cast<long>(static_cast<Impl*>(source)->readAt); }
 
+    // Where the decoder is, at the file's rate, after opening or seeking.
+    void placeDecoder() { decodedTo = std::max<std::int64_t>(ov_pcm_tell(&file), 0); }
+
     // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
     int decodeMore() {
         for (;;) {
@@ -259,6 +300,7 @@ struct OggStream::Impl {
             }
             const float* left = pcm[0];
             const float* right = channels > 1 ? pcm[1] : pcm[0];
+            decodedTo += n;
             decoded.resize(static_cast<std::size_t>(n) * 2);
             for (long i = 0; i < n; ++i) {
                 decoded[static_cast<std::size_t>(i) * 2] = left[i];
@@ -271,6 +313,10 @@ struct OggStream::Impl {
 
 namespace {
 
+// A Vorbis packet makes at most 4096 frames (half of each of two blocks of 8192) and takes at least
+// two bytes of an OGG file: one of data and one of the page's table of packet sizes.
+constexpr std::int64_t MAX_FRAMES_PER_BYTE = 2048;
+
 const ov_callbacks& fromMemory() {
     static const ov_callbacks callbacks{&OggStream::Impl::readBytes, &OggStream::Impl::seekBytes, nullptr,
                                         &OggStream::Impl::tellBytes};
@@ -279,8 +325,8 @@ const ov_callbacks& fromMemory() {
 
 void checkFormat(OggVorbis_File& file) {
     vorbis_info* info = ov_info(&file, -1);
-    if (!info || info->channels < 1 || info->rate <= 0 || info->rate > INT_MAX)
-        throw std::runtime_error("The OGG sound has no valid format.");
+    if (!info || info->channels < 1) throw std::runtime_error("The OGG sound has no valid format.");
+    checkRate(info->rate, "OGG");
 }
 
 } // namespace
@@ -299,8 +345,12 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     s.channels = info->channels;
     s.rate = info->rate;
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
-    ogg_int64_t total = ov_pcm_total(&s.file, -1);
-    if (total > 0) _frames = framesAtMixRate(total, s.rate);
+    s.placeDecoder();
+    // The length is the last page's frame count, believed only as far as the bytes could hold it.
+    const ogg_int64_t total = ov_pcm_total(&s.file, -1);
+    const std::int64_t most = static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE;
+    _lengthStated = total > 0 && total <= most;
+    _frames = framesAtMixRate(playedFrames(_lengthStated ? total : most, s.rate), s.rate);
 }
 
 OggStream::~OggStream() = default;
@@ -321,6 +371,7 @@ void OggStream::seek(std::int64_t frame) {
     frame = std::clamp<std::int64_t>(frame, 0, _frames);
     auto at = static_cast<ogg_int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
     ov_pcm_seek(&s.file, at);
+    s.placeDecoder();
     s.ended = false;
     s.flushed = false;
     s.readyAt = s.readyFrames = 0;
@@ -342,8 +393,11 @@ int OggStream::read(float* out, int count) {
             continue;
         }
         if (s.resampler) {
-            // The silence that pushed the last frames out is not part of the sound.
-            auto wanted = std::min<std::int64_t>(count - done, _frames - s.resampledAt);
+            // The silence that pushed the last frames out is not part of the sound, which ends with the
+            // decoder's frames when the file stated more.
+            const std::int64_t end =
+                s.flushed ? std::min(_frames, framesAtMixRate(s.decodedTo, s.rate)) : _frames;
+            auto wanted = std::min<std::int64_t>(count - done, end - s.resampledAt);
             if (wanted <= 0) break;
             int got = s.resampler->get(out + done * 2, static_cast<int>(wanted));
             done += got;

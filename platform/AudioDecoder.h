@@ -15,6 +15,18 @@ namespace platform {
 /// The rate every sound is converted to and the mixer runs at.
 constexpr int MIX_RATE = 44100;
 
+/// The rates a sound may have: those SDL and Vorbis produce. Below them a few kilobytes would claim
+/// hours of sound; above them, seconds of resampling for each second heard.
+constexpr int MIN_SOUND_RATE = 8000;
+constexpr int MAX_SOUND_RATE = 192000;
+
+/// The longest a sound plays, ten minutes, in frames at MIX_RATE (212 MB once decoded): whatever a
+/// file holds beyond it is neither decoded nor played.
+constexpr std::int64_t MAX_SOUND_FRAMES = std::int64_t{10} * 60 * MIX_RATE;
+
+/// The first of a sound's frames at rate that play within MAX_SOUND_FRAMES: all of a shorter sound.
+std::int64_t playedFrames(std::int64_t frames, long rate);
+
 /// What the bytes of a sound hold, read from their first bytes.
 enum class SoundFormat { OGG, WAV, UNKNOWN };
 
@@ -26,8 +38,12 @@ SoundFormat sniffSoundFormat(const std::vector<std::uint8_t>& bytes);
 std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 
 /// Reads only what tells whether decodeSound can decode bytes (an OGG file's Vorbis headers, a WAV
-/// file's header and format), and throws what it would throw about them.
+/// file's header and format, their rates), and throws what it would throw about them.
 void checkSound(const std::vector<std::uint8_t>& bytes);
+
+/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound: as the file states it when
+/// its bytes could hold that much, else counted by decoding them. Throws as OggStream does.
+std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
@@ -60,8 +76,11 @@ public:
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
-    /// Length in frames at MIX_RATE.
+    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
+    /// could hold that many frames, else the most they could hold.
     std::int64_t frames() const { return _frames; }
+    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
+    bool lengthStated() const { return _lengthStated; }
     /// Continues from the frame (at MIX_RATE), clamped to the sound.
     void seek(std::int64_t frame);
     /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
@@ -73,6 +92,7 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
     std::int64_t _frames = 0;
+    bool _lengthStated = false;
 };
 
 } // namespace platform

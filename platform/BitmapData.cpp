@@ -428,8 +428,7 @@ void BitmapData::withPixels(const std::function<void(const std::uint32_t*)>& rea
         read(_pixels.data());
         return;
     }
-    std::vector<std::uint32_t> made(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    makePixelsInto(made.data());
+    const std::vector<std::uint32_t> made = madePixels();
     read(made.data());
 }
 
@@ -454,19 +453,14 @@ void BitmapData::withRows(const RowReader& read) const {
 }
 
 void BitmapData::restorePixels() const {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    makePixelsInto(pixels.data());
-    _pixels.swap(pixels);
+    _pixels = madePixels();
     _released = false;
 }
 
-void BitmapData::makePixelsInto(std::uint32_t* pixels) const {
-    if (_png) {
-        decodePNGInto(pixels);
-    } else {
-        std::fill(pixels, pixels + static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
-                  _fill);
-    }
+std::vector<std::uint32_t> BitmapData::madePixels() const {
+    if (_png) return decodePNG();
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
+                                      _fill);
 }
 
 } // namespace platform

@@ -149,9 +149,12 @@ private:
         if (_released) restorePixels();
     }
     void restorePixels() const;
-    // Makes the pixels the image has while they are not held, into pixels (width × height of them).
-    void makePixelsInto(std::uint32_t* pixels) const;
-    void decodePNGInto(std::uint32_t* pixels) const;
+    // The pixels the image has while they are not held.
+    std::vector<std::uint32_t> madePixels() const;
+    // The pixels of the PNG: row by row where that gives the same pixels, else through wholePNG.
+    std::vector<std::uint32_t> decodePNG() const;
+    // The pixels of the PNG through libpng's simplified interface, which makes room for all first.
+    std::vector<std::uint32_t> wholePNG() const;
     // withRows for pixels not held that come from the PNG.
     void readPNGRows(const RowReader& read) const;
     // How many rows withRows makes at a time when the pixels are not held.

@@ -1,9 +1,11 @@
-// PNG decoding and encoding. Whole pictures go through libpng's simplified interface, which converts
-// every colour type, bit depth and transparency chunk to 8-bit non-premultiplied RGBA and reports errors
+// PNG decoding and encoding. Pictures go through libpng's simplified interface, which converts every
+// colour type, bit depth and transparency chunk to 8-bit non-premultiplied RGBA and reports errors
 // through the png_image record (its own setjmp stays inside libpng, so no longjmp crosses our frames).
-// Rows read a band at a time go through the classic interface, asked for the same conversion, for the
-// kinds of file where it gives the same pixels; its longjmp returns to setjmp in a frame of our own that
-// holds nothing to destroy.
+// For the kinds of file where it gives the same pixels, the classic interface, asked for the same
+// conversion, reads rows instead: a band at a time, or into a whole picture that grows as its rows
+// come; its longjmp returns to setjmp in a frame of our own that holds nothing to destroy. Before libpng
+// reads a file, its chunks' lengths are checked against the file's, and its declared size against what
+// its image data could inflate to.
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -49,11 +52,96 @@ std::runtime_error invalidPNG(const char* message) {
 
 namespace {
 
-// Reads the PNG's header; throws naming what is wrong. The caller frees the record (ImageGuard).
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+           bytes[3];
+}
+
+bool isChunk(const std::uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// Chunks that libpng may read before the image data without changing a pixel it gives.
+constexpr const char* LEAVE_PIXELS_ALONE[] = {"PLTE", "tRNS", "tEXt", "zTXt", "iTXt", "pHYs", "tIME"};
+
+/// What the chunks of a PNG file tell before any is decoded: the fields of its header, the bytes of
+/// image data it holds, and whether a chunk before them may change pixels.
+struct PngOutline {
+    bool hasHeader = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int depth = 0;
+    int colorType = 0;
+    int interlace = 0;
+    bool hasImageData = false;
+    std::uint64_t imageDataBytes = 0;
+    bool plainBeforeData = true; // only chunks of LEAVE_PIXELS_ALONE between the header and the data
+};
+
+std::string chunkName(const std::uint8_t* type) {
+    std::string name(type, type + 4);
+    for (char& c : name)
+        if (!std::isalpha(static_cast<unsigned char>(c))) c = '?';
+    return name;
+}
+
+// Walks the chunks after the signature, to IEND or the end of the bytes. Throws when a chunk claims
+// more bytes than the file holds: libpng would make room for them, and clear it, before reading.
+PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
+    PngOutline outline;
+    for (std::size_t at = 8; size >= at + 12;) {
+        const std::uint32_t length = bigEndian32(bytes + at);
+        const std::uint8_t* type = bytes + at + 4;
+        const std::uint8_t* data = bytes + at + 8;
+        if (length > size - at - 12) {
+            throw std::runtime_error("Invalid PNG data: the " + chunkName(type) + " chunk claims " +
+                                     std::to_string(length) + " bytes, more than the file holds.");
+        }
+        if (isChunk(type, "IEND")) break;
+        if (isChunk(type, "IHDR") && length == 13 && at == 8) {
+            outline.hasHeader = true;
+            outline.width = bigEndian32(data);
+            outline.height = bigEndian32(data + 4);
+            outline.depth = data[8];
+            outline.colorType = data[9];
+            outline.interlace = data[12];
+        } else if (isChunk(type, "IDAT")) {
+            outline.hasImageData = true;
+            outline.imageDataBytes += length;
+        } else if (!outline.hasImageData) {
+            bool known = false;
+            for (const char* kept : LEAVE_PIXELS_ALONE)
+                known = known || isChunk(type, kept);
+            outline.plainBeforeData = outline.plainBeforeData && known;
+        }
+        at += 12 + std::size_t{length};
+    }
+    return outline;
+}
+
+// Deflate makes at most 1032 bytes of one (a match of 258 bytes in two bits), so image data of n bytes
+// inflates to at most 1032 n bytes of samples. Throws when the header declares more samples than that.
+void checkImageDataCanHold(const PngOutline& outline) {
+    constexpr std::uint64_t MAX_INFLATION = 1032;
+    constexpr int CHANNELS[] = {1, 0, 3, 1, 2, 0, 4}; // of each colour type
+    const int channels = outline.colorType >= 0 && outline.colorType <= 6 ? CHANNELS[outline.colorType] : 0;
+    const std::uint64_t sampleBytes = std::uint64_t{outline.width} * outline.height *
+                                      static_cast<std::uint64_t>(channels * outline.depth) / 8;
+    if (outline.imageDataBytes * MAX_INFLATION < sampleBytes) {
+        throw std::runtime_error("Invalid PNG data: " + std::to_string(outline.imageDataBytes) +
+                                 " bytes of image data cannot hold " + std::to_string(outline.width) + "x" +
+                                 std::to_string(outline.height) + " pixels.");
+    }
+}
+
+// Reads the PNG's header; throws naming what is wrong, before libpng reads a chunk that claims more
+// than the file holds and before anything is made for pixels the data cannot hold. The caller frees
+// the record (ImageGuard).
 void beginPNG(png_image& image, const std::uint8_t* bytes, std::size_t size) {
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");
     }
+    const PngOutline outline = outlinePNG(bytes, size);
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size)) {
@@ -63,6 +151,7 @@ void beginPNG(png_image& image, const std::uint8_t* bytes, std::size_t size) {
         throw std::runtime_error("Invalid PNG data: image size " + std::to_string(image.width) + "x" +
                                  std::to_string(image.height) + " is outside 1 to 16384 pixels per side.");
     }
+    checkImageDataCanHold(outline);
     image.format = NATIVE_ARGB_FORMAT;
 }
 
@@ -75,18 +164,10 @@ void finishPNG(png_image& image, std::uint32_t* pixels) {
 } // namespace
 
 std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>& bytes) {
-    png_image image{};
-    ImageGuard guard{image};
-    beginPNG(image, bytes.data(), bytes.size());
-    auto bitmap =
-        std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
-    finishPNG(image, bitmap->mutablePixels().data());
     // The compressed file is a small fraction of its pixels: kept, it lets them go while only drawn.
     auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
-    bitmap->_png = kept->data();
-    bitmap->_pngSize = kept->size();
-    bitmap->_pngOwner = std::move(kept);
-    bitmap->_pngVersion = bitmap->_version;
+    auto bitmap = fromPNGOnDemand(kept, kept->data(), kept->size());
+    bitmap->restorePixels();
     return bitmap;
 }
 
@@ -104,47 +185,28 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
     return bitmap;
 }
 
-void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
+std::vector<std::uint32_t> BitmapData::wholePNG() const {
     png_image image{};
     ImageGuard guard{image};
     beginPNG(image, _png, _pngSize);
-    finishPNG(image, pixels);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    finishPNG(image, pixels.data());
+    return pixels;
 }
 
 namespace {
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-           bytes[3];
-}
 
 // True when the classic interface, asked for the conversion of PngRows, gives the very pixels of the
 // simplified one: 8-bit channels, not interlaced, and before the image data no chunk but those known to
 // leave pixels alone (the simplified interface acts on gamma and colour profiles, and a later libpng may
 // act on chunks of its own). Anything else is read whole, a damaged header too, reported as it always was.
-bool readsRowByRow(const std::uint8_t* bytes, std::size_t size) {
-    constexpr std::size_t HEADER_END = 8 + 8 + 13 + 4; // signature, then IHDR's length, type, data, CRC
-    if (size < HEADER_END || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
-        return false;
-    const std::uint8_t* header = bytes + 16;
-    const int depth = header[8], colorType = header[9], interlace = header[12];
-    const bool plainType = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_RGB ||
-                           colorType == PNG_COLOR_TYPE_PALETTE || colorType == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                           colorType == PNG_COLOR_TYPE_RGB_ALPHA;
-    if (depth != 8 || !plainType || interlace != PNG_INTERLACE_NONE) return false;
-    static constexpr const char* LEAVE_PIXELS_ALONE[] = {"PLTE", "tRNS", "tEXt", "zTXt",
-                                                         "iTXt", "pHYs", "tIME"};
-    for (std::size_t at = HEADER_END; size - at >= 12;) {
-        const std::uint32_t length = bigEndian32(bytes + at);
-        const auto* type = bytes + at + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0) return true;
-        bool known = false;
-        for (const char* kept : LEAVE_PIXELS_ALONE)
-            known = known || std::memcmp(type, kept, 4) == 0;
-        if (!known || length > size - at - 12) return false;
-        at += 12 + std::size_t{length};
-    }
-    return false;
+bool readsRowByRow(const PngOutline& outline) {
+    const int type = outline.colorType;
+    const bool plainType = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||
+                           type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                           type == PNG_COLOR_TYPE_RGB_ALPHA;
+    return outline.hasHeader && outline.depth == 8 && plainType && outline.interlace == PNG_INTERLACE_NONE &&
+           outline.plainBeforeData && outline.hasImageData;
 }
 
 // The classic interface's handlers. An error must not return: its message is kept for the exception
@@ -174,16 +236,18 @@ template <typename Call> bool guarded(png_structp png, const Call& call) {
 /// or two and the inflater's window, never the picture.
 class PngRows {
 public:
-    PngRows(const std::uint8_t* bytes, std::size_t size) : _next(bytes), _left(size) {}
+    PngRows(const std::uint8_t* bytes, std::size_t size) : _size(size), _next(bytes), _left(size) {}
     ~PngRows() {
         if (_png) png_destroy_read_struct(&_png, _info ? &_info : nullptr, nullptr);
     }
     PngRows(const PngRows&) = delete;
     PngRows& operator=(const PngRows&) = delete;
 
-    /// Reads the header and asks for the conversion of the simplified interface's format. False when
-    /// the rows would not come out as width × height pixels after all; throws when the data is wrong.
+    /// Reads the header and asks for the conversion of the simplified interface's format. False for a
+    /// kind of file that only the simplified interface reads right, or when the rows would not come out
+    /// as width × height pixels after all; throws when the data is wrong.
     bool start(int width, int height) {
+        if (!readsRowByRow(outlinePNG(_next, _left))) return false;
         _png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &_failure, keepPNGError, ignorePNGWarning);
         if (_png) _info = png_create_info_struct(_png);
         if (!_png || !_info) throw std::bad_alloc();
@@ -227,6 +291,29 @@ public:
         }
     }
 
+    /// Decodes all height rows, width pixels each, in bands of band rows. The pixels grow as the rows
+    /// come, room for more being made as far as the bytes the rows so far took make them likely: a
+    /// header declaring more rows than the data holds costs what the data holds.
+    std::vector<std::uint32_t> readAll(int width, int height, int band) {
+        const auto row = static_cast<std::size_t>(width);
+        const std::size_t all = row * static_cast<std::size_t>(height);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; y += band) {
+            const int count = std::min(band, height - y);
+            const std::size_t end = row * static_cast<std::size_t>(y + count);
+            if (end > pixels.capacity()) {
+                // A quarter more than the rows at the pace so far, so that a picture whose data thins
+                // out a little at the bottom is not moved once more near its end.
+                const double pace = static_cast<double>(_size) / static_cast<double>(_size - _left);
+                const auto likely = static_cast<std::size_t>(1.25 * y * pace) * row;
+                pixels.reserve(std::min(all, std::max({end, 2 * pixels.capacity(), likely})));
+            }
+            pixels.resize(end);
+            read(pixels.data() + row * static_cast<std::size_t>(y), count, width);
+        }
+        return pixels;
+    }
+
 private:
     // Hands libpng the next bytes of the file; running out is reported in the simplified interface's words.
     static void readBytes(png_structp png, png_bytep out, std::size_t need) {
@@ -240,6 +327,7 @@ private:
     png_structp _png = nullptr;
     png_infop _info = nullptr;
     PngFailure _failure;
+    std::size_t _size; // of the whole file
     const std::uint8_t* _next;
     std::size_t _left;
 };
@@ -247,23 +335,24 @@ private:
 } // namespace
 
 void BitmapData::readPNGRows(const RowReader& read) const {
-    const int band = bandRows();
-    std::vector<std::uint32_t> pixels;
-    if (readsRowByRow(_png, _pngSize)) {
-        PngRows rows(_png, _pngSize);
-        if (rows.start(_width, _height)) {
-            pixels.resize(static_cast<std::size_t>(_width) * band);
-            for (int y = 0; y < _height; y += band) {
-                const int count = std::min(band, _height - y);
-                rows.read(pixels.data(), count, _width);
-                read(y, count, pixels.data());
-            }
-            return;
+    PngRows rows(_png, _pngSize);
+    if (rows.start(_width, _height)) {
+        const int band = bandRows();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * band);
+        for (int y = 0; y < _height; y += band) {
+            const int count = std::min(band, _height - y);
+            rows.read(pixels.data(), count, _width);
+            read(y, count, pixels.data());
         }
+        return;
     }
-    pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    decodePNGInto(pixels.data());
+    const std::vector<std::uint32_t> pixels = wholePNG();
     read(0, _height, pixels.data());
+}
+
+std::vector<std::uint32_t> BitmapData::decodePNG() const {
+    PngRows rows(_png, _pngSize);
+    return rows.start(_width, _height) ? rows.readAll(_width, _height, bandRows()) : wholePNG();
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {

@@ -33,11 +33,12 @@ std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes, std::st
     if (streamed) source->compressed = kept;
     auto done = std::make_shared<std::promise<void>>();
     source->decoded = done->get_future().share();
-    // A streamed sound is only measured: opening it for that readies a decoder and scans the file.
+    // A streamed sound is only measured: opening it for that readies a decoder and scans the file (and
+    // decodes it when the length its file states is more than its bytes could hold).
     decoder().post([source, done, kept, streamed] {
         try {
             if (streamed) {
-                source->frames = OggStream(kept).frames();
+                source->frames = measureStream(kept);
             } else {
                 source->pcm = decodeSound(*kept);
                 source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);

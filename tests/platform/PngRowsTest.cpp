@@ -1,13 +1,15 @@
 // Pictures read a band of rows at a time: a PNG not held decodes row after row into exactly the pixels
 // of the whole decode, or whole for the kinds of file that only the whole decode reads right; held and
 // one-colour pictures hand over their own rows; a texture shrunk from rows is the texture shrunk from
-// the held picture; a damaged file fails as the whole decode fails.
+// the held picture; a damaged file fails as the whole decode fails; sizes a file states beyond what it
+// holds cost no more than what it holds.
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
+#include "support/AllocationCount.h"
 #include "support/PngBytes.h"
 #include "support/SpriteStage.h"
 
@@ -102,7 +104,11 @@ TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         const std::vector<std::uint8_t> png = makePng(kind.layout);
-        const std::vector<std::uint32_t> whole = BitmapData::fromPNG(png)->pixels();
+        // With a chunk of its own the same file goes through libpng's simplified interface alone.
+        PngLayout wholeLayout = kind.layout;
+        wholeLayout.chunks.push_back({"prVt", {1, 2, 3}});
+        const std::vector<std::uint32_t> whole = BitmapData::fromPNG(makePng(wholeLayout))->pixels();
+        EXPECT_TRUE(BitmapData::fromPNG(png)->pixels() == whole) << "the whole decode differs";
         auto picture = onDemand(png);
         const Collected rows = collectRows(*picture);
         EXPECT_TRUE(rows.pixels == whole) << "the rows differ from the whole decode's pixels";
@@ -131,6 +137,51 @@ TEST(PngRows, HeldAndOneColourPicturesHandOverTheirRows) {
     EXPECT_EQ(rows.pixels, std::vector<std::uint32_t>(2048u * 300u, 0x80FF8040u));
     EXPECT_GT(rows.bands, 1);
     EXPECT_TRUE(filled.pixelsReleased());
+}
+
+TEST(PngRows, AChunkClaimingMoreBytesThanTheFileHoldsIsRefusedBeforeItIsRead) {
+    // libpng would make room for what a chunk claims and clear it before reading: 2 GB and seconds for
+    // the text chunk of a 150-byte file.
+    const std::vector<std::uint8_t> png =
+        makePng(PngLayout{.width = 4, .height = 4, .chunks = {{"tEXt", {'a', 0, 'b'}}}});
+    struct Damage {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        const char* message;
+    };
+    const Damage damages[] = {
+        {"a text chunk claiming 0x7F000000 bytes", test::withChunkLength(png, "tEXt", 0x7F000000),
+         "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
+        {"cut in the middle of the image data",
+         std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 40)),
+         "Invalid PNG data: the IDAT chunk claims 79 bytes, more than the file holds."},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(damage.png); }), damage.message);
+        EXPECT_EQ(failureOf([&] { onDemand(damage.png); }), damage.message);
+    }
+}
+
+TEST(PngRows, AHeaderDeclaringMoreRowsThanTheDataHoldsCostsWhatTheDataHolds) {
+    // 16384 × 16384 pixels, a gigabyte once decoded, declared over the 2.4 MB of 150 rows of grey: read
+    // whole, the picture fails where the rows run out, as read in bands, without room for the rest.
+    const std::vector<std::uint8_t> rows150 = test::withDeclaredSize(
+        makePng(PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384, 16384);
+    auto picture = onDemand(rows150);
+    EXPECT_EQ(failureOf([&] { collectRows(*picture); }), "Invalid PNG data: Not enough image data.");
+    test::takeLargestAllocationOnThisThread();
+    EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(rows150); }), "Invalid PNG data: Not enough image data.");
+    EXPECT_EQ(failureOf([&] { picture->getPixel32(0, 0); }), "Invalid PNG data: Not enough image data.");
+    EXPECT_LT(test::takeLargestAllocationOnThisThread(), 32u << 20) << "the 150 rows take 9.8 MB";
+
+    // Interlaced, a kind only read whole, over one row: 16 KB could not inflate to the 268 MB of its
+    // samples (deflate makes at most 1032 bytes of one), so it is refused before anything is decoded.
+    const std::vector<std::uint8_t> row1 = test::withDeclaredSize(
+        makePng(PngLayout{.width = 16384, .height = 1, .colorType = 0, .interlaced = true}), 16384, 16384);
+    const char* refusal = "Invalid PNG data: 16399 bytes of image data cannot hold 16384x16384 pixels.";
+    EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(row1); }), refusal);
+    EXPECT_EQ(failureOf([&] { onDemand(row1); }), refusal);
 }
 
 /// A stage of 100 × 100 pixels on which pictures are drawn as tiles.
@@ -176,7 +227,10 @@ TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
 TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
     const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
     const std::size_t imageData = 8 + 25 + 8; // signature, IHDR, IDAT's length and type
-    std::vector<std::uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    const std::size_t dataLength = test::pngChunkSize(png, imageData - 8) - 12;
+    const std::vector<std::uint8_t> cut = test::withChunkData(
+        png, "IDAT",
+        std::vector<std::uint8_t>(png.begin() + imageData, png.begin() + imageData + dataLength / 2));
     std::vector<std::uint8_t> changed = png;
     changed[imageData + 1000] ^= 0xFF;
     std::vector<std::uint8_t> badSum = png;
@@ -187,7 +241,7 @@ TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
         const char* message;
     };
     const Damage damages[] = {
-        {"cut in the middle of the image data", cut, "Invalid PNG data: read beyond end of data."},
+        {"the image data cut in the middle", cut, "Invalid PNG data: Not enough image data."},
         {"a byte of the image data changed", changed, "Invalid PNG data: IDAT: incorrect data check."},
         {"the image data's CRC changed", badSum, "Invalid PNG data: IDAT: CRC error."},
     };

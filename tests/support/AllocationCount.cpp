@@ -7,6 +7,7 @@ namespace {
 
 // Per thread, so that another thread's work (a device's audio thread, a driver) never shows up in a count.
 thread_local long t_allocations = 0;
+thread_local std::size_t t_largest = 0;
 
 } // namespace
 
@@ -16,11 +17,18 @@ long allocationsOnThisThread() {
     return t_allocations;
 }
 
+std::size_t takeLargestAllocationOnThisThread() {
+    const std::size_t largest = t_largest;
+    t_largest = 0;
+    return largest;
+}
+
 } // namespace test
 
 // The array, nothrow and sized forms of the standard library call these two.
 void* operator new(std::size_t size) {
     ++t_allocations;
+    if (size > t_largest) t_largest = size;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -1,10 +1,16 @@
-// How often the current thread called operator new: a test counts before and after the code it
-// watches. Linking this in replaces the global operator new of the test executable with a counting one.
+// How often the current thread called operator new, and for how much at most: a test counts before and
+// after the code it watches. Linking this in replaces the global operator new of the test executable
+// with a counting one.
 #pragma once
+
+#include <cstddef>
 
 namespace test {
 
 /// Allocations made through operator new on this thread since it started.
 long allocationsOnThisThread();
+
+/// The largest block this thread asked of operator new since the last call (or since it started).
+std::size_t takeLargestAllocationOnThisThread();
 
 } // namespace test

@@ -1,12 +1,14 @@
 // PNG files of any colour type, bit depth and interlacing built in memory, for the decoder's tests: the
 // image data is deflated in stored blocks, so that no compressor is needed and a cut or a changed byte
-// lands where the test puts it.
+// lands where the test puts it. Chunks of a file can then be given other data or a length that lies.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,53 @@ inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
     putPngChunk(png, "IDAT", storedZlib(scanlines));
     putPngChunk(png, "IEND", {});
     return png;
+}
+
+/// The bytes of the chunk of png at `at` (at its length field): length, type, data and checksum.
+inline std::size_t pngChunkSize(const std::vector<std::uint8_t>& png, std::size_t at) {
+    return 12 + (std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 | std::size_t{png[at + 2]} << 8 |
+                 png[at + 3]);
+}
+
+/// Where the first chunk of type starts in png (at its length field).
+inline std::size_t pngChunkAt(const std::vector<std::uint8_t>& png, const std::string& type) {
+    for (std::size_t at = 8; at + 12 <= png.size(); at += pngChunkSize(png, at)) {
+        if (std::memcmp(png.data() + at + 4, type.data(), 4) == 0) return at;
+    }
+    throw std::runtime_error("no " + type + " chunk");
+}
+
+/// png with the first chunk of type holding data instead, its length and checksum written anew.
+inline std::vector<std::uint8_t> withChunkData(const std::vector<std::uint8_t>& png, const std::string& type,
+                                               const std::vector<std::uint8_t>& data) {
+    const std::size_t at = pngChunkAt(png, type);
+    const std::size_t end = at + pngChunkSize(png, at);
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    putPngChunk(out, type, data);
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
+    return out;
+}
+
+/// png with the length field of its first chunk of type saying length, and nothing else changed.
+inline std::vector<std::uint8_t> withChunkLength(std::vector<std::uint8_t> png, const std::string& type,
+                                                 std::uint32_t length) {
+    const std::size_t at = pngChunkAt(png, type);
+    for (std::size_t i = 0; i < 4; ++i)
+        png[at + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    return png;
+}
+
+/// png with its header declaring width × height pixels, whatever its image data holds.
+inline std::vector<std::uint8_t> withDeclaredSize(const std::vector<std::uint8_t>& png, std::uint32_t width,
+                                                  std::uint32_t height) {
+    const std::size_t at = pngChunkAt(png, "IHDR");
+    std::vector<std::uint8_t> header(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                     png.begin() + static_cast<std::ptrdiff_t>(at + 8 + 13));
+    for (std::size_t i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    return withChunkData(png, "IHDR", header);
 }
 
 } // namespace test

@@ -1,5 +1,6 @@
-// Sound data for the audio tests: 16-bit PCM WAV files built in memory from sample values, the shipped
-// sound files read from the source tree, and the largest step of mixed sound, where a click shows.
+// Sound data for the audio tests: 16-bit PCM WAV files built in memory from sample values, OGG files
+// whose header fields are changed in place, the shipped sound files read from the source tree, and the
+// largest step of mixed sound, where a click shows.
 #pragma once
 
 #include "support/SourceTree.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,7 +21,7 @@ namespace test {
 
 /// A WAV file of 16-bit samples (interleaved when channels is 2) at rate.
 inline std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& samples, int channels = 1,
-                                         int rate = 44100) {
+                                         std::uint32_t rate = 44100) {
     std::vector<std::uint8_t> out;
     out.reserve(44 + samples.size() * 2);
     auto u32 = [&](std::uint32_t v) {
@@ -42,8 +44,8 @@ inline std::vector<std::uint8_t> makeWav(const std::vector<std::int16_t>& sample
     u32(16);
     u16(1); // PCM
     u16(static_cast<std::uint16_t>(channels));
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u32(rate);
+    u32(rate * static_cast<std::uint32_t>(channels * 2));
     u16(static_cast<std::uint16_t>(channels * 2));
     u16(16);
     tag("data");
@@ -72,6 +74,58 @@ inline float largestStep(const std::vector<float>& stereo) {
     for (std::size_t i = 2; i < stereo.size(); ++i)
         largest = std::max(largest, std::fabs(stereo[i] - stereo[i - 2]));
     return largest;
+}
+
+/// The offsets of the pages of an OGG file, first to last.
+inline std::vector<std::size_t> oggPages(const std::vector<std::uint8_t>& ogg) {
+    std::vector<std::size_t> pages;
+    for (std::size_t at = 0; at + 27 <= ogg.size();) {
+        if (std::memcmp(ogg.data() + at, "OggS", 4) != 0) throw std::runtime_error("not an OGG page");
+        const std::size_t segments = ogg[at + 26];
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            size += ogg[at + 27 + i];
+        pages.push_back(at);
+        at += size;
+    }
+    return pages;
+}
+
+/// Writes the checksum of the OGG page at `page` anew, after a change to its bytes.
+inline void resealOggPage(std::vector<std::uint8_t>& ogg, std::size_t page) {
+    const std::size_t segments = ogg[page + 26];
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i)
+        size += ogg[page + 27 + i];
+    for (std::size_t i = 22; i < 26; ++i)
+        ogg[page + i] = 0;
+    std::uint32_t crc = 0; // CRC-32 of polynomial 0x04C11DB7, not reflected, from 0
+    for (std::size_t i = page; i < page + size; ++i) {
+        crc ^= std::uint32_t{ogg[i]} << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        ogg[page + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
+/// The OGG Vorbis file with the sample rate of its identification header set to rate.
+inline std::vector<std::uint8_t> oggWithRate(std::vector<std::uint8_t> ogg, std::uint32_t rate) {
+    // The header is the first page's only packet: type, "vorbis", version, channels, then the rate.
+    const std::size_t at = 27 + std::size_t{ogg[26]} + 1 + 6 + 4 + 1;
+    for (std::size_t i = 0; i < 4; ++i)
+        ogg[at + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+    resealOggPage(ogg, 0);
+    return ogg;
+}
+
+/// The OGG file with the granule position, the frame count at its end, of its last page set to granule.
+inline std::vector<std::uint8_t> oggWithLastGranule(std::vector<std::uint8_t> ogg, std::int64_t granule) {
+    const std::size_t last = oggPages(ogg).back();
+    for (std::size_t i = 0; i < 8; ++i)
+        ogg[last + 6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(granule) >> (8 * i));
+    resealOggPage(ogg, last);
+    return ogg;
 }
 
 } // namespace test

@@ -1,0 +1,142 @@
+// Time and memory of files that state sizes beyond what they hold, each of which once cost seconds and
+// gigabytes. Each benchmark reports "peak_bytes", the most bytes allocated at once during one run above
+// what was held before it (every malloc of the process counts, the sound decoder's thread included), and
+// "refused", 1 when loading the file threw.
+// - BM_WavAtOneHertz: a 9.7 KB WAV whose header says 1 Hz, loaded and measured.
+// - BM_OggAtOneHertz: a 5.8 KB OGG at 1 Hz, loaded and measured (decoded whole).
+// - BM_StreamedOggAtOneHertz: the same OGG streamed, and two seconds of it mixed.
+// - BM_OggClaiming2To40Frames: a 12 KB OGG whose last page says 2^40 frames, decoded whole.
+// - BM_StreamedOggClaiming2To62Frames: the same saying 2^62 frames, streamed and measured ("length_ms").
+// - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
+//   fromPNGOnDemand.
+// - BM_PngHugeHeaderWhole and BM_PngHugeHeaderBands: a header of 16384 × 16384 pixels over 150 rows of
+//   grey, read whole (fromPNG) and by the band reader (withRows).
+#include "platform/Audio.h"
+#include "platform/BitmapData.h"
+#include "platform/Sound.h"
+#include "platform/SoundChannel.h"
+
+#include "support/LiveBytes.h"
+#include "support/PngBytes.h"
+#include "support/SoundBytes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// Runs load once per iteration and reports its largest peak, whether it threw, and what it returned.
+template <typename Load> void measure(benchmark::State& state, const Load& load) {
+    std::int64_t peak = 0;
+    bool refused = false;
+    double result = 0;
+    for (auto _ : state) {
+        const std::int64_t before = bench::startPeak();
+        try {
+            result = load();
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        peak = std::max(peak, bench::peakBytes() - before);
+    }
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["length_ms"] = result;
+}
+
+std::vector<std::uint8_t> wavAtOneHertz() {
+    std::vector<std::uint8_t> wav = test::sourceFile("assets/audio/hand_grab.wav"); // 16-bit mono
+    const std::uint32_t rate = 1, byteRate = 2;
+    for (std::size_t i = 0; i < 4; ++i) {
+        wav[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+        wav[28 + i] = static_cast<std::uint8_t>(byteRate >> (8 * i));
+    }
+    return wav;
+}
+
+double length(const std::vector<std::uint8_t>& bytes, bool stream) {
+    return platform::Sound::fromBytes(bytes, "", stream)->get_length();
+}
+
+void BM_WavAtOneHertz(benchmark::State& state) {
+    const std::vector<std::uint8_t> wav = wavAtOneHertz();
+    measure(state, [&] { return length(wav, false); });
+}
+
+void BM_OggAtOneHertz(benchmark::State& state) {
+    const auto ogg = test::oggWithRate(test::sourceFile("assets/audio/flip.ogg"), 1);
+    measure(state, [&] { return length(ogg, false); });
+}
+
+void BM_StreamedOggAtOneHertz(benchmark::State& state) {
+    const auto ogg = test::oggWithRate(test::sourceFile("assets/audio/flip.ogg"), 1);
+    platform::Audio::useManualBackend();
+    measure(state, [&] {
+        auto sound = platform::Sound::fromBytes(ogg, "", true);
+        auto channel = sound->play();
+        benchmark::DoNotOptimize(platform::Audio::mix(2 * platform::Audio::SAMPLE_RATE).data());
+        if (channel) channel->stop();
+        return sound->get_length();
+    });
+    platform::Audio::shutdown();
+}
+
+void BM_OggClaiming2To40Frames(benchmark::State& state) {
+    const auto ogg = test::oggWithLastGranule(test::sourceFile("assets/audio/button_press.ogg"), 1LL << 40);
+    measure(state, [&] { return length(ogg, false); });
+}
+
+void BM_StreamedOggClaiming2To62Frames(benchmark::State& state) {
+    const auto ogg = test::oggWithLastGranule(test::sourceFile("assets/audio/button_press.ogg"), 1LL << 62);
+    measure(state, [&] { return length(ogg, true); });
+}
+
+void BM_PngTextClaiming2GB(benchmark::State& state) {
+    const auto png = test::withChunkLength(
+        test::makePng(test::PngLayout{.width = 4, .height = 4, .chunks = {{"tEXt", {'a', 0, 'b'}}}}), "tEXt",
+        0x7F000000);
+    measure(state, [&] {
+        try {
+            platform::BitmapData::fromPNG(png);
+        } catch (const std::exception&) {
+        }
+        return platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size())->width();
+    });
+}
+
+std::vector<std::uint8_t> hugeHeader() {
+    return test::withDeclaredSize(test::makePng(test::PngLayout{.width = 16384, .height = 150, .colorType = 0}),
+                                  16384, 16384);
+}
+
+void BM_PngHugeHeaderWhole(benchmark::State& state) {
+    const auto png = hugeHeader();
+    measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
+}
+
+void BM_PngHugeHeaderBands(benchmark::State& state) {
+    const auto png = hugeHeader();
+    measure(state, [&] {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
+        return picture->width();
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_WavAtOneHertz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggAtOneHertz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggAtOneHertz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggClaiming2To40Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggClaiming2To62Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngTextClaiming2GB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderBands)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
