@@ -1,5 +1,7 @@
 #include "platform/AudioDecoder.h"
 
+#include "platform/WorkerThread.h"
+
 #include <SDL.h>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -187,6 +189,38 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
         break;
     }
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
+}
+
+WorkerThread& soundDecoder() {
+    // A program loads its sounds as it starts; decoded (or, for music, measured) there, they would hold
+    // back its first frame by tens of milliseconds.
+    static WorkerThread worker;
+    return worker;
+}
+
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed) {
+    auto source = std::make_shared<SoundSource>();
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    if (streamed) source->compressed = kept;
+    auto done = std::make_shared<std::promise<void>>();
+    source->decoded = done->get_future().share();
+    // A streamed sound is only measured: opening it for that readies a decoder and scans the file.
+    soundDecoder().post([source, done, kept, streamed] {
+        try {
+            if (streamed) {
+                source->frames = OggStream(kept).frames();
+            } else {
+                source->pcm = decodeSound(*kept);
+                source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
+            }
+        } catch (const std::exception& e) {
+            source->pcm.clear();
+            source->frames = 0;
+            source->decodeError = e.what();
+        }
+        done->set_value();
+    });
+    return source;
 }
 
 void checkSound(const std::vector<std::uint8_t>& bytes) {

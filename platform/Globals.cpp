@@ -5,6 +5,7 @@
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/WorkerThread.h"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ void resetGlobals() {
     Assets::reset();
     Font::clearRegistry();
     setTraceSink(nullptr);
+    WorkerThread::resetForTests();
 }
 
 } // namespace platform
