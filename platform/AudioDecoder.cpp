@@ -8,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +192,16 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_soundsDecoded{0};
+
+} // namespace
+
+std::uint64_t soundsDecoded() {
+    return g_soundsDecoded;
+}
+
 WorkerThread& soundDecoder() {
     // A program loads its sounds as it starts; decoded (or, for music, measured) there, they would hold
     // back its first frame by tens of milliseconds.
@@ -204,8 +215,13 @@ std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool s
     if (streamed) source->compressed = kept;
     auto done = std::make_shared<std::promise<void>>();
     source->decoded = done->get_future().share();
-    // A streamed sound is only measured: opening it for that readies a decoder and scans the file.
-    soundDecoder().post([source, done, kept, streamed] {
+    // The job holds the source weakly: a sound let go of before its turn is never decoded, so that it
+    // holds back neither the sounds loaded after it nor the program's end. A streamed sound is only
+    // measured: opening it for that readies a decoder and scans the file.
+    soundDecoder().post([weak = std::weak_ptr<SoundSource>(source), done, kept, streamed] {
+        std::shared_ptr<SoundSource> source = weak.lock();
+        if (!source) return;
+        ++g_soundsDecoded;
         try {
             if (streamed) {
                 source->frames = OggStream(kept).frames();
