@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +27,20 @@ protected:
         platform::setTraceSink(nullptr);
     }
 
+    // Posts a job that notes its name in ran once release is set; returns when the job has begun.
+    void postHeldJob(WorkerThread& worker, const char* name) {
+        auto begun = std::make_shared<std::promise<void>>();
+        worker.post([this, begun, name, released = release.get_future().share()] {
+            begun->set_value();
+            released.wait();
+            ran.push_back(name);
+        });
+        begun->get_future().wait();
+    }
+
     std::vector<std::string> traced;
+    std::promise<void> release;
+    std::vector<std::string> ran;
 };
 
 // What one job saw: its name and whether it ran on the thread that posted it.
@@ -55,35 +69,19 @@ TEST_F(WorkerThreadTest, JobsRunOneAfterAnotherInPostedOrderOffTheCaller) {
 }
 
 TEST_F(WorkerThreadTest, DestructionWaitsForEveryJobPostedAlsoThoseNotBegun) {
-    std::vector<std::string> ran;
-    std::promise<void> begun;
-    std::promise<void> release;
     {
         WorkerThread worker;
-        worker.post([&, released = release.get_future().share()] {
-            begun.set_value();
-            released.wait();
-            ran.push_back("first");
-        });
+        postHeldJob(worker, "first");
         worker.post([&] { ran.push_back("second"); });
-        begun.get_future().wait();
         release.set_value();
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(WorkerThreadTest, DiscardDropsTheJobsNotBegunAndTheRunningOneFinishes) {
-    std::vector<std::string> ran;
-    std::promise<void> begun;
-    std::promise<void> release;
     WorkerThread worker;
-    worker.post([&, released = release.get_future().share()] {
-        begun.set_value();
-        released.wait();
-        ran.push_back("running");
-    });
+    postHeldJob(worker, "running");
     worker.post([&] { ran.push_back("queued"); });
-    begun.get_future().wait();
     worker.discard();
     release.set_value();
     worker.wait();
