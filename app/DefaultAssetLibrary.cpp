@@ -9,17 +9,17 @@
 #include "platform/Font.h"
 #include "platform/Lib.h"
 #include "platform/Sound.h"
+#include "platform/WorkerThread.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 // The table that the build's generated assembler file lays out (cmake/EmbedAssets.cmake).
@@ -35,68 +35,35 @@ using platform::ByteArray;
 
 namespace {
 
-// A first-in first-out queue shared by two threads: appends never wait, takes wait or not.
-template <typename T> class BlockingQueue {
-public:
-    void push(T value) {
-        {
-            std::lock_guard lock(_mutex);
-            _items.push_back(std::move(value));
-        }
-        _ready.notify_one();
-    }
-    T take() {
-        std::unique_lock lock(_mutex);
-        _ready.wait(lock, [this] { return !_items.empty(); });
-        T value = std::move(_items.front());
-        _items.pop_front();
-        return value;
-    }
-    std::optional<T> tryTake() {
-        std::lock_guard lock(_mutex);
-        if (_items.empty()) return std::nullopt;
-        T value = std::move(_items.front());
-        _items.pop_front();
-        return value;
-    }
-    void clear() {
-        std::lock_guard lock(_mutex);
-        _items.clear();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _ready;
-    std::deque<T> _items;
-};
-
-// One message between the main thread and the loader thread. WORK carries the job, which runs on the
-// loader thread and returns the delivery; RESULT carries that delivery, which runs on the main thread.
-struct Message {
-    enum Kind { WORK, RESULT, EXIT };
-    Kind kind = EXIT;
-    std::function<std::function<void()>()> work;
-    std::function<void()> deliver;
-};
-
-// The state of the asynchronous loads, shared by every catalogue. Its end at exit stops the loader
-// thread and waits for it, so that no thread outlives the program's statics.
+// The state of the asynchronous loads, shared by every catalogue. A request waits on the main thread
+// until a poll hands it to the loader; its result waits here until a poll delivers it. Its end at exit
+// drops the requests not begun and waits for the one running, so that no thread outlives the program's
+// statics.
 struct Loader {
     int loaded = 0;
     int loading = 0;
-    BlockingQueue<Message> incoming;
-    BlockingQueue<Message> results;
-    std::thread thread;
+    // Requests not yet handed to the loader; main thread only.
+    std::vector<std::function<void()>> requested;
+    // Deliveries of finished requests, in request order.
+    std::mutex resultsLock;
+    std::deque<std::function<void()>> results;
+    // Last, so that it ends first, while what its jobs reach is still there.
+    platform::WorkerThread worker;
 
-    void stop() {
-        if (!thread.joinable()) return;
-        incoming.push(Message{Message::EXIT, nullptr, nullptr});
-        thread.join();
+    void deliverLater(std::function<void()> delivery) {
+        std::lock_guard lock(resultsLock);
+        results.push_back(std::move(delivery));
+    }
+    std::optional<std::function<void()>> nextResult() {
+        std::lock_guard lock(resultsLock);
+        if (results.empty()) return std::nullopt;
+        std::function<void()> delivery = std::move(results.front());
+        results.pop_front();
+        return delivery;
     }
     ~Loader() {
         // Requests still queued can no longer be delivered: drop them rather than decode them.
-        incoming.clear();
-        stop();
+        worker.discard();
     }
 };
 
@@ -347,9 +314,8 @@ void DefaultAssetLibrary::queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*ge
                                     const std::string& id, std::function<void(std::shared_ptr<T>)> handler) {
     // The request holds the catalogue, so that it outlives the loads it has queued.
     auto self = std::static_pointer_cast<DefaultAssetLibrary>(shared_from_this());
-    Message request;
-    request.kind = Message::WORK;
-    request.work = [self, getter, id, handler = std::move(handler)]() -> std::function<void()> {
+    std::function<std::function<void()>()> work = [self, getter, id,
+                                                   handler = std::move(handler)]() -> std::function<void()> {
         std::shared_ptr<T> data;
         std::exception_ptr failure;
         try {
@@ -363,7 +329,13 @@ void DefaultAssetLibrary::queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*ge
             if (handler) handler(data);
         };
     };
-    loader().incoming.push(std::move(request));
+    loader().requested.push_back([work = std::move(work)]() mutable {
+        std::function<void()> delivery = work();
+        // The job's hold on the catalogue goes now: the delivery holds it too, so the catalogue is
+        // never let go of (and destroyed) on the loader's thread.
+        work = nullptr;
+        loader().deliverLater(std::move(delivery));
+    });
     ++loader().loading;
 }
 
@@ -404,31 +376,18 @@ void DefaultAssetLibrary::poll() {
 void DefaultAssetLibrary::pollLoads() {
     Loader& state = loader();
     if (state.loading > state.loaded) {
-        if (!state.thread.joinable()) state.thread = std::thread(doWork);
-        while (std::optional<Message> message = state.results.tryTake()) {
-            if (message->kind != Message::RESULT) break;
+        // The loader's thread starts here, at the first poll that finds requests outstanding.
+        std::vector<std::function<void()>> requests = std::move(state.requested);
+        state.requested.clear();
+        for (std::function<void()>& request : requests)
+            state.worker.post(std::move(request));
+        while (std::optional<std::function<void()>> delivery = state.nextResult()) {
             ++state.loaded;
-            if (message->deliver) message->deliver();
+            if (*delivery) (*delivery)();
         }
     } else {
-        // Every result has been handed over, so the thread is idle and ends at once.
-        state.stop();
-    }
-}
-
-void DefaultAssetLibrary::doWork() {
-    Loader& state = loader();
-    for (;;) {
-        Message message = state.incoming.take();
-        if (message.kind == Message::EXIT) return;
-        if (message.kind != Message::WORK || !message.work) continue;
-        Message result;
-        result.kind = Message::RESULT;
-        result.deliver = message.work();
-        // The job's hold on the catalogue goes now: the delivery holds it too, so the catalogue is
-        // never let go of (and destroyed) on this thread.
-        message.work = nullptr;
-        state.results.push(std::move(result));
+        // Every result has been handed over, so the thread has nothing left and ends at once.
+        state.worker.wait();
     }
 }
 
@@ -441,7 +400,7 @@ int DefaultAssetLibrary::loading() {
 }
 
 bool DefaultAssetLibrary::loaderRunning() {
-    return loader().thread.joinable();
+    return loader().worker.hasThread();
 }
 
 } // namespace tessolin

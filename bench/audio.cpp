@@ -2,6 +2,8 @@
 // one of them the streamed music theme, which decodes while it plays. The counter core_share_percent is
 // the share of one core that real-time playback of that mix takes (target: under 2); the library prints
 // it with an "s" after it, its unit for an inverted rate.
+// BM_LetGo40TitleTracksThenAskForASound is the wait that sounds let go of before they were ready leave
+// behind: the program's end, or the next sound asked for, waits until the decoder is through with them.
 #include "platform/Audio.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
@@ -77,9 +79,28 @@ void BM_Mix31OggEffectsAndStreamedMusic(benchmark::State& state) {
     mixVoices(state, true);
 }
 
+// 40 title tracks loaded and let go of at once, then one short effect asked for its length: the decoder
+// works in order, so that waits for whatever it still does for the tracks, as the program's end does.
+// Argument 0 loads the tracks as sounds (decoded whole), 1 as music (only measured).
+void BM_LetGo40TitleTracksThenAskForASound(benchmark::State& state) {
+    const std::vector<std::uint8_t> title = audioFile("title.ogg");
+    const std::vector<std::uint8_t> click = audioFile("button_press.ogg");
+    const bool streamed = state.range(0) != 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i)
+            Sound::fromBytes(title, "audio/title.ogg", streamed);
+        benchmark::DoNotOptimize(Sound::fromBytes(click, "audio/button_press.ogg")->get_length());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Mix32OggEffects);
 BENCHMARK(BM_Mix31OggEffectsAndStreamedMusic);
+BENCHMARK(BM_LetGo40TitleTracksThenAskForASound)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,11 +1,14 @@
 #include "platform/AudioDecoder.h"
 
+#include "platform/WorkerThread.h"
+
 #include <SDL.h>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -224,6 +227,53 @@ std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> byte
     std::int64_t frames = 0;
     readToEnd(stream, [&frames](const float*, int count) { frames += count; });
     return frames;
+}
+
+namespace {
+
+std::atomic<std::uint64_t> g_soundsDecoded{0};
+
+} // namespace
+
+std::uint64_t soundsDecoded() {
+    return g_soundsDecoded;
+}
+
+WorkerThread& soundDecoder() {
+    // A program loads its sounds as it starts; decoded (or, for music, measured) there, they would hold
+    // back its first frame by tens of milliseconds.
+    static WorkerThread worker;
+    return worker;
+}
+
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed) {
+    auto source = std::make_shared<SoundSource>();
+    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    if (streamed) source->compressed = kept;
+    auto done = std::make_shared<std::promise<void>>();
+    source->decoded = done->get_future().share();
+    // The job holds the source weakly: a sound let go of before its turn is never decoded, so that it
+    // holds back neither the sounds loaded after it nor the program's end. A streamed sound is only
+    // measured: opening it for that readies a decoder and scans the file.
+    soundDecoder().post([weak = std::weak_ptr<SoundSource>(source), done, kept, streamed] {
+        std::shared_ptr<SoundSource> source = weak.lock();
+        if (!source) return;
+        ++g_soundsDecoded;
+        try {
+            if (streamed) {
+                source->frames = measureStream(kept);
+            } else {
+                source->pcm = decodeSound(*kept);
+                source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
+            }
+        } catch (const std::exception& e) {
+            source->pcm.clear();
+            source->frames = 0;
+            source->decodeError = e.what();
+        }
+        done->set_value();
+    });
+    return source;
 }
 
 void checkSound(const std::vector<std::uint8_t>& bytes) {

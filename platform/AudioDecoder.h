@@ -65,6 +65,20 @@ struct SoundSource {
     }
 };
 
+class WorkerThread;
+
+/// The thread that decodes (or, for music, measures) the sounds Sound::fromBytes makes, one after
+/// another, while the program goes on.
+WorkerThread& soundDecoder();
+
+/// How many sounds the sound decoder has decoded or measured since the program started.
+std::uint64_t soundsDecoded();
+
+/// A source for bytes that checkSound accepted, filled on the sound decoder: decoded whole, or, with
+/// streamed (OGG bytes only), kept compressed and only measured. A decoding that fails leaves it empty
+/// with decodeError saying why. A source let go of before the decoder reaches it is never decoded.
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed);
+
 /// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
 class OggStream {
 public:

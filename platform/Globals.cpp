@@ -8,6 +8,7 @@
 #include "platform/Lib.h"
 #include "platform/ReportOnce.h"
 #include "platform/SharedObject.h"
+#include "platform/WorkerThread.h"
 
 namespace platform {
 
@@ -23,6 +24,7 @@ void resetGlobals() {
     AtomicFile::onStep(nullptr);
     SharedObject::resetStatics();
     Lib::setPackage("", "", "", "");
+    WorkerThread::resetForTests();
 }
 
 } // namespace platform

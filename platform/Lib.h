@@ -80,13 +80,19 @@ double random();
 void seedRandom(std::uint64_t seed);
 
 /// Writes "file:line: message\n" to standard output, or hands the trace to the trace sink when one is set.
+/// Any thread may trace.
 void trace(const char* file, int line, const std::string& message);
 
 /// Receives every trace in place of standard output (the debug console captures traces this way).
 using TraceSink = std::function<void(const char* file, int line, const std::string& message)>;
-/// Installs sink (null restores standard output) and returns the previous one. A trace made while the
-/// sink runs goes to standard output, so that a sink that traces cannot recurse.
+/// Installs sink (null restores standard output) and returns the previous one, after handing it what
+/// other threads traced for it. Only the thread that installs a sink calls it: a trace made on another
+/// thread waits for that thread's next trace or deliverTraces. A trace made while the sink runs goes to
+/// standard output, so that a sink that traces cannot recurse.
 TraceSink setTraceSink(TraceSink sink);
+/// On the sink's thread, hands the sink what other threads traced since; the event loop calls it at
+/// every pass.
+void deliverTraces();
 
 } // namespace platform
 

@@ -6,8 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <random>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -140,38 +144,103 @@ void seedRandom(std::uint64_t seed) {
 
 namespace {
 
-TraceSink& traceSink() {
+// A trace made on another thread than the sink's, kept until the sink's thread hands it over.
+struct HeldTrace {
+    std::string file;
+    int line;
+    std::string message;
+};
+
+// The sink is called only on the thread that set it: the debug console's sink touches what the main
+// thread draws. Traces made on other threads (the asset loader's) wait here for that thread.
+struct TraceState {
+    std::mutex lock;
+    TraceSink sink;
+    std::thread::id sinkThread;
+    std::vector<HeldTrace> held;
+};
+
+TraceState& traceState() {
     // A console that captures traces gives them back as it ends; the program's end lets go of the
     // console (and of the sink, through platform::resetGlobals) before static destruction begins.
-    static TraceSink sink;
-    return sink;
+    static TraceState state;
+    return state;
 }
 
-bool g_inTraceSink = false;
+// Whether this thread runs the sink: a trace made meanwhile goes to standard output, so that a sink
+// that traces cannot recurse.
+thread_local bool t_inTraceSink = false;
+
+void print(const char* file, int line, const std::string& message) {
+    std::printf("%s:%d: %s\n", file, line, message.c_str());
+    std::fflush(stdout);
+}
+
+// Calls sink with the held traces, in the order they were made, then with the one given, if any.
+void callSink(const TraceSink& sink, const std::vector<HeldTrace>& held, const char* file = nullptr,
+              int line = 0, const std::string& message = {}) {
+    const bool outer = std::exchange(t_inTraceSink, true);
+    try {
+        for (const HeldTrace& trace : held)
+            sink(trace.file.c_str(), trace.line, trace.message);
+        if (file) sink(file, line, message);
+    } catch (...) {
+        t_inTraceSink = outer;
+        throw;
+    }
+    t_inTraceSink = outer;
+}
 
 } // namespace
 
 void trace(const char* file, int line, const std::string& message) {
-    if (traceSink() && !g_inTraceSink) {
-        // The sink is copied so that it may replace itself while it runs.
-        TraceSink sink = traceSink();
-        g_inTraceSink = true;
-        try {
-            sink(file ? file : "?", line, message);
-        } catch (...) {
-            g_inTraceSink = false;
-            throw;
+    if (!file) file = "?";
+    TraceState& state = traceState();
+    // The sink is copied so that it may replace itself while it runs.
+    TraceSink sink;
+    std::vector<HeldTrace> held;
+    {
+        std::lock_guard lock(state.lock);
+        if (state.sink && !t_inTraceSink) {
+            if (std::this_thread::get_id() != state.sinkThread) {
+                state.held.push_back({file, line, message});
+                return;
+            }
+            sink = state.sink;
+            held.swap(state.held);
         }
-        g_inTraceSink = false;
-        return;
     }
-    std::printf("%s:%d: %s\n", file ? file : "?", line, message.c_str());
-    std::fflush(stdout);
+    if (sink)
+        callSink(sink, held, file, line, message);
+    else
+        print(file, line, message);
+}
+
+void deliverTraces() {
+    TraceState& state = traceState();
+    TraceSink sink;
+    std::vector<HeldTrace> held;
+    {
+        std::lock_guard lock(state.lock);
+        if (state.held.empty() || t_inTraceSink || std::this_thread::get_id() != state.sinkThread) return;
+        sink = state.sink;
+        held.swap(state.held);
+    }
+    callSink(sink, held);
 }
 
 TraceSink setTraceSink(TraceSink sink) {
-    TraceSink previous = std::move(traceSink());
-    traceSink() = std::move(sink);
+    TraceState& state = traceState();
+    TraceSink previous;
+    std::vector<HeldTrace> held;
+    {
+        std::lock_guard lock(state.lock);
+        previous = std::exchange(state.sink, std::move(sink));
+        state.sinkThread = std::this_thread::get_id();
+        held.swap(state.held);
+    }
+    // What other threads traced while the previous sink was set is still its own.
+    if (previous) callSink(previous, held);
     return previous;
 }
 

@@ -57,6 +57,8 @@ void Runtime::serviceTimers() {
     Lib::guard([] { Timer::serviceAll(Clock::now()); });
     // Asynchronous asset loads hand their results over here, on the main thread, once per loop pass.
     Lib::guard([] { Assets::poll(); });
+    // And what other threads (the loader's) traced reaches the sink here, should the main thread not trace.
+    Lib::guard([] { deliverTraces(); });
 }
 
 void Runtime::enterFrame() {

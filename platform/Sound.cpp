@@ -4,52 +4,16 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Lib.h"
 #include "platform/SoundChannel.h"
-#include "platform/WorkerThread.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 
 namespace platform {
 
-namespace {
-
-// A program loads its sounds as it starts; decoded (or, for music, measured) there, they would hold
-// back its first frame by tens of milliseconds. That is done here instead, one sound after another,
-// while the program goes on.
-WorkerThread& decoder() {
-    static WorkerThread worker;
-    return worker;
-}
-
-} // namespace
-
-std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes, std::string url,
-                                        bool stream) {
+std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes, std::string url, bool stream) {
     checkSound(bytes); // what is no sound is refused now, as if decoded here
-    auto source = std::make_shared<SoundSource>();
     const bool streamed = stream && sniffSoundFormat(bytes) == SoundFormat::OGG;
-    auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    if (streamed) source->compressed = kept;
-    auto done = std::make_shared<std::promise<void>>();
-    source->decoded = done->get_future().share();
-    // A streamed sound is only measured: opening it for that readies a decoder and scans the file (and
-    // decodes it when the length its file states is more than its bytes could hold).
-    decoder().post([source, done, kept, streamed] {
-        try {
-            if (streamed) {
-                source->frames = measureStream(kept);
-            } else {
-                source->pcm = decodeSound(*kept);
-                source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
-            }
-        } catch (const std::exception& e) {
-            source->pcm.clear();
-            source->frames = 0;
-            source->decodeError = e.what();
-        }
-        done->set_value();
-    });
+    std::shared_ptr<const SoundSource> source = decodeLater(std::move(bytes), streamed);
     return std::make_shared<Sound>(Key(), std::move(source), std::move(url));
 }
 

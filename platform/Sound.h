@@ -20,9 +20,10 @@ public:
     /// Reads OGG Vorbis or 16-bit PCM WAV bytes, mono or stereo, at 8,000 to 192,000 Hz; a sound ends
     /// after ten minutes, whatever its file holds beyond. With stream, OGG bytes stay compressed and
     /// each playing decodes them as it goes; otherwise they are decoded whole. That decoding (or
-    /// measuring) is done on a thread of the platform's; the first playing or length asked for waits for
-    /// it. url names where the bytes came from. Throws std::runtime_error when the bytes are no such
-    /// sound; one whose audio then fails to decode is traced once and plays as nothing.
+    /// measuring) is done on a thread of the platform's (here, when none can start); the first playing
+    /// or length asked for waits for it, and a sound let go of before its turn is never decoded. url
+    /// names where the bytes came from. Throws std::runtime_error when the bytes are no such sound; one
+    /// whose audio then fails to decode is traced once and plays as nothing.
     static std::shared_ptr<Sound> fromBytes(std::vector<std::uint8_t> bytes, std::string url = "",
                                             bool stream = false);
 

@@ -1,35 +1,75 @@
 #include "platform/WorkerThread.h"
 
+#include "platform/Lib.h"
+
+#include <atomic>
+#include <cassert>
+#include <exception>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace platform {
 
-WorkerThread::~WorkerThread() {
-    std::thread finishing;
-    {
-        std::lock_guard lock(_lock);
-        finishing = std::move(_thread);
+namespace {
+
+std::atomic<int> g_failingStarts{0};
+
+std::thread startThread(std::function<void()> body) {
+    int failing = g_failingStarts.load();
+    while (failing > 0 && !g_failingStarts.compare_exchange_weak(failing, failing - 1)) {
     }
-    if (finishing.joinable()) finishing.join();
+    if (failing > 0)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "a test made it fail");
+    return std::thread(std::move(body));
+}
+
+} // namespace
+
+void WorkerThread::failStartsForTests(int count) {
+    g_failingStarts = count;
+}
+
+void WorkerThread::resetForTests() {
+    g_failingStarts = 0;
+}
+
+WorkerThread::~WorkerThread() {
+    wait();
 }
 
 void WorkerThread::post(std::function<void()> job) {
-    std::lock_guard lock(_lock);
+    std::unique_lock lock(_lock);
     _jobs.push_back(std::move(job));
-    if (_running) return;
+    if (_draining) return;
     // The last thread has taken nothing since it found the list empty, and only returns now.
     if (_thread.joinable()) _thread.join();
-    _running = true;
-    _thread = std::thread(&WorkerThread::run, this);
+    try {
+        _thread = startThread([this] { drain(); });
+        // Marked only now that a thread runs: a failed start must not leave the jobs to nobody.
+        _draining = true;
+        _startFailed = false;
+        return;
+    } catch (const std::exception& error) {
+        _draining = true;
+        const bool first = !std::exchange(_startFailed, true);
+        lock.unlock();
+        if (first)
+            PLATFORM_TRACE(std::string("Cannot start a thread (") + error.what() +
+                           "); its jobs run on the thread that posts them until one starts");
+    }
+    drain();
 }
 
-void WorkerThread::run() {
+void WorkerThread::drain() {
     for (;;) {
         std::function<void()> job;
         {
             std::lock_guard lock(_lock);
             if (_jobs.empty()) {
-                _running = false;
+                _draining = false;
+                _idle.notify_all();
                 return;
             }
             job = std::move(_jobs.front());
@@ -37,6 +77,29 @@ void WorkerThread::run() {
         }
         job();
     }
+}
+
+void WorkerThread::wait() {
+    std::thread finishing;
+    {
+        std::unique_lock lock(_lock);
+        assert(_thread.get_id() != std::this_thread::get_id() && "a job cannot wait for its own worker");
+        _idle.wait(lock, [this] { return !_draining; });
+        finishing = std::move(_thread);
+    }
+    if (finishing.joinable()) finishing.join();
+}
+
+void WorkerThread::discard() {
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(_lock);
+    dropped.swap(_jobs);
+    // The lock goes before the jobs do, so that what they hold is let go of without it.
+}
+
+bool WorkerThread::hasThread() const {
+    std::lock_guard lock(_lock);
+    return _thread.joinable();
 }
 
 } // namespace platform

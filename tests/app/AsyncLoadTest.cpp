@@ -10,6 +10,7 @@
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Sound.h"
+#include "platform/WorkerThread.h"
 
 #include <chrono>
 #include <thread>
@@ -128,6 +129,29 @@ TEST_F(AsyncLoadTest, EveryKindLoadsAndANullHandlerStillCounts) {
     EXPECT_EQ(platform::Font::fontById(DefaultAssetLibrary::PIXEL_FONT), font) << "registered on delivery";
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(*bytes, platform::ByteArray(1, 0x2A)) << "an unknown id delivers null";
+}
+
+TEST_F(AsyncLoadTest, WhenTheLoaderThreadCannotStartThePollLoadsTheRequestsItself) {
+    // One failed start for each request: the poll hands them to the loader one by one.
+    platform::WorkerThread::failStartsForTests(2);
+    std::vector<int> widths;
+    auto note = [&](std::shared_ptr<platform::BitmapData> image) {
+        widths.push_back(image ? image->width() : -1);
+    };
+    library->loadBitmapData("graphics/1/dot.png", note);
+    library->loadBitmapData("graphics/1/sparkle.png", note);
+    captureTraces();
+    EXPECT_NO_THROW(DefaultAssetLibrary::pollLoads());
+    EXPECT_NE(traces().find("Cannot start a thread"), std::string::npos);
+    EXPECT_EQ(widths, (std::vector<int>{90, 20}));
+    EXPECT_FALSE(DefaultAssetLibrary::loaderRunning());
+
+    // The next request tries a thread again.
+    library->loadBitmapData("graphics/2/dot.png", note);
+    DefaultAssetLibrary::pollLoads();
+    EXPECT_TRUE(DefaultAssetLibrary::loaderRunning());
+    ASSERT_TRUE(settle([&] { return widths.size() == 3; }, [] { DefaultAssetLibrary::pollLoads(); }));
+    EXPECT_EQ(widths, (std::vector<int>{90, 20, 180}));
 }
 
 TEST_F(AsyncLoadTest, AFailedDecodeSurfacesOnTheMainThread) {

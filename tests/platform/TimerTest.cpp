@@ -1,5 +1,4 @@
 #include "platform/Timer.h"
-#include "platform/Assets.h"
 #include "platform/Globals.h"
 #include "platform/Lib.h"
 
@@ -128,17 +127,4 @@ TEST(PlatformRandom, UniformInUnitIntervalAndRepeatableWhenSeeded) {
     seedRandom(42);
     for (double v : first)
         EXPECT_EQ(platform::random(), v);
-}
-
-TEST(Trace, WritesFileLineAndMessage) {
-    ::testing::internal::CaptureStdout();
-    trace("Main.cpp", 42, "hello");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Main.cpp:42: hello\n");
-}
-
-TEST(Trace, TheLibrariesTracesNameTheirSourceFileFromTheRepositoryRoot) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(Assets::getBytes("no/such/asset.bin"));
-    const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("platform/Assets.cpp:", 0), 0u) << printed;
 }

@@ -91,9 +91,9 @@ public:
     /// MAX_MANIFEST_SIZE bytes) is traced and the rest goes on serving.
     void loadManifest();
 
-    /// The main thread's step of the asynchronous loads: starts the loader thread when requests are
-    /// outstanding and hands every finished result to its handler; with none outstanding, stops the
-    /// loader thread and waits for it to end.
+    /// The main thread's step of the asynchronous loads: hands the new requests to the loader (starting
+    /// its thread; without one, they are loaded here) and every finished result to its handler; with
+    /// none outstanding, waits for the loader's thread, which has nothing left, to end.
     static void pollLoads();
     /// Asynchronous loads whose result has been handed over.
     static int loaded();
@@ -128,7 +128,6 @@ private:
     template <typename T>
     void queueLoad(std::shared_ptr<T> (DefaultAssetLibrary::*getter)(const std::string&),
                    const std::string& id, std::function<void(std::shared_ptr<T>)> handler);
-    static void doWork();
 
     // id → embedded asset; filled by the constructor only, so read without the lock.
     std::unordered_map<std::string, const EmbeddedAsset*> _className;
