@@ -40,6 +40,7 @@ void ApplicationMain::onWindowReady() {
 }
 
 void resetApplication() {
+    DefaultAssetLibrary::resetLoads();
     resetGame();
     GameCenter::reset();
     ApplicationMain::_args.clear();

@@ -391,6 +391,19 @@ void DefaultAssetLibrary::pollLoads() {
     }
 }
 
+void DefaultAssetLibrary::resetLoads() {
+    Loader& state = loader();
+    // The load running ends first: its delivery would reach the state cleared here.
+    state.worker.wait();
+    state.requested.clear();
+    {
+        std::lock_guard lock(state.resultsLock);
+        state.results.clear();
+    }
+    state.loaded = 0;
+    state.loading = 0;
+}
+
 int DefaultAssetLibrary::loaded() {
     return loader().loaded;
 }

@@ -131,6 +131,18 @@ TEST_F(AsyncLoadTest, EveryKindLoadsAndANullHandlerStillCounts) {
     EXPECT_EQ(*bytes, platform::ByteArray(1, 0x2A)) << "an unknown id delivers null";
 }
 
+TEST_F(AsyncLoadTest, TheResetDropsTheLoadsNotHandedOverAndCountsFromZero) {
+    bool delivered = false;
+    library->loadBytes("graphics/1/sparkle.png", [&](std::shared_ptr<platform::ByteArray>) { delivered = true; });
+    library->loadBytes("graphics/1/sparkle.png", [&](std::shared_ptr<platform::ByteArray>) { delivered = true; });
+    DefaultAssetLibrary::pollLoads();
+    tessolin::resetApplication();
+    EXPECT_EQ(DefaultAssetLibrary::loading(), 0);
+    EXPECT_EQ(DefaultAssetLibrary::loaded(), 0);
+    DefaultAssetLibrary::pollLoads();
+    EXPECT_FALSE(delivered) << "nothing asked for before the reset is delivered after it";
+}
+
 TEST_F(AsyncLoadTest, WhenTheLoaderThreadCannotStartThePollLoadsTheRequestsItself) {
     // One failed start for each request: the poll hands them to the loader one by one.
     platform::WorkerThread::failStartsForTests(2);

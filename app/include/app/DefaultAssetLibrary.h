@@ -95,6 +95,8 @@ public:
     /// its thread; without one, they are loaded here) and every finished result to its handler; with
     /// none outstanding, waits for the loader's thread, which has nothing left, to end.
     static void pollLoads();
+    /// Drops the asynchronous loads not handed over, after the one running ends, and counts from 0 again.
+    static void resetLoads();
     /// Asynchronous loads whose result has been handed over.
     static int loaded();
     /// Asynchronous loads requested.
