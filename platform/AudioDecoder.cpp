@@ -128,9 +128,33 @@ struct WavSamples {
     Uint32 length = 0;
 };
 
-WavSamples loadWav(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+/// SDL's WAV loader makes room for what a chunk states before it reads it, so a few hundred bytes
+/// claiming gigabytes would cost gigabytes. A chunk is cut to the bytes that follow it, which the loader
+/// then reads as the truncated file it is; a file whose chunks fit is used as it stands.
+const std::vector<std::uint8_t>& chunksCutToTheFile(const std::vector<std::uint8_t>& bytes,
+                                                    std::vector<std::uint8_t>& cut) {
+    constexpr std::size_t FIRST_CHUNK = 12; // after "RIFF", its length and "WAVE"
+    for (std::size_t at = FIRST_CHUNK; at + 8 <= bytes.size();) {
+        std::uint32_t stated = 0;
+        for (int i = 3; i >= 0; --i)
+            stated = (stated << 8) | bytes[at + 4 + static_cast<std::size_t>(i)];
+        const std::size_t held = bytes.size() - at - 8;
+        if (stated > held) {
+            cut = bytes;
+            for (int i = 0; i < 4; ++i)
+                cut[at + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(held >> (8 * i));
+            return cut;
+        }
+        at += 8 + stated + (stated & 1); // a chunk of odd length is followed by a pad byte
+    }
+    return bytes;
+}
+
+WavSamples loadWav(const std::vector<std::uint8_t>& file) {
+    if (file.size() > static_cast<std::size_t>(INT_MAX))
         throw std::runtime_error("The WAV sound is too large.");
+    std::vector<std::uint8_t> cut;
+    const std::vector<std::uint8_t>& bytes = chunksCutToTheFile(file, cut);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw std::runtime_error(sdlError("Cannot read the WAV sound"));
     WavSamples loaded;

@@ -134,3 +134,50 @@ TEST_F(SoundLimits, AnOggWhoseLastPageClaimsMoreThanItsBytesHoldPlaysAndMeasures
         }
     }
 }
+
+TEST_F(SoundLimits, AWavChunkClaimingMoreBytesThanTheFileHoldsCostsNoMoreThanTheFile) {
+    // 100 samples in a file of 244 bytes. A chunk's stated length is where the WAV loader sizes its
+    // buffer from, so a claim of gigabytes must be cut to what follows it before the loader reads it.
+    const std::vector<std::int16_t> samples(100, 1000);
+    auto claiming = [&](std::size_t lengthAt, std::uint32_t claim, bool listFirst) {
+        std::vector<std::uint8_t> bytes = test::makeWav(samples);
+        if (listFirst) {
+            // An unknown chunk between the format and the samples, which the loader skips.
+            const std::vector<std::uint8_t> list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+            bytes.insert(bytes.begin() + 36, list.begin(), list.end());
+        }
+        for (int i = 0; i < 4; ++i)
+            bytes[lengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(claim >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string refusal; // empty: the samples present play
+    };
+    const std::vector<Case> cases = {
+        {"data claims 4 GB", claiming(40, 0xFF0900C8u, false), ""},
+        {"data claims 2 GB", claiming(40, 0x7FFFFFFFu, false), ""},
+        {"data claims one byte more", claiming(40, 201, false), ""},
+        {"an unknown chunk claims 4 GB", claiming(40, 0xFFFFFFF0u, true), "Cannot decode the WAV sound"},
+        {"format claims 4 GB", claiming(16, 0xFFFFFFF0u, false), "Cannot decode the WAV sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::takeLargestAllocationOnThisThread();
+        std::string refusal;
+        std::vector<float> pcm;
+        try {
+            pcm = decodeSound(c.bytes);
+        } catch (const std::runtime_error& e) {
+            refusal = e.what();
+        }
+        EXPECT_LT(test::takeLargestAllocationOnThisThread(), 64u << 10);
+        EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal);
+        if (c.refusal.empty()) {
+            ASSERT_EQ(pcm.size(), 200u);
+            EXPECT_FLOAT_EQ(pcm.front(), 1000.0f / 32768);
+            EXPECT_FLOAT_EQ(pcm.back(), 1000.0f / 32768);
+        }
+    }
+}

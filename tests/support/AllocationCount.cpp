@@ -1,5 +1,7 @@
 #include "support/AllocationCount.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -40,3 +42,42 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+
+// The media library's allocator, wrapped before main so that every block it hands out is seen; the
+// wrappers pass everything on, so blocks taken before the swap are freed by the allocator that made them.
+namespace {
+
+SDL_malloc_func g_malloc = nullptr;
+SDL_calloc_func g_calloc = nullptr;
+SDL_realloc_func g_realloc = nullptr;
+SDL_free_func g_free = nullptr;
+
+void noteLargest(std::size_t size) {
+    if (size > t_largest) t_largest = size;
+}
+
+void* countingMalloc(std::size_t size) {
+    noteLargest(size);
+    return g_malloc(size);
+}
+
+void* countingCalloc(std::size_t count, std::size_t size) {
+    noteLargest(count * size);
+    return g_calloc(count, size);
+}
+
+void* countingRealloc(void* p, std::size_t size) {
+    noteLargest(size);
+    return g_realloc(p, size);
+}
+
+void countingFree(void* p) {
+    g_free(p);
+}
+
+[[maybe_unused]] const bool g_libraryAllocatorWrapped = [] {
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    return SDL_SetMemoryFunctions(countingMalloc, countingCalloc, countingRealloc, countingFree) == 0;
+}();
+
+} // namespace
