@@ -7,6 +7,7 @@
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
+#include "platform/PixelWork.h"
 
 #include <png.h>
 
@@ -80,6 +81,7 @@ std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>&
     beginPNG(image, bytes.data(), bytes.size());
     auto bitmap =
         std::make_shared<BitmapData>(static_cast<int>(image.width), static_cast<int>(image.height), true, 0);
+    PixelWork::countDecode();
     finishPNG(image, bitmap->mutablePixels().data());
     // The compressed file is a small fraction of its pixels: kept, it lets them go while only drawn.
     auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
@@ -105,6 +107,7 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
 }
 
 void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
+    PixelWork::countDecode();
     png_image image{};
     ImageGuard guard{image};
     beginPNG(image, _png, _pngSize);
@@ -252,6 +255,7 @@ void BitmapData::readPNGRows(const RowReader& read) const {
     if (readsRowByRow(_png, _pngSize)) {
         PngRows rows(_png, _pngSize);
         if (rows.start(_width, _height)) {
+            PixelWork::countDecode();
             pixels.resize(static_cast<std::size_t>(_width) * band);
             for (int y = 0; y < _height; y += band) {
                 const int count = std::min(band, _height - y);

@@ -1,5 +1,7 @@
 #include "platform/TextureScale.h"
 
+#include "platform/PixelWork.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -43,6 +45,7 @@ AreaShrink::AreaShrink(int width, int height, int toWidth, int toHeight)
             std::vector<float>(static_cast<std::size_t>(toWidth) * 4)},
       _out(static_cast<std::size_t>(toWidth) * toHeight) {
     assert(toWidth >= 1 && toHeight >= 1 && toWidth <= width && toHeight <= height);
+    if (toWidth < width || toHeight < height) PixelWork::countShrink();
 }
 
 void AreaShrink::addRows(const std::uint32_t* rows, int count) {
