@@ -6,9 +6,13 @@
 // the board. One iteration is one such start, in a store folder of its own. Counters:
 // - longest_gap_ms: the longest time between the ends of two frames, after the first frame (which shows
 //   the first picture); target at most 50 ms on a quiet machine.
+// - longest_cpu_ms: the most CPU time the main thread spent on one frame after the first: a frame's
+//   own work, which a busy machine stretches less than the wall time between frames.
 // - handover_s: from the end of the splash's first frame to the end of the game scene's first frame;
 //   target 2.5 s and a frame (DURATION, exceeded at a frame's end, then the switch at the next).
-// - handover_gap_ms, tutorial_gap_ms, to_title_gap_ms, to_board_gap_ms: the longest gap of each stretch.
+// - splash_gap_ms, handover_gap_ms, tutorial_gap_ms, to_title_gap_ms, to_board_gap_ms: the longest gap
+//   of each stretch (the splash's own frames while the game's pictures are readied beside them, the
+//   frame that builds and first draws the game scene, the tutorial's pages, the camera's moves).
 // - main_decodes, main_shrinks: pictures decoded and shrunk on the main thread after the splash's first
 //   frame (the rest is the pictures' own preparation, off the main thread).
 #include "app/ApplicationMain.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +48,13 @@ constexpr int WIDTH = ApplicationMain::WINDOW_WIDTH;
 constexpr int HEIGHT = ApplicationMain::WINDOW_HEIGHT;
 using WallClock = std::chrono::steady_clock;
 
+// Milliseconds of CPU time the calling thread has used.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The stretches of the route, each with its longest gap.
 enum Stretch { SPLASH, HANDOVER, TUTORIAL, TO_TITLE, TO_BOARD, STRETCHES };
 
@@ -56,9 +68,11 @@ public:
         std::this_thread::sleep_until(_next);
         WallClock::time_point start = WallClock::now();
         double ms = std::chrono::duration<double, std::milli>(start - _last).count();
+        const double cpu = threadCpuMs();
         platform::Headless::step(1, _frames == 0 ? PERIOD_MS : ms);
         WallClock::time_point end = WallClock::now();
         if (_frames > 0) {
+            _longestCpu = std::max(_longestCpu, threadCpuMs() - cpu);
             double gap = std::chrono::duration<double, std::milli>(end - _end).count();
             Stretch stretch = stretchOf();
             _longest[stretch] = std::max(_longest[stretch], gap);
@@ -73,11 +87,13 @@ public:
         frame([stretch] { return stretch; });
     }
     void frames(double seconds, Stretch stretch) {
-        const auto until = WallClock::now() + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(seconds));
+        const auto until = WallClock::now() + std::chrono::duration_cast<WallClock::duration>(
+                                                  std::chrono::duration<double>(seconds));
         while (WallClock::now() < until && platform::Headless::running())
             frame(stretch);
     }
     double longest(Stretch stretch) const { return _longest[stretch]; }
+    double longestCpu() const { return _longestCpu; }
     WallClock::time_point lastEnd() const { return _end; }
 
 private:
@@ -87,6 +103,7 @@ private:
     WallClock::time_point _end;
     long _frames = 0;
     double _longest[STRETCHES] = {};
+    double _longestCpu = 0;
 };
 
 // A click at a point of the world, in window pixels wherever the camera stands.
@@ -103,7 +120,7 @@ void resetStatics() {
 std::string g_folder; // the benchmark's own, holding a store folder for each start
 
 void BM_FirstStart(benchmark::State& state) {
-    double longest = 0, handover = 0, perStretch[STRETCHES] = {};
+    double longest = 0, longestCpu = 0, handover = 0, perStretch[STRETCHES] = {};
     long mainDecodes = 0, mainShrinks = 0, starts = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -151,6 +168,7 @@ void BM_FirstStart(benchmark::State& state) {
             perStretch[s] = route.longest(static_cast<Stretch>(s));
             longest = std::max(longest, perStretch[s]);
         }
+        longestCpu = route.longestCpu();
         mainDecodes = after.decodes - before.decodes;
         mainShrinks = after.shrinks - before.shrinks;
         state.PauseTiming();
@@ -160,7 +178,9 @@ void BM_FirstStart(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_cpu_ms"] = longestCpu;
     state.counters["handover_s"] = handover;
+    state.counters["splash_gap_ms"] = perStretch[SPLASH];
     state.counters["handover_gap_ms"] = perStretch[HANDOVER];
     state.counters["tutorial_gap_ms"] = perStretch[TUTORIAL];
     state.counters["to_title_gap_ms"] = perStretch[TO_TITLE];

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int MAX_SIDE = 16384;
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
+
+// Images are made on more than one thread (work done ahead makes some), so serials are counted atomically.
+std::atomic<std::uint64_t> g_nextSerial{1};
 
 std::uint32_t alphaOf(std::uint32_t c) {
     return c >> 24;
@@ -171,7 +175,8 @@ std::uint32_t sampleBilinear(const std::uint32_t* pixels, int width, int height,
 } // namespace
 
 BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
-    : _width(width), _height(height), _transparent(transparent) {
+    : _serial(g_nextSerial.fetch_add(1, std::memory_order_relaxed)), _width(width), _height(height),
+      _transparent(transparent) {
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) {
         throw std::invalid_argument("Invalid BitmapData size " + std::to_string(width) + "x" +
                                     std::to_string(height) + ": each side must be 1 to " +
@@ -439,7 +444,7 @@ void BitmapData::withRows(const RowReader& read) const {
     if (!_released) {
         read(0, _height, _pixels.data());
     } else if (_png) {
-        readPNGRows(read);
+        rowSource()(read);
     } else {
         const int band = bandRows();
         const std::vector<std::uint32_t> rows(static_cast<std::size_t>(_width) * band, _fill);

@@ -4,7 +4,8 @@
 // image filled with one colour makes them at the first read or write, an image from PNG bytes may
 // decode them at the first read, and one decoded from PNG and not changed since may let them go once a
 // renderer holds them as a texture. A renderer uploads such an image through withRows, which makes the
-// pixels a band of rows at a time for the moment of the upload without keeping them.
+// pixels a band of rows at a time for the moment of the upload without keeping them. Every image has a
+// serial of its own, which work done for it elsewhere is kept by.
 #pragma once
 
 #include "platform/Geom.h"
@@ -48,6 +49,8 @@ public:
     BitmapData(const BitmapData&) = delete;
     BitmapData& operator=(const BitmapData&) = delete;
 
+    /// A number no other image of this run has: what a cache or work done ahead knows the image by.
+    std::uint64_t serial() const { return _serial; }
     int width() const { return _width; }
     int height() const { return _height; }
     bool transparent() const { return _transparent; }
@@ -116,6 +119,13 @@ public:
     /// holds a few rows; a PNG of a kind libpng reads only whole (interlaced, 16-bit, colour-managed) is
     /// decoded whole instead. A fault in the PNG data throws std::runtime_error, after the bands above it.
     void withRows(const RowReader& read) const;
+    /// Hands a RowReader the rows of an image, as withRows does.
+    using RowSource = std::function<void(const RowReader& read)>;
+    /// The rows as withRows hands them over now, from a reader that needs this image no more, so that
+    /// another thread may call it while the image lives on (and changes) here: it holds the PNG the
+    /// pixels were decoded from. Empty for an image whose pixels come from anywhere else (filled, drawn
+    /// into, or changed since it was decoded).
+    RowSource rowSource() const;
     /// True when every pixel has the colour of *color (set then): an image filled at its making and
     /// not changed since, whose pixels need not be looked at.
     bool uniformColor(std::uint32_t* color = nullptr) const;
@@ -149,11 +159,10 @@ private:
     // Makes the pixels the image has while they are not held, into pixels (width × height of them).
     void makePixelsInto(std::uint32_t* pixels) const;
     void decodePNGInto(std::uint32_t* pixels) const;
-    // withRows for pixels not held that come from the PNG.
-    void readPNGRows(const RowReader& read) const;
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;
 
+    std::uint64_t _serial;
     int _width;
     int _height;
     bool _transparent;

@@ -106,12 +106,20 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
     return bitmap;
 }
 
-void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
+namespace {
+
+void decodePNG(const std::uint8_t* bytes, std::size_t size, std::uint32_t* pixels) {
     PixelWork::countDecode();
     png_image image{};
     ImageGuard guard{image};
-    beginPNG(image, _png, _pngSize);
+    beginPNG(image, bytes, size);
     finishPNG(image, pixels);
+}
+
+} // namespace
+
+void BitmapData::decodePNGInto(std::uint32_t* pixels) const {
+    decodePNG(_png, _pngSize, pixels);
 }
 
 namespace {
@@ -247,27 +255,36 @@ private:
     std::size_t _left;
 };
 
-} // namespace
-
-void BitmapData::readPNGRows(const RowReader& read) const {
-    const int band = bandRows();
+// The rows of a width × height PNG, band rows at a time where libpng reads them so, else all at once.
+void readPNGRows(const std::uint8_t* bytes, std::size_t size, int width, int height, int band,
+                 const BitmapData::RowReader& read) {
     std::vector<std::uint32_t> pixels;
-    if (readsRowByRow(_png, _pngSize)) {
-        PngRows rows(_png, _pngSize);
-        if (rows.start(_width, _height)) {
+    if (readsRowByRow(bytes, size)) {
+        PngRows rows(bytes, size);
+        if (rows.start(width, height)) {
             PixelWork::countDecode();
-            pixels.resize(static_cast<std::size_t>(_width) * band);
-            for (int y = 0; y < _height; y += band) {
-                const int count = std::min(band, _height - y);
-                rows.read(pixels.data(), count, _width);
+            pixels.resize(static_cast<std::size_t>(width) * band);
+            for (int y = 0; y < height; y += band) {
+                const int count = std::min(band, height - y);
+                rows.read(pixels.data(), count, width);
                 read(y, count, pixels.data());
             }
             return;
         }
     }
-    pixels.resize(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
-    decodePNGInto(pixels.data());
-    read(0, _height, pixels.data());
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    decodePNG(bytes, size, pixels.data());
+    read(0, height, pixels.data());
+}
+
+} // namespace
+
+BitmapData::RowSource BitmapData::rowSource() const {
+    if (_disposed || !_png || _version != _pngVersion) return nullptr;
+    // Everything the reader needs is copied, and the bytes are kept alive by their owner.
+    return
+        [owner = _pngOwner, bytes = _png, size = _pngSize, width = _width, height = _height,
+         band = bandRows()](const RowReader& read) { readPNGRows(bytes, size, width, height, band, read); };
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {

@@ -5,6 +5,7 @@
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/PreparedTexels.h"
 
 namespace platform {
 
@@ -12,6 +13,7 @@ void resetGlobals() {
     Headless::shutdown();
     Audio::shutdown();
     Clock::useRealClock();
+    PreparedTexels::reset();
     Assets::reset();
     Font::clearRegistry();
     setTraceSink(nullptr);
