@@ -70,7 +70,7 @@ struct Store {
     std::mutex lock;
     // Jobs that make texels, by the serial of their picture, until the upload takes them.
     std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> texels;
-    // Every job asked for and not yet seen to end, for reset.
+    // Every job asked for that someone still holds, for reset.
     std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
     // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
     WorkerThread worker;
@@ -114,6 +114,7 @@ std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_p
     const int width = bitmap->width(), height = bitmap->height();
     const TextureSize size = textureSizeFor(width, height, smooth, pixelsPerTexel);
     const bool shrinks = size.width != width || size.height != height;
+    if (!shrinks && !alsoRead) return nullptr;
     auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks);
     Store& s = store();
     std::lock_guard lock(s.lock);

@@ -29,7 +29,7 @@ public:
     /// the smoothing given: its rows go to alsoRead (on the worker, band after band, top to bottom) and,
     /// when the renderer would make the texture smaller, are shrunk to that size and kept for take.
     /// Null, with nothing queued, for a bitmap whose rows only the thread that owns it can read (see
-    /// BitmapData::rowSource).
+    /// BitmapData::rowSource), and when there is nothing to do (no texels to make and no reader).
     static std::shared_ptr<Job> prepare(const std::shared_ptr<BitmapData>& bitmap, double pixelsPerTexel,
                                         bool smooth, BitmapData::RowReader alsoRead);
     /// True when job ran to its end (waiting for it while it runs), so that what it handed to its reader

@@ -83,15 +83,20 @@ TEST_F(PreparedTexelsTest, TexelsGoOnlyToTheUploadOfTheVersionAndSizeTheyWereMad
     auto kept = pngPicture(200, 160);
     ASSERT_NE(PreparedTexels::prepare(other, 0.3, true, nullptr), nullptr);
     ASSERT_NE(PreparedTexels::prepare(changed, 0.3, true, nullptr), nullptr);
-    ASSERT_NE(PreparedTexels::prepare(kept, 0.3, false, nullptr), nullptr) << "read for its shape alone";
+    int keptBands = 0;
+    ASSERT_NE(PreparedTexels::prepare(kept, 0.3, false, [&](int, int, const std::uint32_t*) { ++keptBands; }),
+              nullptr);
     PreparedTexels::waitUntilIdle();
+    EXPECT_GT(keptBands, 0) << "read for its reader alone";
     changed->setPixel32(0, 0, 0xFF000000);
     EXPECT_FALSE(PreparedTexels::take(*other, 66, 52)) << "another size";
     EXPECT_FALSE(PreparedTexels::take(*other, 65, 52)) << "given up by the upload of another size";
     EXPECT_FALSE(PreparedTexels::take(*changed, 65, 52)) << "changed since";
     EXPECT_FALSE(PreparedTexels::take(*kept, 200, 160)) << "the renderer keeps it whole: no texels are held";
 
-    // Only pictures decoded from PNG and unchanged since can be read elsewhere.
+    // Kept whole, with no reader, a picture leaves nothing to do; and only pictures decoded from PNG
+    // and unchanged since can be read elsewhere.
+    EXPECT_EQ(PreparedTexels::prepare(pngPicture(20, 20), 0.3, false, nullptr), nullptr);
     EXPECT_EQ(
         PreparedTexels::prepare(std::make_shared<BitmapData>(64, 64, true, 0xFF102030), 0.3, true, nullptr),
         nullptr);
