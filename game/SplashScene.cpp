@@ -47,7 +47,6 @@ void SplashScene::begin() {
     splash->set_x(0.5 * QRW::width);
     splash->set_y(0.5 * Theme::screenHeight);
     connectToGameCenter();
-    prepareGamePictures();
 }
 
 void SplashScene::prepareGamePictures() {
@@ -77,6 +76,8 @@ void SplashScene::update() {
     Scene::update();
     if (QRW::stage && QRW::stage->stageHeight() == 960 && QRW::screen)
         QRW::screen->set_y(-(Theme::bannerHeight - 16));
+    // Asked for after the first frame, which it would hold back a few milliseconds.
+    if (++_frames == 2) prepareGamePictures();
     timer += QRW::elapsed;
     // The switch takes effect at the engine's next update; one request is enough.
     if (timer > DURATION && !_handedOver && QRW::engine) {

@@ -34,9 +34,10 @@ public:
     /// Seconds spent in this scene.
     double timer = 0;
 
-    /// Centres the picture on the board area, signs in and starts readying the game's pictures.
+    /// Centres the picture on the board area and signs in.
     void begin() override;
-    /// Counts the time and asks for the game scene once it exceeds DURATION.
+    /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
+    /// the first has shown the picture, it starts readying the game's pictures.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;
@@ -56,6 +57,7 @@ private:
     platform::ListenerId _authSuccess = 0;
     platform::ListenerId _authFailure = 0;
     bool _handedOver = false;
+    int _frames = 0;
 };
 
 } // namespace tessolin

@@ -135,10 +135,10 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesPicturesAreMadeReadySoItsFirstScre
         resetStatics();
         ASSERT_TRUE(quarrow::Data::save("save")) << "an empty store: the other start saw the tutorial";
         startApplication();
-        step(); // the splash begins, and starts readying the pictures
+        step(2); // the splash's first frame, then the second, which starts readying the pictures
         platform::PreparedTexels::waitUntilIdle();
         if (!readied) platform::PreparedTexels::reset();
-        step(149);
+        step(148);
         platform::PixelWork before = platform::PixelWork::onThisThread();
         step(2); // the hand-over, to the tutorial of a first start
         played.tutorial = platform::Headless::capture();
