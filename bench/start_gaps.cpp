@@ -22,7 +22,6 @@
 #include "engine/Screen.h"
 #include "game/Button.h"
 #include "game/MainScene.h"
-#include "game/SplashScene.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/PixelWork.h"
