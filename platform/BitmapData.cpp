@@ -20,7 +20,7 @@ namespace {
 constexpr int MAX_SIDE = 16384;
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-// Pictures are made on the asset loader's thread too.
+// Pictures are made on the asset loader's thread too, and work done ahead of time keeps them by it.
 std::atomic<std::uint64_t> g_nextSerial{1};
 
 std::uint32_t alphaOf(std::uint32_t c) {
@@ -443,7 +443,7 @@ void BitmapData::withRows(const RowReader& read) const {
     if (!_released) {
         read(0, _height, _pixels.data());
     } else if (_png) {
-        readPNGRows(read);
+        rowSource()(read);
     } else {
         const int band = bandRows();
         const std::vector<std::uint32_t> rows(static_cast<std::size_t>(_width) * band, _fill);

@@ -116,6 +116,13 @@ public:
     /// holds a few rows; a PNG of a kind libpng reads only whole (interlaced, 16-bit, colour-managed) is
     /// decoded whole instead. A fault in the PNG data throws std::runtime_error, after the bands above it.
     void withRows(const RowReader& read) const;
+    /// Hands a RowReader the rows of an image, as withRows does.
+    using RowSource = std::function<void(const RowReader& read)>;
+    /// The rows as withRows hands them over now, from a reader that needs this image no more, so that
+    /// another thread may call it while the image lives on (and changes) here: it holds the PNG the
+    /// pixels were decoded from. Empty for an image whose pixels come from anywhere else (filled, drawn
+    /// into, or changed since it was decoded).
+    RowSource rowSource() const;
     /// True when every pixel has the colour of *color (set then): an image filled at its making and
     /// not changed since, whose pixels need not be looked at.
     bool uniformColor(std::uint32_t* color = nullptr) const;
@@ -151,12 +158,9 @@ private:
     void restorePixels() const;
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
-    // The pixels of the PNG: row by row where that gives the same pixels, else through wholePNG.
+    // The pixels of the PNG: row by row where that gives the same pixels, else through libpng's
+    // simplified interface, which makes room for all first.
     std::vector<std::uint32_t> decodePNG() const;
-    // The pixels of the PNG through libpng's simplified interface, which makes room for all first.
-    std::vector<std::uint32_t> wholePNG() const;
-    // withRows for pixels not held that come from the PNG.
-    void readPNGRows(const RowReader& read) const;
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;
 

@@ -3,10 +3,12 @@
 #include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
+#include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Stage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -54,7 +56,22 @@ void Image::finishConstruction() {
         createBuffer();
         updateBuffer();
     }
-    smooth = !(QRW::stage && QRW::stage->quality == platform::StageQuality::LOW);
+    smooth = smoothByDefault();
+}
+
+bool Image::smoothByDefault() {
+    return !(QRW::stage && QRW::stage->quality == platform::StageQuality::LOW);
+}
+
+bool Image::prepare(const std::string& name) {
+    if (QRW::renderMode != RenderMode::HARDWARE) return false;
+    std::shared_ptr<AtlasData> data = AtlasData::getAtlasDataByName(name, true);
+    if (!data) return false;
+    // At scale 1, a tile spans the screen's full scale of stage pixels per texel (see renderAtlas).
+    const double scale =
+        QRW::screen ? std::max(QRW::screen->get_fullScaleX(), QRW::screen->get_fullScaleY()) : 1;
+    data->prepare(scale, smoothByDefault());
+    return true;
 }
 
 void Image::render(platform::BitmapData& target, const platform::Point& point, const platform::Point& camera) {

@@ -107,6 +107,14 @@ public:
     /// The source rectangle itself: the clip rectangle given, or the whole source.
     virtual const std::shared_ptr<platform::Rectangle>& get_clipRect() const { return _sourceRect; }
 
+    /// Readies the picture of the image asset name for the first draws of images made of it, at their
+    /// own size on the screen with the smoothing images get by default, on a thread of its own (see
+    /// AtlasData::prepare), so that those draws only upload it. False for no such asset, and when the
+    /// engine does not draw with textures.
+    static bool prepare(const std::string& name);
+    /// The smoothing an image is made with: on, unless the stage's quality is low.
+    static bool smoothByDefault();
+
     /// A solid rectangle of color; throws "Illegal rect, sizes cannot be 0." for a size below 1.
     static std::shared_ptr<Image> createRect(int width, int height, int color = 0xFFFFFF, double alpha = 1);
     /// A filled circle of color in a square of side 2 × radius; throws "Illegal circle, radius cannot be

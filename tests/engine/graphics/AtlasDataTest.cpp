@@ -3,6 +3,8 @@
 
 #include "engine/Scene.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
+#include "platform/PixelWork.h"
+#include "platform/PreparedTexels.h"
 
 #include <cmath>
 
@@ -186,6 +188,29 @@ TEST_F(AtlasDataTest, TheShownPartIsFoundWithoutThePictureKeepingItsPixels) {
         EXPECT_EQ(data->opaqueBounds(c.area), c.shown) << c.what;
         EXPECT_TRUE(c.bitmap->pixelsReleased()) << c.what;
     }
+}
+
+TEST_F(AtlasDataTest, AReadiedTextureHasFoundWhereItShowsOffTheMainThread) {
+    platform::BitmapData drawn(40, 24, true, 0);
+    drawn.fillRect(platform::Rectangle(9, 2, 3, 4), 0x80FFFFFF);
+    drawn.fillRect(platform::Rectangle(30, 17, 5, 6), 0xFF102030);
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(drawn.encodePNG());
+    auto data = AtlasData::create(platform::BitmapData::fromPNGOnDemand(png, png->data(), png->size()));
+    data->prepare(1, false);
+    platform::PreparedTexels::waitUntilIdle();
+    const std::uint64_t decodes = platform::PixelWork::onThisThread().decodes;
+    struct Case {
+        platform::Rectangle area, shown;
+    };
+    const Case cases[] = {
+        {platform::Rectangle(0, 0, 40, 24), platform::Rectangle(9, 2, 26, 21)},
+        {platform::Rectangle(0, 0, 16, 16), platform::Rectangle(9, 2, 3, 4)},
+        {platform::Rectangle(24, 8, 16, 16), platform::Rectangle(30, 17, 5, 6)},
+        {platform::Rectangle(16, 0, 8, 8), platform::Rectangle()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(data->opaqueBounds(c.area), c.shown) << c.area.toString();
+    EXPECT_EQ(platform::PixelWork::onThisThread().decodes, decodes) << "no decode on the main thread";
 }
 
 TEST_F(AtlasDataTest, PoolKeepsOneTexturePerName) {

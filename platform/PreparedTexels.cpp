@@ -1,0 +1,176 @@
+#include "platform/PreparedTexels.h"
+
+#include "platform/TextureScale.h"
+#include "platform/WorkerThread.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+class PreparedTexels::Job {
+public:
+    enum class State { QUEUED, RUNNING, DONE, DROPPED };
+
+    Job(std::weak_ptr<const BitmapData> bitmap, std::uint64_t version, TextureSize size, bool shrinks)
+        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks) {}
+
+    // The worker's side: false when the job was given up before it started.
+    bool start() {
+        std::lock_guard lock(_lock);
+        if (_state != State::QUEUED) return false;
+        _state = State::RUNNING;
+        return true;
+    }
+    void end(bool done, std::vector<std::uint32_t> made) {
+        {
+            std::lock_guard lock(_lock);
+            _texels = std::move(made);
+            _state = done ? State::DONE : State::DROPPED;
+        }
+        _ended.notify_all();
+    }
+
+    // The users' side. Both give up a job that has not started and wait for one that runs.
+    bool settle() {
+        std::unique_lock lock(_lock);
+        if (_state == State::QUEUED) _state = State::DROPPED;
+        _ended.wait(lock, [this] { return _state != State::RUNNING; });
+        return _state == State::DONE;
+    }
+    std::vector<std::uint32_t> takeTexels() {
+        std::lock_guard lock(_lock);
+        return std::move(_texels);
+    }
+    void drop() {
+        settle();
+        std::lock_guard lock(_lock);
+        _state = State::DROPPED;
+        std::vector<std::uint32_t>().swap(_texels);
+    }
+
+    const std::weak_ptr<const BitmapData> bitmap; // only to forget the texels of a picture that died
+    const std::uint64_t version;                  // of the picture when the work was asked for
+    const TextureSize size;                       // of the texture the texels are made for
+    const bool shrinks;                           // whether texels are made and kept at all
+
+private:
+    std::mutex _lock;
+    std::condition_variable _ended;
+    State _state = State::QUEUED;
+    std::vector<std::uint32_t> _texels;
+};
+
+namespace {
+
+struct Store {
+    std::mutex lock;
+    // Jobs that make texels, by the serial of their picture, until the upload takes them.
+    std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> texels;
+    // Every job asked for that someone still holds, for reset.
+    std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
+    // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
+    WorkerThread worker;
+};
+
+Store& store() {
+    static Store instance;
+    return instance;
+}
+
+// Forgets jobs that ended and the texels of pictures that died. Called with the store's lock held.
+void sweep(Store& s) {
+    std::erase_if(s.jobs, [](const std::weak_ptr<PreparedTexels::Job>& job) { return job.expired(); });
+    std::erase_if(s.texels, [](const auto& entry) { return entry.second->bitmap.expired(); });
+}
+
+void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const BitmapData::RowReader& alsoRead,
+         int width, int height) {
+    if (!job.start()) return;
+    try {
+        std::optional<AreaShrink> shrink;
+        if (job.shrinks) shrink.emplace(width, height, job.size.width, job.size.height);
+        rows([&](int firstRow, int rowCount, const std::uint32_t* band) {
+            if (alsoRead) alsoRead(firstRow, rowCount, band);
+            if (shrink) shrink->addRows(band, rowCount);
+        });
+        job.end(true, shrink ? shrink->finish() : std::vector<std::uint32_t>());
+    } catch (...) {
+        // A picture that does not decode fails again where it is used, and is reported there.
+        job.end(false, {});
+    }
+}
+
+} // namespace
+
+std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_ptr<BitmapData>& bitmap,
+                                                             double pixelsPerTexel, bool smooth,
+                                                             BitmapData::RowReader alsoRead) {
+    BitmapData::RowSource rows = bitmap ? bitmap->rowSource() : nullptr;
+    if (!rows) return nullptr;
+    const int width = bitmap->width(), height = bitmap->height();
+    const TextureSize size = textureSizeFor(width, height, smooth, pixelsPerTexel);
+    const bool shrinks = size.width != width || size.height != height;
+    if (!shrinks && !alsoRead) return nullptr;
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks);
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    sweep(s);
+    s.jobs.push_back(job);
+    if (shrinks) {
+        auto& kept = s.texels[bitmap->serial()];
+        if (kept) kept->drop(); // asked for again: the latest request stands
+        kept = job;
+    }
+    s.worker.post([job, rows = std::move(rows), alsoRead = std::move(alsoRead), width, height] {
+        run(*job, rows, alsoRead, width, height);
+    });
+    return job;
+}
+
+bool PreparedTexels::settle(Job& job) {
+    return job.settle();
+}
+
+std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData& bitmap, int width,
+                                                               int height) {
+    std::shared_ptr<Job> job;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        auto found = s.texels.find(bitmap.serial());
+        if (found == s.texels.end()) return std::nullopt;
+        job = std::move(found->second);
+        s.texels.erase(found);
+    }
+    // Taken out either way: the texture is made now, and other texels would never be asked for again.
+    if (!job->settle() || job->version != bitmap.version() || job->size.width != width ||
+        job->size.height != height)
+        return std::nullopt;
+    return job->takeTexels();
+}
+
+void PreparedTexels::waitUntilIdle() {
+    store().worker.wait();
+}
+
+void PreparedTexels::reset() {
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        for (const auto& job : s.jobs)
+            if (auto alive = job.lock()) jobs.push_back(std::move(alive));
+        s.jobs.clear();
+        s.texels.clear();
+    }
+    for (const auto& job : jobs)
+        job->drop();
+    // The dropped jobs end at once; waiting lets the thread go, as at program start.
+    store().worker.discard();
+    store().worker.wait();
+}
+
+} // namespace platform
