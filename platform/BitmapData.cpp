@@ -213,6 +213,12 @@ void BitmapData::fillRect(const Rectangle& rect, std::uint32_t color) {
     Span s = clipTo(spanOf(rect), _width, _height);
     if (s.empty()) return;
     if (!_transparent) color |= OPAQUE;
+    if (_released && !_png && s.x0 == 0 && s.y0 == 0 && s.x1 == _width && s.y1 == _height) {
+        // One colour all over, with no pixels made yet: they are made from it when first needed.
+        _fill = color;
+        ++_version;
+        return;
+    }
     needPixels();
     for (long long y = s.y0; y < s.y1; ++y) {
         auto row = _pixels.begin() + y * _width;
@@ -244,6 +250,14 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     long long h = std::min({src.y1 - src.y0, static_cast<long long>(source._height) - src.y0,
                             static_cast<long long>(_height) - dy});
     if (w <= 0 || h <= 0) return;
+    std::uint32_t color = 0;
+    if (!mergeAlpha && !alphaBitmapData && source.uniformColor(&color)) {
+        // A copy of one colour is a fill, which may leave the pixels unmade.
+        fillRect(Rectangle(static_cast<double>(dx), static_cast<double>(dy), static_cast<double>(w),
+                           static_cast<double>(h)),
+                 color);
+        return;
+    }
     needPixels();
     source.needPixels();
     if (alphaBitmapData) alphaBitmapData->needPixels();
@@ -417,8 +431,9 @@ bool BitmapData::releasePixels() {
 }
 
 bool BitmapData::uniformColor(std::uint32_t* color) const {
-    // Any write raises the version, so an image from the fill colour is still that colour at version 0.
-    if (_disposed || _png || _version != 0) return false;
+    // Any write raises the version, so an image from the fill colour is still that colour at version 0;
+    // pixels not made yet are the fill colour at any version (a fill of the whole image sets it).
+    if (_disposed || _png || (_version != 0 && !_released)) return false;
     if (color) *color = _fill;
     return true;
 }
