@@ -79,6 +79,7 @@ void Image::render(platform::BitmapData& target, const platform::Point& point, c
     _point.x = point.x + get_x() - originX - camera.x * scrollX;
     _point.y = point.y + get_y() - originY - camera.y * scrollY;
     if (!_buffer) return;
+    if (_bufferStale) rebuildBuffer(_clearStaleBuffer);
     if (angle == 0 && sx == 1 && sy == 1 && !blend) {
         target.copyPixels(*_buffer, _bufferRect, _point, nullptr, nullptr, true);
         return;
@@ -149,6 +150,18 @@ void Image::createBuffer() {
 
 void Image::updateBuffer(bool clearBefore) {
     if (!_source || !_buffer) return;
+    if (!blit) {
+        // Drawn with textures, the image draws from its buffer only when drawn in software (render),
+        // which rebuilds it first: a large text need not hold a second copy of its pixels meanwhile.
+        _bufferStale = true;
+        _clearStaleBuffer = _clearStaleBuffer || clearBefore;
+        return;
+    }
+    rebuildBuffer(clearBefore);
+}
+
+void Image::rebuildBuffer(bool clearBefore) {
+    _bufferStale = _clearStaleBuffer = false;
     if (clearBefore) _buffer->fillRect(_bufferRect, 0);
     _buffer->copyPixels(*_source, *_sourceRect, QRW::zero, nullptr, nullptr, false);
     if (_tint) _buffer->colorTransform(_bufferRect, *_tint);
@@ -176,6 +189,7 @@ void Image::updateColorTransform() {
 }
 
 void Image::clear() {
+    _bufferStale = _clearStaleBuffer = false;
     if (_buffer) _buffer->fillRect(_bufferRect, 0);
 }
 

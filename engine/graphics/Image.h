@@ -62,7 +62,8 @@ public:
     virtual void init();
     /// Software: makes the buffer of the source rectangle's size.
     virtual void createBuffer();
-    /// Software: copies the source rectangle into the buffer and applies the tint.
+    /// Software: copies the source rectangle into the buffer and applies the tint; for an image drawn
+    /// with textures (blit off), at its next draw in software (render).
     virtual void updateBuffer(bool clearBefore = false);
     /// Software: recomputes the tint from alpha, colour, tint factor and mode, then rebuilds the buffer.
     virtual void updateColorTransform();
@@ -173,7 +174,12 @@ protected:
 
 private:
     void adoptClipRect(std::shared_ptr<platform::Rectangle> clipRect);
+    // updateBuffer's work, done now.
+    void rebuildBuffer(bool clearBefore);
     void finishConstruction();
+
+    bool _bufferStale = false;      // the buffer waits for a rebuild at the next render
+    bool _clearStaleBuffer = false; // and that rebuild clears it first
 };
 
 } // namespace quarrow
