@@ -5,12 +5,14 @@
 
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
+#include "platform/PreparedTexels.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -473,7 +475,12 @@ void BitmapData::restorePixels() const {
 }
 
 std::vector<std::uint32_t> BitmapData::madePixels() const {
-    if (_png) return decodePNG();
+    if (_png) {
+        // Decoded ahead of time, off this thread, when that was asked for.
+        if (std::optional<std::vector<std::uint32_t>> ready = PreparedTexels::takePixels(*this))
+            return std::move(*ready);
+        return decodePNG();
+    }
     return std::vector<std::uint32_t>(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
                                       _fill);
 }

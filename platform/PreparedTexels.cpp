@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -14,8 +15,9 @@ class PreparedTexels::Job {
 public:
     enum class State { QUEUED, RUNNING, DONE, DROPPED };
 
-    Job(std::weak_ptr<const BitmapData> bitmap, std::uint64_t version, TextureSize size, bool shrinks)
-        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks) {}
+    Job(std::weak_ptr<const BitmapData> bitmap, std::uint64_t version, TextureSize size, bool shrinks,
+        bool whole = false)
+        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks), whole(whole) {}
 
     // The worker's side: false when the job was given up before it started.
     bool start() {
@@ -55,6 +57,7 @@ public:
     const std::uint64_t version;                  // of the picture when the work was asked for
     const TextureSize size;                       // of the texture the texels are made for
     const bool shrinks;                           // whether texels are made and kept at all
+    const bool whole;                             // whether the picture's own pixels are kept instead
 
 private:
     std::mutex _lock;
@@ -69,6 +72,8 @@ struct Store {
     std::mutex lock;
     // Jobs that make texels, by the serial of their picture, until the upload takes them.
     std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> texels;
+    // Jobs that decode whole pictures, by their serial, until the picture takes its pixels.
+    std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> pixels;
     // Every job asked for that someone still holds, for reset.
     std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
     // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
@@ -84,6 +89,42 @@ Store& store() {
 void sweep(Store& s) {
     std::erase_if(s.jobs, [](const std::weak_ptr<PreparedTexels::Job>& job) { return job.expired(); });
     std::erase_if(s.texels, [](const auto& entry) { return entry.second->bitmap.expired(); });
+    std::erase_if(s.pixels, [](const auto& entry) { return entry.second->bitmap.expired(); });
+}
+
+// Takes the job kept for bitmap out of jobs, and its result when it is for the bitmap as it is now.
+std::optional<std::vector<std::uint32_t>>
+takeKept(std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>& jobs,
+         const BitmapData& bitmap, int width, int height) {
+    std::shared_ptr<PreparedTexels::Job> job;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        auto found = jobs.find(bitmap.serial());
+        if (found == jobs.end()) return std::nullopt;
+        job = std::move(found->second);
+        jobs.erase(found);
+    }
+    // Taken out either way: what is made now from the bitmap would never ask for them again.
+    if (!job->settle() || job->version != bitmap.version() || job->size.width != width ||
+        job->size.height != height)
+        return std::nullopt;
+    return job->takeTexels();
+}
+
+// Keeps job for its picture in jobs, in place of an earlier one (the latest request stands), and queues
+// it. Called with the store's lock held.
+void keepAndRun(Store& s, std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>* jobs,
+                const BitmapData& bitmap, const std::shared_ptr<PreparedTexels::Job>& job,
+                std::function<void()> work) {
+    sweep(s);
+    s.jobs.push_back(job);
+    if (jobs) {
+        auto& kept = (*jobs)[bitmap.serial()];
+        if (kept) kept->drop();
+        kept = job;
+    }
+    s.worker.post(std::move(work));
 }
 
 void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const BitmapData::RowReader& alsoRead,
@@ -92,11 +133,14 @@ void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const Bitm
     try {
         std::optional<AreaShrink> shrink;
         if (job.shrinks) shrink.emplace(width, height, job.size.width, job.size.height);
+        std::vector<std::uint32_t> whole;
+        if (job.whole) whole.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         rows([&](int firstRow, int rowCount, const std::uint32_t* band) {
             if (alsoRead) alsoRead(firstRow, rowCount, band);
             if (shrink) shrink->addRows(band, rowCount);
+            if (job.whole) whole.insert(whole.end(), band, band + static_cast<std::size_t>(width) * rowCount);
         });
-        job.end(true, shrink ? shrink->finish() : std::vector<std::uint32_t>());
+        job.end(true, shrink ? shrink->finish() : std::move(whole));
     } catch (...) {
         // A picture that does not decode fails again where it is used, and is reported there.
         job.end(false, {});
@@ -117,17 +161,27 @@ std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_p
     auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks);
     Store& s = store();
     std::lock_guard lock(s.lock);
-    sweep(s);
-    s.jobs.push_back(job);
-    if (shrinks) {
-        auto& kept = s.texels[bitmap->serial()];
-        if (kept) kept->drop(); // asked for again: the latest request stands
-        kept = job;
-    }
-    s.worker.post([job, rows = std::move(rows), alsoRead = std::move(alsoRead), width, height] {
-        run(*job, rows, alsoRead, width, height);
-    });
+    keepAndRun(s, shrinks ? &s.texels : nullptr, *bitmap, job,
+               [job, rows = std::move(rows), alsoRead = std::move(alsoRead), width, height] {
+                   run(*job, rows, alsoRead, width, height);
+               });
     return job;
+}
+
+void PreparedTexels::preparePixels(const std::shared_ptr<BitmapData>& bitmap) {
+    if (!bitmap || !bitmap->pixelsReleased()) return;
+    BitmapData::RowSource rows = bitmap->rowSource();
+    if (!rows) return;
+    const int width = bitmap->width(), height = bitmap->height();
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), TextureSize{width, height}, false, true);
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    keepAndRun(s, &s.pixels, *bitmap, job,
+               [job, rows = std::move(rows), width, height] { run(*job, rows, nullptr, width, height); });
+}
+
+std::optional<std::vector<std::uint32_t>> PreparedTexels::takePixels(const BitmapData& bitmap) {
+    return takeKept(store().pixels, bitmap, bitmap.width(), bitmap.height());
 }
 
 bool PreparedTexels::settle(Job& job) {
@@ -136,20 +190,7 @@ bool PreparedTexels::settle(Job& job) {
 
 std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData& bitmap, int width,
                                                                int height) {
-    std::shared_ptr<Job> job;
-    {
-        Store& s = store();
-        std::lock_guard lock(s.lock);
-        auto found = s.texels.find(bitmap.serial());
-        if (found == s.texels.end()) return std::nullopt;
-        job = std::move(found->second);
-        s.texels.erase(found);
-    }
-    // Taken out either way: the texture is made now, and other texels would never be asked for again.
-    if (!job->settle() || job->version != bitmap.version() || job->size.width != width ||
-        job->size.height != height)
-        return std::nullopt;
-    return job->takeTexels();
+    return takeKept(store().texels, bitmap, width, height);
 }
 
 void PreparedTexels::waitUntilIdle() {
@@ -165,6 +206,7 @@ void PreparedTexels::reset() {
             if (auto alive = job.lock()) jobs.push_back(std::move(alive));
         s.jobs.clear();
         s.texels.clear();
+        s.pixels.clear();
     }
     for (const auto& job : jobs)
         job->drop();

@@ -5,8 +5,10 @@
 // size until the upload takes them: they are held no longer than until then. A picture the renderer
 // keeps whole gets no texels here (they would be held whole until its first draw, which may never come);
 // the same pass over its rows still serves a reader of the caller's (the engine learns where it shows).
-// Work not yet started when its picture is needed is given up and its user does it as before; work
-// under way is waited for.
+// A picture the main thread will read whole (drawn turned or mirrored by a renderer that resamples it
+// from its pixels) can have those decoded the same way, kept until the picture takes them. Work not
+// yet started when its picture is needed is given up and its user does it as before; work under way is
+// waited for.
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -40,6 +42,14 @@ public:
     /// store, waiting for their making while it runs. None when none were asked for, their making had
     /// not started (it never will now), or they are for another version or size (they go now).
     static std::optional<std::vector<std::uint32_t>> take(const BitmapData& bitmap, int width, int height);
+    /// Queues the decoding of the whole of bitmap, kept for takePixels: for a picture whose pixels the
+    /// main thread will soon need whole (a renderer that draws it turned or mirrored from its pixels).
+    /// Nothing for a bitmap whose pixels are held or whose rows only the thread that owns it can read.
+    static void preparePixels(const std::shared_ptr<BitmapData>& bitmap);
+    /// The pixels preparePixels decoded for bitmap as it is now, taken out of the store, waiting for
+    /// their decoding while it runs. None when none were asked for, their decoding had not started (it
+    /// never will now), or they are of another version (they go now).
+    static std::optional<std::vector<std::uint32_t>> takePixels(const BitmapData& bitmap);
     /// Waits until every preparation queued so far has ended (benchmarks and tests).
     static void waitUntilIdle();
     /// Drops every preparation: queued ones never run, one running is waited for, and kept texels go.

@@ -232,6 +232,8 @@ double Image::set_tintMode(double value) {
 bool Image::set_flipped(bool value) {
     if (value == _flipped) return value;
     _flipped = value;
+    // Drawn mirrored from a texture: some renderers read the picture's own pixels for that.
+    if (value && !blit && _region) _region->parent()->prepareTurnedDraws();
     if (!blit || !_source) return _flipped;
     std::shared_ptr<platform::BitmapData> old = _source;
     if (!value || _flip) {

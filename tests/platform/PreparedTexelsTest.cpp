@@ -136,3 +136,26 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
 }
 
 } // namespace
+
+TEST_F(PreparedTexelsTest, APictureToBeReadWholeIsDecodedOffTheMainThreadOnce) {
+    const std::vector<std::uint32_t> expected = pngPicture(300, 200)->pixels();
+    auto picture = pngPicture(300, 200);
+    const PixelWork before = PixelWork::onThisThread();
+    PreparedTexels::preparePixels(picture);
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(picture->pixels(), expected);
+    EXPECT_EQ(since(before).decodes, 0u);
+
+    // Taken once: let go, they are decoded here again when next needed.
+    ASSERT_TRUE(picture->releasePixels());
+    EXPECT_EQ(picture->getPixel32(299, 199), expected.back());
+    EXPECT_EQ(since(before).decodes, 1u);
+
+    // Pixels held, or made in code, need no decoding.
+    PreparedTexels::preparePixels(picture);
+    PreparedTexels::preparePixels(std::make_shared<BitmapData>(30, 20, true, 0));
+    PreparedTexels::waitUntilIdle();
+    ASSERT_TRUE(picture->releasePixels());
+    EXPECT_EQ(picture->getPixel32(0, 0), expected.front());
+    EXPECT_EQ(since(before).decodes, 2u);
+}

@@ -1,6 +1,7 @@
 #include "engine/graphics/atlas/AtlasData.h"
 
 #include "engine/BitmapCache.h"
+#include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -192,6 +193,11 @@ void AtlasData::prepare(double pixelsPerTexel, bool smooth) {
     if (!_preparing) return;
     _preparedOpaque = std::move(blocks);
     _preparedVersion = bitmap->version();
+}
+
+void AtlasData::prepareTurnedDraws() {
+    const platform::Stage* stage = QRW::stage;
+    if (stage && stage->resamplesTurnedTiles) platform::PreparedTexels::preparePixels(_tilesheet.image());
 }
 
 bool AtlasData::takePreparedOpaque(const platform::BitmapData& bitmap) {

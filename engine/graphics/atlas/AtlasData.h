@@ -104,6 +104,10 @@ public:
     /// elsewhere. opaqueBounds then takes the blocks found, waiting for them while they are being found,
     /// and finds them itself when that had not started.
     void prepare(double pixelsPerTexel, bool smooth);
+    /// Where the stage's renderer draws turned or mirrored tiles from their picture's pixels, has this
+    /// texture's bitmap decoded for that ahead of its first such draw, off the main thread
+    /// (platform::PreparedTexels::preparePixels).
+    void prepareTurnedDraws();
     /// True when the stage's renderers show this texture's texels one by one when it is drawn with the
     /// smoothing given: unsmoothed, and small enough to be kept whole at every size.
     bool texelByTexel(bool smooth) const;
