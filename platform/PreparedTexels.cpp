@@ -76,6 +76,8 @@ struct Store {
     std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> pixels;
     // Every job asked for that someone still holds, for reset.
     std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
+    // Work asked for during a frame that waits for the next one (see preparePixels).
+    std::vector<std::function<void()>> deferred;
     // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
     WorkerThread worker;
 };
@@ -116,7 +118,7 @@ takeKept(std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>
 // it. Called with the store's lock held.
 void keepAndRun(Store& s, std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>* jobs,
                 const BitmapData& bitmap, const std::shared_ptr<PreparedTexels::Job>& job,
-                std::function<void()> work) {
+                std::function<void()> work, bool nextFrame = false) {
     sweep(s);
     s.jobs.push_back(job);
     if (jobs) {
@@ -124,7 +126,10 @@ void keepAndRun(Store& s, std::unordered_map<std::uint64_t, std::shared_ptr<Prep
         if (kept) kept->drop();
         kept = job;
     }
-    s.worker.post(std::move(work));
+    if (nextFrame)
+        s.deferred.push_back(std::move(work));
+    else
+        s.worker.post(std::move(work));
 }
 
 void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const BitmapData::RowReader& alsoRead,
@@ -176,8 +181,21 @@ void PreparedTexels::preparePixels(const std::shared_ptr<BitmapData>& bitmap) {
     auto job = std::make_shared<Job>(bitmap, bitmap->version(), TextureSize{width, height}, false, true);
     Store& s = store();
     std::lock_guard lock(s.lock);
-    keepAndRun(s, &s.pixels, *bitmap, job,
-               [job, rows = std::move(rows), width, height] { run(*job, rows, nullptr, width, height); });
+    // Asked for while a scene is being built, in its busiest frame: decoding beside that frame would
+    // slow it down, and the pixels are needed no sooner than a later one.
+    keepAndRun(
+        s, &s.pixels, *bitmap, job,
+        [job, rows = std::move(rows), width, height] { run(*job, rows, nullptr, width, height); }, true);
+}
+
+void PreparedTexels::startDeferred() {
+    std::vector<std::function<void()>> work;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    if (s.deferred.empty()) return;
+    work.swap(s.deferred);
+    for (auto& job : work)
+        s.worker.post(std::move(job));
 }
 
 std::optional<std::vector<std::uint32_t>> PreparedTexels::takePixels(const BitmapData& bitmap) {
@@ -194,6 +212,7 @@ std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData&
 }
 
 void PreparedTexels::waitUntilIdle() {
+    startDeferred();
     store().worker.wait();
 }
 
@@ -207,6 +226,7 @@ void PreparedTexels::reset() {
         s.jobs.clear();
         s.texels.clear();
         s.pixels.clear();
+        s.deferred.clear();
     }
     for (const auto& job : jobs)
         job->drop();

@@ -42,15 +42,18 @@ public:
     /// store, waiting for their making while it runs. None when none were asked for, their making had
     /// not started (it never will now), or they are for another version or size (they go now).
     static std::optional<std::vector<std::uint32_t>> take(const BitmapData& bitmap, int width, int height);
-    /// Queues the decoding of the whole of bitmap, kept for takePixels: for a picture whose pixels the
-    /// main thread will soon need whole (a renderer that draws it turned or mirrored from its pixels).
-    /// Nothing for a bitmap whose pixels are held or whose rows only the thread that owns it can read.
+    /// Asks for the decoding of the whole of bitmap, kept for takePixels: for a picture whose pixels the
+    /// main thread will need whole in a later frame (a renderer that draws it turned or mirrored from
+    /// its pixels). The work is queued when the next frame starts (startDeferred). Nothing for a bitmap
+    /// whose pixels are held or whose rows only the thread that owns it can read.
     static void preparePixels(const std::shared_ptr<BitmapData>& bitmap);
+    /// Queues the work asked for to wait for the next frame; the runtime calls it as each frame starts.
+    static void startDeferred();
     /// The pixels preparePixels decoded for bitmap as it is now, taken out of the store, waiting for
     /// their decoding while it runs. None when none were asked for, their decoding had not started (it
     /// never will now), or they are of another version (they go now).
     static std::optional<std::vector<std::uint32_t>> takePixels(const BitmapData& bitmap);
-    /// Waits until every preparation queued so far has ended (benchmarks and tests).
+    /// Waits until every preparation asked for so far has ended (benchmarks and tests).
     static void waitUntilIdle();
     /// Drops every preparation: queued ones never run, one running is waited for, and kept texels go.
     static void reset();

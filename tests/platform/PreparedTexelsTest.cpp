@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/PixelWork.h"
+#include "platform/WorkerThread.h"
 
 #include "support/SpriteStage.h"
 
@@ -158,4 +159,20 @@ TEST_F(PreparedTexelsTest, APictureToBeReadWholeIsDecodedOffTheMainThreadOnce) {
     ASSERT_TRUE(picture->releasePixels());
     EXPECT_EQ(picture->getPixel32(0, 0), expected.front());
     EXPECT_EQ(since(before).decodes, 2u);
+}
+
+TEST_F(PreparedTexelsTest, AWholePictureAskedForInAFrameIsDecodedFromTheNextFrameOn) {
+    // With no thread to start, the job runner runs its jobs on the thread that queues them, which shows
+    // when they are queued: not beside the frame that asks (it is busy building a scene), but as the
+    // next one starts.
+    WorkerThread::failStartsForTests(1000);
+    auto picture = pngPicture(30, 20);
+    const PixelWork before = PixelWork::onThisThread();
+    PreparedTexels::preparePixels(picture);
+    EXPECT_EQ(since(before).decodes, 0u);
+    Headless::step();
+    EXPECT_EQ(since(before).decodes, 1u);
+    EXPECT_EQ(picture->getPixel32(3, 2), pngPicture(30, 20)->getPixel32(3, 2));
+    EXPECT_EQ(since(before).decodes, 2u) << "only the picture to compare with";
+    WorkerThread::resetForTests();
 }
