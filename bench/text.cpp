@@ -66,6 +66,21 @@ void BM_ScoreTextChange(benchmark::State& state, RenderMode mode) {
 BENCHMARK_CAPTURE(BM_ScoreTextChange, software, RenderMode::BUFFER)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScoreTextChange, hardware, RenderMode::HARDWARE)->Unit(benchmark::kMicrosecond);
 
+// A large headline made whole, as a scene makes its texts when it starts: the first layout at its size,
+// its bitmaps and its texture's region.
+void BM_HeadlineBuild(benchmark::State& state) {
+    registerFonts();
+    QRW::renderMode = RenderMode::HARDWARE;
+    TextOptions options{{"font", platform::Dynamic("font/cozy.ttf")}, {"size", platform::Dynamic(148)}};
+    for (auto _ : state) {
+        TextOptions own = options;
+        Text headline("new high score!", 0, 0, 0, 0, &own);
+        benchmark::DoNotOptimize(headline.get_width());
+    }
+    AtlasData::set_active(nullptr);
+}
+BENCHMARK(BM_HeadlineBuild)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -189,7 +189,7 @@ public:
     std::shared_ptr<Button> retryButton;
     /// Game-over "quit".
     std::shared_ptr<Button> menuButtonGameOver;
-    /// "game over" and its shadow.
+    /// "game over" and its shadow; null until the game-over panel first shows.
     std::shared_ptr<quarrow::Text> gameOverImg;
     /// See gameOverImg.
     std::shared_ptr<quarrow::Text> gameOverImgShadow;
@@ -400,8 +400,10 @@ public:
 protected:
     /// The pause and game-over buttons.
     virtual void initBoardButtons();
-    /// The game-over texts and the panel's slide.
+    /// The game-over panel's slide.
     virtual void initGameOverPanel();
+    /// The game-over texts, hidden, once: when the panel first shows.
+    void makeGameOverTexts();
     /// Faces and heads, then the flip icons.
     virtual void initMascots();
     /// The two hands and their tweens.

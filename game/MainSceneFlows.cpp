@@ -67,6 +67,15 @@ void MainScene::initBoardButtons() {
 }
 
 void MainScene::initGameOverPanel() {
+    // Its texts are made when it first shows (makeGameOverTexts): four large texts that every start
+    // would lay out and most games never show.
+    gameOverButtonsPosTween = std::make_shared<quarrow::NumTween>();
+    gameOverButtonsPosTween->value = -W();
+    addTween(gameOverButtonsPosTween, false);
+}
+
+void MainScene::makeGameOverTexts() {
+    if (gameOverImg) return;
     double top = std::floor(0.06 * H());
     gameOverImg = makePanelText("game over", std::floor(0.49 * W()), top);
     gameOverImgShadow = makePanelText("game over", std::floor(0.49 * W()), top);
@@ -76,9 +85,6 @@ void MainScene::initGameOverPanel() {
     addGraphic(gameOverImgShadow, layers::TEXT_SHADOW);
     addGraphic(highScoreImg, layers::TEXT);
     addGraphic(highScoreImgShadow, layers::TEXT_SHADOW);
-    gameOverButtonsPosTween = std::make_shared<quarrow::NumTween>();
-    gameOverButtonsPosTween->value = -W();
-    addTween(gameOverButtonsPosTween, false);
 }
 
 // ---- Camera moves ----
@@ -184,6 +190,7 @@ void MainScene::activateGameOverButtons(bool tween) {
 
 void MainScene::updateButtonPositions() {
     if (!gameIsOver) return;
+    makeGameOverTexts();
     double v = gameOverButtonsPosTween->value;
     double textY = std::floor(0.77 * H());
     double shadowY = textY + std::floor(0.004 * H());

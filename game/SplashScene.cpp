@@ -11,18 +11,27 @@
 #include "game/MainScene.h"
 #include "game/StoredValues.h"
 #include "game/Theme.h"
+#include "platform/Assets.h"
 #include "platform/Stage.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tessolin {
 
 using quarrow::QRW;
+
+namespace {
+constexpr const char* SPLASH_PICTURE = "splash.png";
+} // namespace
 
 SplashScene::SplashScene() {
     quarrow::Data::load("save");
     // The title reads it with the same rule, so the two can never show different palettes.
     Theme::palette = stored::palette();
     Theme::updatePalette();
-    splash = std::make_shared<quarrow::Image>(Theme::graphic("splash.png"));
+    splash = std::make_shared<quarrow::Image>(Theme::graphic(SPLASH_PICTURE));
     addGraphic(splash);
     splash->set_alpha(0);
     splashFadeTween = std::make_shared<quarrow::VarTween>();
@@ -38,6 +47,17 @@ void SplashScene::begin() {
     splash->set_x(0.5 * QRW::width);
     splash->set_y(0.5 * Theme::screenHeight);
     connectToGameCenter();
+}
+
+void SplashScene::prepareGamePictures() {
+    // Every picture of the scale's folder but the splash's own, which is drawn now; in name order, so
+    // that every start readies them alike.
+    const std::string folder = Theme::graphic("");
+    std::vector<std::string> ids = platform::Assets::list(platform::AssetType::IMAGE);
+    std::sort(ids.begin(), ids.end());
+    for (const std::string& id : ids) {
+        if (id.starts_with(folder) && id != Theme::graphic(SPLASH_PICTURE)) quarrow::Image::prepare(id);
+    }
 }
 
 void SplashScene::connectToGameCenter() {
@@ -56,6 +76,8 @@ void SplashScene::update() {
     Scene::update();
     if (QRW::stage && QRW::stage->stageHeight() == 960 && QRW::screen)
         QRW::screen->set_y(-(Theme::bannerHeight - 16));
+    // Asked for after the first frame, which it would hold back a few milliseconds.
+    if (++_frames == 2) prepareGamePictures();
     timer += QRW::elapsed;
     // The switch takes effect at the engine's next update; one request is enough.
     if (timer > DURATION && !_handedOver && QRW::engine) {

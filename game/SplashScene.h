@@ -17,7 +17,8 @@ class Event;
 namespace tessolin {
 
 /// The first scene: applies the saved palette, fades the splash picture in, signs in to the leaderboard
-/// bridge, and after 2.5 seconds hands over to the game scene.
+/// bridge, and after 2.5 seconds hands over to the game scene. Meanwhile the game scene's pictures are
+/// made ready for their first draws off the main thread.
 class SplashScene : public quarrow::Scene {
 public:
     /// Seconds the splash stays before the game scene is asked for.
@@ -35,7 +36,8 @@ public:
 
     /// Centres the picture on the board area and signs in.
     void begin() override;
-    /// Counts the time and asks for the game scene once it exceeds DURATION.
+    /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
+    /// the first has shown the picture, it starts readying the game's pictures.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;
@@ -48,9 +50,14 @@ public:
     virtual void onGC_authFailure(platform::Event& event);
 
 private:
+    // The game scene's pictures are decoded (and those drawn smaller shrunk) while the splash shows,
+    // off the main thread, so that its first frames and camera moves only upload them.
+    static void prepareGamePictures();
+
     platform::ListenerId _authSuccess = 0;
     platform::ListenerId _authFailure = 0;
     bool _handedOver = false;
+    int _frames = 0;
 };
 
 } // namespace tessolin

@@ -5,12 +5,14 @@
 
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
+#include "platform/PreparedTexels.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -20,7 +22,7 @@ namespace {
 constexpr int MAX_SIDE = 16384;
 constexpr std::uint32_t OPAQUE = 0xFF000000u;
 
-// Pictures are made on the asset loader's thread too.
+// Pictures are made on the asset loader's thread too, and work done ahead of time keeps them by it.
 std::atomic<std::uint64_t> g_nextSerial{1};
 
 std::uint32_t alphaOf(std::uint32_t c) {
@@ -213,6 +215,12 @@ void BitmapData::fillRect(const Rectangle& rect, std::uint32_t color) {
     Span s = clipTo(spanOf(rect), _width, _height);
     if (s.empty()) return;
     if (!_transparent) color |= OPAQUE;
+    if (_released && !_png && s.x0 == 0 && s.y0 == 0 && s.x1 == _width && s.y1 == _height) {
+        // One colour all over, with no pixels made yet: they are made from it when first needed.
+        _fill = color;
+        ++_version;
+        return;
+    }
     needPixels();
     for (long long y = s.y0; y < s.y1; ++y) {
         auto row = _pixels.begin() + y * _width;
@@ -244,6 +252,14 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     long long h = std::min({src.y1 - src.y0, static_cast<long long>(source._height) - src.y0,
                             static_cast<long long>(_height) - dy});
     if (w <= 0 || h <= 0) return;
+    std::uint32_t color = 0;
+    if (!mergeAlpha && !alphaBitmapData && source.uniformColor(&color)) {
+        // A copy of one colour is a fill, which may leave the pixels unmade.
+        fillRect(Rectangle(static_cast<double>(dx), static_cast<double>(dy), static_cast<double>(w),
+                           static_cast<double>(h)),
+                 color);
+        return;
+    }
     needPixels();
     source.needPixels();
     if (alphaBitmapData) alphaBitmapData->needPixels();
@@ -417,8 +433,9 @@ bool BitmapData::releasePixels() {
 }
 
 bool BitmapData::uniformColor(std::uint32_t* color) const {
-    // Any write raises the version, so an image from the fill colour is still that colour at version 0.
-    if (_disposed || _png || _version != 0) return false;
+    // Any write raises the version, so an image from the fill colour is still that colour at version 0;
+    // pixels not made yet are the fill colour at any version (a fill of the whole image sets it).
+    if (_disposed || _png || (_version != 0 && !_released)) return false;
     if (color) *color = _fill;
     return true;
 }
@@ -443,7 +460,7 @@ void BitmapData::withRows(const RowReader& read) const {
     if (!_released) {
         read(0, _height, _pixels.data());
     } else if (_png) {
-        readPNGRows(read);
+        rowSource()(read);
     } else {
         const int band = bandRows();
         const std::vector<std::uint32_t> rows(static_cast<std::size_t>(_width) * band, _fill);
@@ -458,7 +475,12 @@ void BitmapData::restorePixels() const {
 }
 
 std::vector<std::uint32_t> BitmapData::madePixels() const {
-    if (_png) return decodePNG();
+    if (_png) {
+        // Decoded ahead of time, off this thread, when that was asked for.
+        if (std::optional<std::vector<std::uint32_t>> ready = PreparedTexels::takePixels(*this))
+            return std::move(*ready);
+        return decodePNG();
+    }
     return std::vector<std::uint32_t>(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height),
                                       _fill);
 }

@@ -62,11 +62,13 @@ public:
     void setPixel32(int x, int y, std::uint32_t argb);
     /// Writes the colour with full alpha; points outside are ignored.
     void setPixel(int x, int y, std::uint32_t rgb);
-    /// Fills the part of rect inside the image with color (no blending).
+    /// Fills the part of rect inside the image with color (no blending). Filling all of an image whose
+    /// pixels are not made yet (and not from a PNG) leaves them unmade, to be made from color.
     void fillRect(const Rectangle& rect, std::uint32_t color);
     /// Copies sourceRect of source to destPoint, clipped to both images. Without mergeAlpha the pixels
     /// are replaced; with it they are composited over the destination. An alpha bitmap, when given,
-    /// multiplies the source alpha by its alpha channel read at alphaPoint.
+    /// multiplies the source alpha by its alpha channel read at alphaPoint. A plain copy of a one-colour
+    /// source is a fill (see fillRect).
     void copyPixels(const BitmapData& source, const Rectangle& sourceRect, const Point& destPoint,
                     const BitmapData* alphaBitmapData = nullptr, const Point* alphaPoint = nullptr,
                     bool mergeAlpha = false);
@@ -116,8 +118,16 @@ public:
     /// holds a few rows; a PNG of a kind libpng reads only whole (interlaced, 16-bit, colour-managed) is
     /// decoded whole instead. A fault in the PNG data throws std::runtime_error, after the bands above it.
     void withRows(const RowReader& read) const;
-    /// True when every pixel has the colour of *color (set then): an image filled at its making and
-    /// not changed since, whose pixels need not be looked at.
+    /// Hands a RowReader the rows of an image, as withRows does.
+    using RowSource = std::function<void(const RowReader& read)>;
+    /// The rows as withRows hands them over now, from a reader that needs this image no more, so that
+    /// another thread may call it while the image lives on (and changes) here: it holds the PNG the
+    /// pixels were decoded from. Empty for an image whose pixels come from anywhere else (filled, drawn
+    /// into, or changed since it was decoded).
+    RowSource rowSource() const;
+    /// True when every pixel has the colour of *color (set then): an image filled at its making, or
+    /// filled all over since while its pixels were not made, and not changed since, whose pixels need
+    /// not be looked at.
     bool uniformColor(std::uint32_t* color = nullptr) const;
     /// A number no other picture of this process has had or will have. Caches and "has it changed"
     /// checks know a picture by it: a picture made where a freed one lived shares its address.
@@ -151,12 +161,9 @@ private:
     void restorePixels() const;
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
-    // The pixels of the PNG: row by row where that gives the same pixels, else through wholePNG.
+    // The pixels of the PNG: row by row where that gives the same pixels, else through libpng's
+    // simplified interface, which makes room for all first.
     std::vector<std::uint32_t> decodePNG() const;
-    // The pixels of the PNG through libpng's simplified interface, which makes room for all first.
-    std::vector<std::uint32_t> wholePNG() const;
-    // withRows for pixels not held that come from the PNG.
-    void readPNGRows(const RowReader& read) const;
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;
 

@@ -17,6 +17,9 @@ namespace platform {
 
 namespace {
 
+// Beyond this a field drawn at whole pixels lies wholly off any picture (no side is larger).
+constexpr double MAX_SIDE = 16384;
+
 struct SoftwareTarget {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -40,13 +43,21 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix, const C
     if (_disposed) return;
     if (const auto* field = dynamic_cast<const TextField*>(&source)) {
         // A text field is one bitmap already; drawing that directly keeps its coverage exact. Placed
-        // at whole pixels and otherwise untouched, it is a plain composited copy.
-        auto pixels = field->renderedBitmap();
-        if (!pixels) return;
+        // at whole pixels and otherwise untouched, it is a plain composited copy, and onto a picture
+        // transparent all over (a text's own, cleared for it) it needs no picture of its own at all.
         bool moved = matrix && !(matrix->a == 1 && matrix->b == 0 && matrix->c == 0 && matrix->d == 1 &&
                                  matrix->tx == std::floor(matrix->tx) && matrix->ty == std::floor(matrix->ty));
-        if (!moved && (!ct || ct->isIdentity()) && blendMode == BlendMode::NORMAL && !clipRect) {
-            Point at = matrix ? Point(matrix->tx, matrix->ty) : Point();
+        const bool plain = !moved && (!ct || ct->isIdentity()) && blendMode == BlendMode::NORMAL && !clipRect;
+        const Point at = matrix ? Point(matrix->tx, matrix->ty) : Point();
+        std::uint32_t fill = 0;
+        if (plain && uniformColor(&fill) && fill == 0 && std::fabs(at.x) < MAX_SIDE &&
+            std::fabs(at.y) < MAX_SIDE) {
+            field->rasteriseInto(*this, static_cast<int>(at.x), static_cast<int>(at.y));
+            return;
+        }
+        auto pixels = field->renderedBitmap();
+        if (!pixels) return;
+        if (plain) {
             copyPixels(*pixels, pixels->rect(), at, nullptr, nullptr, true);
         } else {
             draw(*pixels, matrix, ct, blendMode, clipRect, smoothing);

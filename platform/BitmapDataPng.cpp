@@ -9,6 +9,7 @@
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
+#include "platform/PixelWork.h"
 
 #include <png.h>
 
@@ -185,14 +186,20 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
     return bitmap;
 }
 
-std::vector<std::uint32_t> BitmapData::wholePNG() const {
+namespace {
+
+// The pixels of a width × height PNG through libpng's simplified interface, which makes room for all first.
+std::vector<std::uint32_t> wholePNG(const std::uint8_t* bytes, std::size_t size, int width, int height) {
+    PixelWork::countDecode();
     png_image image{};
     ImageGuard guard{image};
-    beginPNG(image, _png, _pngSize);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height));
+    beginPNG(image, bytes, size);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     finishPNG(image, pixels.data());
     return pixels;
 }
+
+} // namespace
 
 namespace {
 
@@ -332,27 +339,39 @@ private:
     std::size_t _left;
 };
 
-} // namespace
-
-void BitmapData::readPNGRows(const RowReader& read) const {
-    PngRows rows(_png, _pngSize);
-    if (rows.start(_width, _height)) {
-        const int band = bandRows();
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_width) * band);
-        for (int y = 0; y < _height; y += band) {
-            const int count = std::min(band, _height - y);
-            rows.read(pixels.data(), count, _width);
+// The rows of a width × height PNG, band rows at a time where libpng reads them so, else all at once.
+void readPNGRows(const std::uint8_t* bytes, std::size_t size, int width, int height, int band,
+                 const BitmapData::RowReader& read) {
+    PngRows rows(bytes, size);
+    if (rows.start(width, height)) {
+        PixelWork::countDecode();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * band);
+        for (int y = 0; y < height; y += band) {
+            const int count = std::min(band, height - y);
+            rows.read(pixels.data(), count, width);
             read(y, count, pixels.data());
         }
         return;
     }
-    const std::vector<std::uint32_t> pixels = wholePNG();
-    read(0, _height, pixels.data());
+    const std::vector<std::uint32_t> pixels = wholePNG(bytes, size, width, height);
+    read(0, height, pixels.data());
+}
+
+} // namespace
+
+BitmapData::RowSource BitmapData::rowSource() const {
+    if (_disposed || !_png || _version != _pngVersion) return nullptr;
+    // Everything the reader needs is copied, and the bytes are kept alive by their owner.
+    return
+        [owner = _pngOwner, bytes = _png, size = _pngSize, width = _width, height = _height,
+         band = bandRows()](const RowReader& read) { readPNGRows(bytes, size, width, height, band, read); };
 }
 
 std::vector<std::uint32_t> BitmapData::decodePNG() const {
     PngRows rows(_png, _pngSize);
-    return rows.start(_width, _height) ? rows.readAll(_width, _height, bandRows()) : wholePNG();
+    if (!rows.start(_width, _height)) return wholePNG(_png, _pngSize, _width, _height);
+    PixelWork::countDecode();
+    return rows.readAll(_width, _height, bandRows());
 }
 
 std::shared_ptr<BitmapData> BitmapData::loadPNG(const std::string& path) {

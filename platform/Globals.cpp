@@ -6,6 +6,8 @@
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/PixelWork.h"
+#include "platform/PreparedTexels.h"
 #include "platform/ReportOnce.h"
 #include "platform/SharedObject.h"
 #include "platform/WorkerThread.h"
@@ -16,6 +18,7 @@ void resetGlobals() {
     Headless::shutdown();
     Audio::shutdown();
     Clock::useRealClock();
+    PreparedTexels::reset();
     Assets::reset();
     Font::clearRegistry();
     setTraceSink(nullptr);
@@ -25,6 +28,7 @@ void resetGlobals() {
     SharedObject::resetStatics();
     Lib::setPackage("", "", "", "");
     WorkerThread::resetForTests();
+    PixelWork::resetOnThisThread();
 }
 
 } // namespace platform

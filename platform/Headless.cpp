@@ -136,6 +136,7 @@ void Headless::start(int width, int height, const std::function<void()>& onReady
     HeadlessState& s = state();
     Clock::useTestClock(0);
     s.runtime = std::make_unique<Runtime>(width, height, frameRate, background);
+    s.runtime->stage().resamplesTurnedTiles = true; // the frames are SDL's software renderer's
     try {
         makeTarget(width, height);
         if (onReady) onReady();

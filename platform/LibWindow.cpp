@@ -246,6 +246,7 @@ int Lib::create(const std::function<void()>& onReady, int width, int height, dou
     Renderer renderer(sdl.renderer);
     renderer.texturesAsDrawn = true;
     runtime.stage().partialQuadsExact = renderer.placesTexelsExactly();
+    runtime.stage().resamplesTurnedTiles = !renderer.placesTexelsExactly();
     SDL_Window* window = sdl.window;
     Stage::windowSizeRequest = [window](int w, int h) { SDL_SetWindowSize(window, w, h); };
     Stage::displayStateRequest = [window](StageDisplayState state) {

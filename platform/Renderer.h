@@ -2,9 +2,10 @@
 // batch's texture, blend mode and filtering. Textures are made from BitmapData on first use and kept
 // per bitmap until the bitmap changes (uploaded again), dies or is disposed (dropped); none is larger
 // than the renderer can make, and one whose upload failed is not drawn until a later try succeeds. A
-// renderer of the stage makes each texture at the size it is drawn (shrunk by area once, grown again
-// only when drawn larger) and lets the bitmap free pixels it can decode again. Private to the platform
-// layer: the window loop, the headless harness and BitmapData::draw share it.
+// renderer of the stage makes each texture at the size it is drawn (shrunk by area once, or copied from
+// texels made ahead of time by PreparedTexels; grown again only when drawn larger) and lets the bitmap
+// free pixels it can decode again. Private to the platform layer: the window loop, the headless harness
+// and BitmapData::draw share it.
 #pragma once
 
 #include "platform/DisplayObject.h"

@@ -5,32 +5,18 @@
 #include "platform/Renderer.h"
 
 #include "platform/Lib.h"
+#include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
 #include "platform/TextureScale.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace platform {
 
 namespace {
-
-// The texture of a bitmap drawn at most `scale` target pixels per texel is made at the smallest of the
-// sizes 2^(-k/8) of the bitmap's at or above that scale: never coarser than what is drawn, and grown
-// again (from the bitmap) only after a step of an eighth of an octave. A bitmap drawn at nearly its
-// own size keeps every texel.
-double textureLevel(double scale) {
-    if (!(scale > 0)) return 1.0 / 1024; // drawn as nothing: the smallest texture will do
-    if (scale >= 0.9) return 1;
-    double steps = std::floor(-std::log2(scale) * 8);
-    return std::min(1.0, std::max(std::exp2(-steps / 8), 1.0 / 1024));
-}
-
-int textureSide(int side, double scale) {
-    if (scale >= 1) return side;
-    return std::clamp(static_cast<int>(std::ceil(side * scale - 1e-9)), 1, side);
-}
 
 // The largest scale at which a width × height picture's texture has no side above largest (0: no limit).
 double scaleToFit(int width, int height, int largest) {
@@ -164,7 +150,10 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
     // not hold are decoded a band of rows at a time for this upload alone, never as a whole picture.
     if (!texturesAsDrawn) bitmap.pixels();
-    if (shrunk) {
+    if (std::optional<std::vector<std::uint32_t>> made = PreparedTexels::take(bitmap, w, h)) {
+        // Decoded and shrunk ahead of time: only copied now.
+        ok = SDL_UpdateTexture(cached.texture, nullptr, made->data(), w * 4) == 0;
+    } else if (shrunk) {
         AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
         bitmap.withRows(
             [&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });

@@ -2,6 +2,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Lib.h"
+#include "platform/PreparedTexels.h"
 #include "platform/Timer.h"
 #include "platform/TouchEvent.h"
 
@@ -62,6 +63,8 @@ void Runtime::serviceTimers() {
 }
 
 void Runtime::enterFrame() {
+    // The frame before has been drawn: work it asked to run beside a later frame may start.
+    PreparedTexels::startDeferred();
     dispatchOnStage<Event>(Event::ENTER_FRAME, [](Event&) {});
 }
 

@@ -38,6 +38,11 @@ public:
     /// SDL's software renderer, which rounds each quad's edges to whole pixels on its own, so a cut quad
     /// can land a pixel apart. The window sets it from its renderer; headless frames leave it off.
     bool partialQuadsExact = false;
+    /// Whether the renderer draws a turned or mirrored tile from its picture's own pixels (SDL's software
+    /// renderer, which would misplace texels at the seam of its triangles), so that a picture drawn so
+    /// is best decoded ahead of that draw. Set by the window from its renderer; headless frames, drawn
+    /// by the software renderer, set it too.
+    bool resamplesTurnedTiles = false;
     /// The most texels a picture drawn without smoothing keeps at every size on the stage's renderers,
     /// which show it texel by texel; a larger one they make at the size it is drawn, as they make
     /// smoothed pictures, filtered.

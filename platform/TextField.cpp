@@ -405,40 +405,65 @@ void TextField::layoutParagraph(int begin, int end, double& top) const {
     }
 }
 
+std::pair<int, int> TextField::pixelSize() const {
+    int w = std::min(truncToInt(std::ceil(_width)), MAX_BITMAP_SIDE);
+    int h = std::min(truncToInt(std::ceil(_height)), MAX_BITMAP_SIDE);
+    if (w < 1 || h < 1) return {0, 0};
+    return {w, h};
+}
+
 void TextField::rasterise() const {
     layout();
     if (!_pixelsDirty && (_bitmap || !(_width >= 1 && _height >= 1))) return;
     _pixelsDirty = false;
-    int w = std::min(truncToInt(std::ceil(_width)), MAX_BITMAP_SIDE);
-    int h = std::min(truncToInt(std::ceil(_height)), MAX_BITMAP_SIDE);
-    if (w < 1 || h < 1) {
+    const auto [w, h] = pixelSize();
+    if (w < 1) {
         _bitmap.reset();
         return;
     }
     if (!_bitmap || _bitmap->width() != w || _bitmap->height() != h)
         _bitmap = std::make_shared<BitmapData>(w, h, true, 0);
-    std::vector<std::uint32_t>& pixels = _bitmap->mutablePixels();
-    std::fill(pixels.begin(), pixels.end(), 0u);
+    else
+        _bitmap->fillRect(_bitmap->rect(), 0);
+    paintGlyphs(_bitmap->mutablePixels().data(), w, 0, 0, w, h);
+}
 
+void TextField::rasteriseInto(BitmapData& target, int x, int y) const {
+    layout();
+    const auto [w, h] = pixelSize();
+    if (w < 1) return;
+    // Glyphs start from transparent pixels in the field's own picture too, and a pixel they leave at
+    // alpha 0 is 0 there: composited over 0, that picture is these very pixels.
+    const int clipWidth =
+        static_cast<int>(std::min<long long>(target.width(), static_cast<long long>(x) + w));
+    const int clipHeight =
+        static_cast<int>(std::min<long long>(target.height(), static_cast<long long>(y) + h));
+    if (clipWidth <= std::max(x, 0) || clipHeight <= std::max(y, 0)) return; // wholly off the target
+    paintGlyphs(target.mutablePixels().data(), target.width(), x, y, clipWidth, clipHeight);
+}
+
+void TextField::paintGlyphs(std::uint32_t* pixels, int stride, int x, int y, int clipWidth,
+                            int clipHeight) const {
+    const long long left = std::max(0, x), top = std::max(0, y);
     for (const Placed& p : _placed) {
         const Style& st = _styles[p.style];
         if (const Glyph* g = p.glyph; g && g->width > 0) {
-            long long x0 = static_cast<long long>(p.x) + g->left;
-            long long y0 = static_cast<long long>(p.baseline) - g->top;
-            for (int gy = std::max(0LL, -y0); gy < g->height && y0 + gy < h; ++gy) {
-                std::uint32_t* row = pixels.data() + (y0 + gy) * w;
+            long long x0 = static_cast<long long>(x) + p.x + g->left;
+            long long y0 = static_cast<long long>(y) + p.baseline - g->top;
+            for (long long gy = std::max(0LL, top - y0); gy < g->height && y0 + gy < clipHeight; ++gy) {
+                std::uint32_t* row = pixels + (y0 + gy) * stride;
                 const std::uint8_t* cov = g->coverage.data() + static_cast<std::size_t>(gy) * g->width;
-                for (int gx = std::max(0LL, -x0); gx < g->width && x0 + gx < w; ++gx)
+                for (long long gx = std::max(0LL, left - x0); gx < g->width && x0 + gx < clipWidth; ++gx)
                     row[x0 + gx] = blendCoverage(row[x0 + gx], st.color, cov[gx]);
             }
         }
         if (st.underline && st.glyphs) {
-            long long ux0 = p.x, ux1 = roundToInt(p.x + p.advance);
-            long long uy0 = static_cast<long long>(p.baseline) + roundToInt(st.metrics.underlinePosition);
+            long long ux0 = static_cast<long long>(x) + p.x, ux1 = x + roundToInt(p.x + p.advance);
+            long long uy0 = static_cast<long long>(y) + p.baseline + roundToInt(st.metrics.underlinePosition);
             long long uy1 = uy0 + std::max(1, roundToInt(st.metrics.underlineThickness));
-            for (long long y = std::max(0LL, uy0); y < std::min<long long>(uy1, h); ++y)
-                for (long long x = std::max(0LL, ux0); x < std::min<long long>(ux1, w); ++x)
-                    pixels[y * w + x] = blendCoverage(pixels[y * w + x], st.color, 255);
+            for (long long py = std::max(top, uy0); py < std::min<long long>(uy1, clipHeight); ++py)
+                for (long long px = std::max(left, ux0); px < std::min<long long>(ux1, clipWidth); ++px)
+                    pixels[py * stride + px] = blendCoverage(pixels[py * stride + px], st.color, 255);
         }
     }
 }

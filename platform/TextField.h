@@ -3,7 +3,7 @@
 // spaces when word wrap is on, aligns and stacks lines inside a 2-pixel gutter, and the laid-out
 // glyphs are rasterised with the fonts' anti-aliased coverage into a bitmap of the field's size, made
 // again only after the text, a format or the box changed. The renderer and BitmapData::draw show that
-// bitmap.
+// bitmap; drawn into a picture transparent all over, the glyphs go straight into its pixels instead.
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -80,6 +81,11 @@ public:
     /// Lets go of the pixels renderedBitmap keeps, for a field drawn once into a picture of its own;
     /// the next call makes them again.
     void releaseRenderedBitmap();
+    /// Paints the field's text into target with the box's top-left corner at (x, y), as renderedBitmap
+    /// would show it there, cut at the box's and the target's edges. Only for a target that is fully
+    /// transparent (0) under the box: there the result is the field's own picture composited over it,
+    /// made without that picture. Nothing for a box with no area.
+    void rasteriseInto(BitmapData& target, int x, int y) const;
 
 private:
     struct Run {
@@ -106,6 +112,11 @@ private:
     void layoutParagraph(int begin, int end, double& top) const;
     void placeLine(Line& line, int paragraphBegin) const;
     void rasterise() const;
+    // The box's size in whole pixels, as rasterised; 0 × 0 for a box with no area.
+    std::pair<int, int> pixelSize() const;
+    // Blends the laid-out glyphs into the pixels of a stride-wide picture, the box's corner at (x, y),
+    // within [0, clipWidth) × [0, clipHeight) of the picture.
+    void paintGlyphs(std::uint32_t* pixels, int stride, int x, int y, int clipWidth, int clipHeight) const;
     int runIndexAt(int index) const;
     void splitRunsAt(int index);
     void mergeRuns();

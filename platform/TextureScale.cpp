@@ -1,5 +1,8 @@
 #include "platform/TextureScale.h"
 
+#include "platform/PixelWork.h"
+#include "platform/Stage.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -18,6 +21,24 @@ std::uint32_t packStraight(const float* premultiplied) {
 }
 
 } // namespace
+
+double textureLevel(double scale) {
+    if (!(scale > 0)) return 1.0 / 1024; // drawn as nothing: the smallest texture will do
+    if (scale >= 0.9) return 1;
+    double steps = std::floor(-std::log2(scale) * 8);
+    return std::min(1.0, std::max(std::exp2(-steps / 8), 1.0 / 1024));
+}
+
+int textureSide(int side, double level) {
+    if (level >= 1) return side;
+    return std::clamp(static_cast<int>(std::ceil(side * level - 1e-9)), 1, side);
+}
+
+TextureSize textureSizeFor(int width, int height, bool smooth, double pixelsPerTexel) {
+    if (Stage::showsTexelByTexel(width, height, smooth)) return TextureSize{width, height};
+    const double level = textureLevel(pixelsPerTexel);
+    return TextureSize{textureSide(width, level), textureSide(height, level)};
+}
 
 // Target pixel t covers the source span [t·n/m, (t+1)·n/m), pixels cut by its ends counting with the
 // part inside.
@@ -43,6 +64,7 @@ AreaShrink::AreaShrink(int width, int height, int toWidth, int toHeight)
             std::vector<float>(static_cast<std::size_t>(toWidth) * 4)},
       _out(static_cast<std::size_t>(toWidth) * toHeight) {
     assert(toWidth >= 1 && toHeight >= 1 && toWidth <= width && toHeight <= height);
+    if (toWidth < width || toHeight < height) PixelWork::countShrink();
 }
 
 void AreaShrink::addRows(const std::uint32_t* rows, int count) {

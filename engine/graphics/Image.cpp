@@ -3,10 +3,12 @@
 #include "engine/BitmapCache.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
+#include "engine/graphics/atlas/AtlasData.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Stage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -54,7 +56,22 @@ void Image::finishConstruction() {
         createBuffer();
         updateBuffer();
     }
-    smooth = !(QRW::stage && QRW::stage->quality == platform::StageQuality::LOW);
+    smooth = smoothByDefault();
+}
+
+bool Image::smoothByDefault() {
+    return !(QRW::stage && QRW::stage->quality == platform::StageQuality::LOW);
+}
+
+bool Image::prepare(const std::string& name) {
+    if (QRW::renderMode != RenderMode::HARDWARE) return false;
+    std::shared_ptr<AtlasData> data = AtlasData::getAtlasDataByName(name, true);
+    if (!data) return false;
+    // At scale 1, a tile spans the screen's full scale of stage pixels per texel (see renderAtlas).
+    const double scale =
+        QRW::screen ? std::max(QRW::screen->get_fullScaleX(), QRW::screen->get_fullScaleY()) : 1;
+    data->prepare(scale, smoothByDefault());
+    return true;
 }
 
 void Image::render(platform::BitmapData& target, const platform::Point& point, const platform::Point& camera) {
@@ -62,6 +79,7 @@ void Image::render(platform::BitmapData& target, const platform::Point& point, c
     _point.x = point.x + get_x() - originX - camera.x * scrollX;
     _point.y = point.y + get_y() - originY - camera.y * scrollY;
     if (!_buffer) return;
+    if (_bufferStale) rebuildBuffer(_clearStaleBuffer);
     if (angle == 0 && sx == 1 && sy == 1 && !blend) {
         target.copyPixels(*_buffer, _bufferRect, _point, nullptr, nullptr, true);
         return;
@@ -132,6 +150,18 @@ void Image::createBuffer() {
 
 void Image::updateBuffer(bool clearBefore) {
     if (!_source || !_buffer) return;
+    if (!blit) {
+        // Drawn with textures, the image draws from its buffer only when drawn in software (render),
+        // which rebuilds it first: a large text need not hold a second copy of its pixels meanwhile.
+        _bufferStale = true;
+        _clearStaleBuffer = _clearStaleBuffer || clearBefore;
+        return;
+    }
+    rebuildBuffer(clearBefore);
+}
+
+void Image::rebuildBuffer(bool clearBefore) {
+    _bufferStale = _clearStaleBuffer = false;
     if (clearBefore) _buffer->fillRect(_bufferRect, 0);
     _buffer->copyPixels(*_source, *_sourceRect, QRW::zero, nullptr, nullptr, false);
     if (_tint) _buffer->colorTransform(_bufferRect, *_tint);
@@ -159,6 +189,7 @@ void Image::updateColorTransform() {
 }
 
 void Image::clear() {
+    _bufferStale = _clearStaleBuffer = false;
     if (_buffer) _buffer->fillRect(_bufferRect, 0);
 }
 
@@ -201,6 +232,8 @@ double Image::set_tintMode(double value) {
 bool Image::set_flipped(bool value) {
     if (value == _flipped) return value;
     _flipped = value;
+    // Drawn mirrored from a texture: some renderers read the picture's own pixels for that.
+    if (value && !blit && _region) _region->parent()->prepareTurnedDraws();
     if (!blit || !_source) return _flipped;
     std::shared_ptr<platform::BitmapData> old = _source;
     if (!value || _flip) {

@@ -62,7 +62,8 @@ public:
     virtual void init();
     /// Software: makes the buffer of the source rectangle's size.
     virtual void createBuffer();
-    /// Software: copies the source rectangle into the buffer and applies the tint.
+    /// Software: copies the source rectangle into the buffer and applies the tint; for an image drawn
+    /// with textures (blit off), at its next draw in software (render).
     virtual void updateBuffer(bool clearBefore = false);
     /// Software: recomputes the tint from alpha, colour, tint factor and mode, then rebuilds the buffer.
     virtual void updateColorTransform();
@@ -106,6 +107,14 @@ public:
     virtual double set_scaledHeight(double value);
     /// The source rectangle itself: the clip rectangle given, or the whole source.
     virtual const std::shared_ptr<platform::Rectangle>& get_clipRect() const { return _sourceRect; }
+
+    /// Readies the picture of the image asset name for the first draws of images made of it, at their
+    /// own size on the screen with the smoothing images get by default, on a thread of its own (see
+    /// AtlasData::prepare), so that those draws only upload it. False for no such asset, and when the
+    /// engine does not draw with textures.
+    static bool prepare(const std::string& name);
+    /// The smoothing an image is made with: on, unless the stage's quality is low.
+    static bool smoothByDefault();
 
     /// A solid rectangle of color; throws "Illegal rect, sizes cannot be 0." for a size below 1.
     static std::shared_ptr<Image> createRect(int width, int height, int color = 0xFFFFFF, double alpha = 1);
@@ -165,7 +174,12 @@ protected:
 
 private:
     void adoptClipRect(std::shared_ptr<platform::Rectangle> clipRect);
+    // updateBuffer's work, done now.
+    void rebuildBuffer(bool clearBefore);
     void finishConstruction();
+
+    bool _bufferStale = false;      // the buffer waits for a rebuild at the next render
+    bool _clearStaleBuffer = false; // and that rebuild clears it first
 };
 
 } // namespace quarrow

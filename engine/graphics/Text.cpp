@@ -340,8 +340,9 @@ Text::Text(Setup&& s, double x, double y)
       _field(std::move(s.field)), _format(std::move(s.format)), _font(std::move(s.fontName)),
       _align(std::move(s.align)), _leading(s.leading), _wordWrap(s.wordWrap) {
     blit = QRW::renderMode == RenderMode::BUFFER;
+    // The format holds the size already: the text is laid out once, at it.
+    _size = s.size;
     updateTextBuffer();
-    set_size(s.size);
     set_color(s.color);
     set_x(x);
     set_y(y);

@@ -271,6 +271,8 @@ TEST_F(ScreenFlowTest, PauseScoresEveryWaitingChainSilentlyStoresTheGameAndOffer
 TEST_F(ScreenFlowTest, TheGameOverPanelSlidesInAndRetryStartsANewGameOnTheBoard) {
     auto scene = startGame<ArrivedScene>();
     wait(0.6);
+    EXPECT_FALSE(scene->gameOverImg) << "the panel's texts are made when it first shows, not at the start";
+    EXPECT_FALSE(scene->highScoreImgShadow);
     fillWithoutMatches(*scene);
     step(2);
     scene->updateBoard(false);
@@ -498,6 +500,8 @@ TEST_F(ScreenFlowTest, AStoredPaletteOutOfRangeOrOfTheWrongKindOpensInPaletteZer
 TEST_F(ScreenFlowTest, TheGameOverTextsFlashEveryThreeTenthsOfASecond) {
     auto scene = startGame<ArrivedScene>();
     wait(0.6);
+    EXPECT_FALSE(scene->gameOverImg) << "the panel's texts are made when it first shows, not at the start";
+    EXPECT_FALSE(scene->highScoreImgShadow);
     fillWithoutMatches(*scene);
     step(2);
     scene->updateBoard(false);

@@ -1,7 +1,9 @@
 // The real start: catalogue, Main, the splash scene with the saved palette and its fade-in, the sign-in
-// listeners, and the hand-over to the game scene after 2.5 seconds.
+// listeners, the hand-over to the game scene after 2.5 seconds, and the game's pictures made ready
+// meanwhile.
 #include "Frames.h"
 #include "GameFixture.h"
+#include "Pointer.h"
 
 #include "app/GameCenter.h"
 #include "app/Main.h"
@@ -15,6 +17,8 @@
 #include "game/SplashScene.h"
 #include "platform/Assets.h"
 #include "platform/Headless.h"
+#include "platform/PixelWork.h"
+#include "platform/PreparedTexels.h"
 
 #include <filesystem>
 
@@ -114,6 +118,56 @@ TEST_F(SplashTest, TheSplashAndTheTitleReadTheStoredPaletteAndTheTitleTheBestSco
         EXPECT_EQ(game->previousHighScore, c.expectedBest);
         EXPECT_EQ(game->titleHighScoreText->get_text(), "high score: " + std::to_string(c.expectedBest));
     }
+}
+
+TEST_F(SplashTest, WhileTheSplashShowsTheGamesPicturesAreMadeReadySoItsFirstScreensDecodeThemNoMore) {
+    // A first start, played once as the program plays it and once with everything the splash readied
+    // dropped before the hand-over, so that the main thread does the work as it did before.
+    struct Played {
+        std::shared_ptr<platform::BitmapData> tutorial, title;
+        platform::PixelWork handOver, toTitle; // the main thread's work in each stretch
+    };
+    auto since = [](const platform::PixelWork& before) {
+        platform::PixelWork now = platform::PixelWork::onThisThread();
+        return platform::PixelWork{now.decodes - before.decodes, now.shrinks - before.shrinks};
+    };
+    auto play = [&](bool readied, Played& played) {
+        resetStatics();
+        ASSERT_TRUE(quarrow::Data::save("save")) << "an empty store: the other start saw the tutorial";
+        startApplication();
+        step(2); // the splash's first frame, then the second, which starts readying the pictures
+        platform::PreparedTexels::waitUntilIdle();
+        if (!readied) platform::PreparedTexels::reset();
+        step(148);
+        platform::PixelWork before = platform::PixelWork::onThisThread();
+        step(2); // the hand-over, to the tutorial of a first start
+        played.tutorial = platform::Headless::capture();
+        played.handOver = since(before);
+        before = platform::PixelWork::onThisThread();
+        for (int page = 0; page < 3; ++page)
+            tap(1863, -1104); // the middle of the tutorial; the third tap moves the camera to the title
+        wait(1.5);
+        played.title = platform::Headless::capture();
+        played.toTitle = since(before);
+    };
+    Played asBefore, readied;
+    play(false, asBefore);
+    play(true, readied);
+
+    EXPECT_EQ(readied.handOver.decodes, 0u) << "the tutorial shows two large strips, found and shrunk ahead";
+    EXPECT_EQ(readied.handOver.shrinks, 0u);
+    EXPECT_EQ(readied.toTitle.shrinks, 0u) << "the bear's six large pictures, shrunk ahead";
+    EXPECT_EQ(readied.toTitle.decodes, 6u)
+        << "the title's six small pictures, kept whole, decoded as they are uploaded";
+    // Without the splash's work, the same frames decoded and shrank every one of those pictures.
+    EXPECT_EQ(asBefore.handOver.shrinks, 2u);
+    EXPECT_EQ(asBefore.toTitle.shrinks, 6u);
+    EXPECT_GT(asBefore.handOver.decodes, 2u) << "every picture of the scene, to find where it shows";
+
+    ASSERT_TRUE(readied.tutorial && asBefore.tutorial && readied.title && asBefore.title);
+    EXPECT_EQ(readied.tutorial->pixels(), asBefore.tutorial->pixels())
+        << "the same tutorial, pixel for pixel";
+    EXPECT_EQ(readied.title->pixels(), asBefore.title->pixels()) << "the same title, pixel for pixel";
 }
 
 TEST_F(SplashTest, AStartFromAnotherFolderStillFindsTheTextFontBesideTheExecutable) {

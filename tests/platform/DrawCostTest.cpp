@@ -180,6 +180,54 @@ TEST(PixelsOnDemand, AFilledPictureMakesItsPixelsAtTheFirstReadOrWrite) {
     EXPECT_EQ(opaque.getPixel32(1, 1), 0xFF123456u);
 }
 
+TEST(PixelsOnDemand, AFillOrAOneColourCopyOverAWholePictureNotMadeYetMakesNoPixels) {
+    // A picture cleared for a text that is drawn into it next makes its pixels once, not three times.
+    BitmapData filled(300, 200, true, 0x80FF8040);
+    const std::uint64_t version = filled.version();
+    filled.fillRect(filled.rect(), 0x11223344);
+    EXPECT_TRUE(filled.pixelsReleased());
+    std::uint32_t color = 0;
+    ASSERT_TRUE(filled.uniformColor(&color));
+    EXPECT_EQ(color, 0x11223344u);
+    EXPECT_GT(filled.version(), version) << "a renderer's texture of it is stale";
+    EXPECT_EQ(filled.getPixel32(299, 199), 0x11223344u);
+
+    BitmapData opaque(4, 4, false, 0);
+    opaque.fillRect(Rectangle(-1, -1, 9, 9), 0x00123456); // larger than the picture: all of it
+    EXPECT_TRUE(opaque.pixelsReleased());
+    EXPECT_EQ(opaque.getPixel32(3, 3), 0xFF123456u);
+
+    // Part of it, or a picture whose pixels are made, is filled pixel by pixel.
+    BitmapData part(4, 4, true, 0);
+    part.fillRect(Rectangle(0, 0, 4, 3), WHITE);
+    EXPECT_FALSE(part.pixelsReleased());
+    EXPECT_FALSE(part.uniformColor());
+    EXPECT_EQ(part.getPixel32(0, 3), 0u);
+    part.fillRect(part.rect(), BLACK);
+    EXPECT_FALSE(part.pixelsReleased());
+    EXPECT_EQ(part.getPixel32(0, 3), BLACK);
+
+    // A plain copy of one colour is a fill of the copied area; merged or masked, it is not.
+    BitmapData green(10, 10, true, 0xFF00FF00);
+    BitmapData all(10, 10, true, 0);
+    all.copyPixels(green, green.rect(), Point());
+    EXPECT_TRUE(all.pixelsReleased());
+    EXPECT_EQ(all.getPixel32(9, 9), 0xFF00FF00u);
+    BitmapData moved(20, 10, true, 0);
+    moved.copyPixels(green, green.rect(), Point(15, 0));
+    EXPECT_EQ(moved.getPixel32(14, 0), 0u);
+    EXPECT_EQ(moved.getPixel32(15, 9), 0xFF00FF00u);
+    EXPECT_EQ(moved.getPixel32(19, 9), 0xFF00FF00u);
+    BitmapData halfRed(10, 10, true, 0x80FF0000);
+    BitmapData merged(10, 10, true, 0xFF0000FF);
+    merged.copyPixels(halfRed, halfRed.rect(), Point(), nullptr, nullptr, true);
+    EXPECT_EQ(merged.getPixel32(5, 5), 0xFF80007Fu);
+    BitmapData mask(10, 10, true, 0);
+    BitmapData masked(10, 10, true, WHITE);
+    masked.copyPixels(green, green.rect(), Point(), &mask, nullptr, false);
+    EXPECT_EQ(masked.getPixel32(5, 5), 0x0000FF00u);
+}
+
 TEST(PixelsOnDemand, APictureOfPngBytesDecodesWhenFirstNeededAndReadsAsTheDecodedFile) {
     auto stripes = decodedStripes(6, 4);
     const std::vector<std::uint8_t> png = stripes->encodePNG();

@@ -520,6 +520,47 @@ TEST_F(TextFieldTest, DrawingAFieldIntoABitmapCopiesItsPixels) {
         }
 }
 
+TEST_F(TextFieldTest, AFieldDrawnStraightIntoAPictureNotMadeYetLooksAsOneDrawnIntoMadePixels) {
+    // A picture whose pixels are not made yet takes the glyphs straight into them; one whose pixels are
+    // made (a pixel written) takes the field's own picture composited: the two must agree everywhere.
+    TextFormat lined = format(test::COZY_FONT_NAME, 20);
+    lined.underline = true;
+    TextFormat tight = format(test::COZY_FONT_NAME, 24);
+    tight.letterSpacing = -6; // glyphs overlap
+    TextFormat red = format(test::PIXEL_FONT_NAME, 16);
+    red.color = RED;
+    struct Case {
+        const char* name;
+        std::string text;
+        TextFormat format;
+        std::uint32_t background; // of the whole picture
+        int x, y;                 // where the field's corner goes
+    };
+    const Case cases[] = {
+        {"underlined, at the corner", "Wide text", lined, 0, 0, 0},
+        {"overlapping glyphs, moved", "AVAWA", tight, 0, 7, 3},
+        {"two lines, cut left and top", "Two\nlines", red, 0, -5, -4},
+        {"cut right and bottom", "Wide text", lined, 0, 40, 12},
+        {"wholly off the picture", "Gone", red, 0, 200, 0},
+        {"over one colour that is not transparent", "Wide text", lined, 0x80204060, 3, 2},
+        {"over an opaque colour", "AVAWA", tight, 0xFF000080, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tf = field(c.text, c.format);
+        tf->set_width(90);
+        tf->set_height(40);
+        Matrix at;
+        at.translate(c.x, c.y);
+        BitmapData straight(80, 30, true, c.background);
+        BitmapData made(80, 30, true, c.background);
+        made.setPixel32(0, 0, c.background);
+        straight.draw(*tf, &at);
+        made.draw(*tf, &at);
+        EXPECT_EQ(straight.pixels(), made.pixels());
+    }
+}
+
 TEST_F(TextFieldTest, TheRendererShowsAFieldOnTheStage) {
     Headless::start(
         120, 40,

@@ -1,9 +1,18 @@
-/* Preloaded into a program under measurement; watches its SDL_RenderPresent calls and changes nothing
- * else. When the first one returns, writes the CLOCK_MONOTONIC time in nanoseconds and the name of the
- * SDL renderer to the file named by MEASURE_FIRST_PRESENT. After every one, updates a record in the
- * shared file named by MEASURE_FRAMES: frames presented so far, and the game time they stand for, the
- * sum of the intervals between presents each capped at 1/30 s as the engine caps its step, so that a
- * reader can wait for the game's own clock on a machine too busy to keep 60 frames per second. */
+/* Preloaded into a program under measurement; watches its SDL_RenderPresent and SDL_PollEvent calls and
+ * changes nothing else. When the first present returns, writes the CLOCK_MONOTONIC time in nanoseconds
+ * and the name of the SDL renderer to the file named by MEASURE_FIRST_PRESENT. Keeps a record in the
+ * shared file named by MEASURE_FRAMES, updated after every present and every look at input:
+ * - frames presented so far, and the game time since the first: the sum of the intervals between two
+ *   looks at input, each capped at 1/30 s as the engine caps its step, so that a reader can wait for the
+ *   game's own clock on a machine too busy to keep 60 frames per second, and on a still screen, which
+ *   presents nothing;
+ * - the longest gap since the first present: the longest time between two looks at input. The window's
+ *   loop looks at input before every frame and wakes to look while it waits for the next, so a gap is
+ *   a frame's own time, or a wait of at most a frame; a frame that stalls shows as a long gap even when
+ *   it presents nothing;
+ * - the hand-over: seconds from the first present to the first present after a pause of at least
+ *   HANDOVER_PAUSE s. The splash presents while its picture fades in, then nothing until the game
+ *   scene's first frame. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -18,7 +27,15 @@
 struct Frames {
     uint64_t presented;
     double gameSeconds;
+    double longestGap;
+    double handover;
 };
+
+#define HANDOVER_PAUSE 1.0
+
+static struct Frames* frames = NULL; /* mapped at the first present */
+static double firstPresent = 0;      /* when the first present returned; 0 before */
+static double lastPoll = 0;
 
 static double seconds(void) {
     struct timespec now;
@@ -51,9 +68,21 @@ static struct Frames* openFrames(void) {
     return shared == MAP_FAILED ? NULL : (struct Frames*)shared;
 }
 
+int SDL_PollEvent(SDL_Event* event) {
+    static int (*real)(SDL_Event*) = NULL;
+    if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    double now = seconds();
+    if (frames) {
+        double gap = now - lastPoll;
+        if (gap > frames->longestGap) frames->longestGap = gap;
+        frames->gameSeconds += gap < 1.0 / 30 ? gap : 1.0 / 30;
+    }
+    lastPoll = now;
+    return real(event);
+}
+
 void SDL_RenderPresent(SDL_Renderer* renderer) {
     static void (*real)(SDL_Renderer*) = NULL;
-    static struct Frames* frames = NULL;
     static double last = 0;
     if (!real) real = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     real(renderer);
@@ -61,9 +90,9 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     if (last == 0) {
         noteFirst(renderer);
         frames = openFrames();
-    } else if (frames) {
-        double step = now - last;
-        frames->gameSeconds += step < 1.0 / 30 ? step : 1.0 / 30;
+        firstPresent = lastPoll = now;
+    } else if (frames && frames->handover == 0 && now - last >= HANDOVER_PAUSE) {
+        frames->handover = now - firstPresent;
     }
     if (frames) ++frames->presented;
     last = now;

@@ -1,6 +1,7 @@
 #include "engine/graphics/atlas/AtlasData.h"
 
 #include "engine/BitmapCache.h"
+#include "engine/QRW.h"
 #include "engine/Scene.h"
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
@@ -164,7 +165,9 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
         // go after upload) makes them a band of rows at a time for this alone, and a one-colour one need
         // not make them at all.
         std::uint32_t color = 0;
-        if (bitmap->uniformColor(&color)) {
+        if (takePreparedOpaque(*bitmap)) {
+            // Found off the main thread.
+        } else if (bitmap->uniformColor(&color)) {
             _opaque = OpaqueBlocks(bitmap->width(), bitmap->height(), (color >> 24) != 0);
         } else {
             _opaque = OpaqueBlocks(bitmap->width(), bitmap->height(), false);
@@ -176,6 +179,34 @@ platform::Rectangle AtlasData::opaqueBounds(const platform::Rectangle& rect) {
         _opaqueKnown = true;
     }
     return _opaque.bounds(rect);
+}
+
+void AtlasData::prepare(double pixelsPerTexel, bool smooth) {
+    const auto& bitmap = _tilesheet.image();
+    if (!bitmap || _preparing || (_opaqueKnown && _opaqueVersion == bitmap->version())) return;
+    // The job writes the blocks on its thread; they are read here only once it has ended (settle).
+    auto blocks = std::make_shared<OpaqueBlocks>(bitmap->width(), bitmap->height(), false);
+    _preparing = platform::PreparedTexels::prepare(
+        bitmap, pixelsPerTexel, smooth, [blocks](int firstRow, int rowCount, const std::uint32_t* rows) {
+            blocks->addRows(firstRow, rowCount, rows);
+        });
+    if (!_preparing) return;
+    _preparedOpaque = std::move(blocks);
+    _preparedVersion = bitmap->version();
+}
+
+void AtlasData::prepareTurnedDraws() {
+    const platform::Stage* stage = QRW::stage;
+    if (stage && stage->resamplesTurnedTiles) platform::PreparedTexels::preparePixels(_tilesheet.image());
+}
+
+bool AtlasData::takePreparedOpaque(const platform::BitmapData& bitmap) {
+    if (!_preparing) return false;
+    std::shared_ptr<platform::PreparedTexels::Job> job = std::move(_preparing);
+    std::shared_ptr<OpaqueBlocks> blocks = std::move(_preparedOpaque);
+    if (_preparedVersion != bitmap.version() || !platform::PreparedTexels::settle(*job)) return false;
+    _opaque = std::move(*blocks);
+    return true;
 }
 
 bool AtlasData::texelByTexel(bool smooth) const {

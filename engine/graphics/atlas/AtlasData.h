@@ -4,7 +4,8 @@
 // rendered. Named textures are pooled, so every graphic that names one asset shares one texture. Tiles
 // that cannot show (alpha 0, or wholly outside the stage) are not queued, though they activate their
 // texture as any tile does; each texture knows which of its blocks show anything, so that regions can
-// leave their transparent margins out.
+// leave their transparent margins out. A texture can be readied ahead of its first draw, off the main
+// thread: its blocks found and its texels made.
 #pragma once
 
 #include "engine/graphics/atlas/OpaqueBlocks.h"
@@ -12,6 +13,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/Geom.h"
 #include "platform/Graphics.h"
+#include "platform/PreparedTexels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -95,6 +97,17 @@ public:
     /// OpaqueBlocks); empty when all of it is transparent, rect itself when rect does not lie on whole
     /// pixels inside the texture. Found from the pixels once per change of the bitmap.
     platform::Rectangle opaqueBounds(const platform::Rectangle& rect);
+    /// Readies this texture for its first draws, at most pixelsPerTexel stage pixels per texel with the
+    /// smoothing given, on a thread of its own (platform::PreparedTexels): finds which of its blocks
+    /// show, and makes the texels the stage's renderer uploads where it makes the texture smaller than
+    /// the bitmap. Nothing when the blocks are known already or the bitmap's rows cannot be read
+    /// elsewhere. opaqueBounds then takes the blocks found, waiting for them while they are being found,
+    /// and finds them itself when that had not started.
+    void prepare(double pixelsPerTexel, bool smooth);
+    /// Where the stage's renderer draws turned or mirrored tiles from their picture's pixels, has this
+    /// texture's bitmap decoded for that ahead of its first such draw, off the main thread
+    /// (platform::PreparedTexels::preparePixels).
+    void prepareTurnedDraws();
     /// True when the stage's renderers show this texture's texels one by one when it is drawn with the
     /// smoothing given: unsmoothed, and small enough to be kept whole at every size.
     bool texelByTexel(bool smooth) const;
@@ -165,6 +178,8 @@ private:
                      double d, double red, double green, double blue, double alpha,
                      std::optional<bool> smooth);
     void flushIfQueued();
+    // Takes the blocks that prepare had found, for the bitmap as it is now; false when there are none.
+    bool takePreparedOpaque(const platform::BitmapData& bitmap);
     static bool outsideView(const platform::Rectangle& rect, double x, double y, double a, double b, double c,
                             double d);
 
@@ -172,6 +187,10 @@ private:
     OpaqueBlocks _opaque;
     std::uint64_t _opaqueVersion = 0;
     bool _opaqueKnown = false;
+    // The blocks being found off the main thread, for the bitmap's version _preparedVersion.
+    std::shared_ptr<platform::PreparedTexels::Job> _preparing;
+    std::shared_ptr<OpaqueBlocks> _preparedOpaque;
+    std::uint64_t _preparedVersion = 0;
     int _renderFlags = 60;
     bool _flagRGB = true;
     bool _flagAlpha = true;

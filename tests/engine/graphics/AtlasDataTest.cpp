@@ -2,7 +2,11 @@
 #include "GraphicsTestSupport.h"
 
 #include "engine/Scene.h"
+#include "engine/graphics/Image.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
+#include "platform/PixelWork.h"
+#include "platform/PreparedTexels.h"
+#include "platform/Stage.h"
 
 #include <cmath>
 
@@ -186,6 +190,53 @@ TEST_F(AtlasDataTest, TheShownPartIsFoundWithoutThePictureKeepingItsPixels) {
         EXPECT_EQ(data->opaqueBounds(c.area), c.shown) << c.what;
         EXPECT_TRUE(c.bitmap->pixelsReleased()) << c.what;
     }
+}
+
+TEST_F(AtlasDataTest, AReadiedTextureHasFoundWhereItShowsOffTheMainThread) {
+    platform::BitmapData drawn(40, 24, true, 0);
+    drawn.fillRect(platform::Rectangle(9, 2, 3, 4), 0x80FFFFFF);
+    drawn.fillRect(platform::Rectangle(30, 17, 5, 6), 0xFF102030);
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(drawn.encodePNG());
+    auto data = AtlasData::create(platform::BitmapData::fromPNGOnDemand(png, png->data(), png->size()));
+    data->prepare(1, false);
+    platform::PreparedTexels::waitUntilIdle();
+    const std::uint64_t decodes = platform::PixelWork::onThisThread().decodes;
+    struct Case {
+        platform::Rectangle area, shown;
+    };
+    const Case cases[] = {
+        {platform::Rectangle(0, 0, 40, 24), platform::Rectangle(9, 2, 26, 21)},
+        {platform::Rectangle(0, 0, 16, 16), platform::Rectangle(9, 2, 3, 4)},
+        {platform::Rectangle(24, 8, 16, 16), platform::Rectangle(30, 17, 5, 6)},
+        {platform::Rectangle(16, 0, 8, 8), platform::Rectangle()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(data->opaqueBounds(c.area), c.shown) << c.area.toString();
+    EXPECT_EQ(platform::PixelWork::onThisThread().decodes, decodes) << "no decode on the main thread";
+}
+
+TEST_F(AtlasDataTest, AMirroredImageHasItsPictureDecodedAheadWhereTheRendererResamplesMirroredTiles) {
+    // SDL's software renderer draws a mirrored tile from its picture's own pixels: made mirrored, an
+    // image has them decoded off the main thread, ready for that first draw. Other renderers need none.
+    platform::BitmapData drawn(40, 24, true, 0);
+    drawn.fillRect(platform::Rectangle(9, 2, 3, 4), 0x80FFFFFF);
+    const std::vector<std::uint8_t> png = drawn.encodePNG();
+    platform::Stage stage(64, 64, 0);
+    QRW::stage = &stage;
+    for (bool resamples : {true, false}) {
+        SCOPED_TRACE(resamples ? "resampling renderer" : "renderer of exact quads");
+        stage.resamplesTurnedTiles = resamples;
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(png);
+        assets["mirrored.png"] = platform::BitmapData::fromPNGOnDemand(bytes, bytes->data(), bytes->size());
+        Image image("mirrored.png");
+        image.set_flipped(true);
+        platform::PreparedTexels::waitUntilIdle();
+        const std::uint64_t decodes = platform::PixelWork::onThisThread().decodes;
+        EXPECT_EQ(assets["mirrored.png"]->getPixel32(10, 3), 0x80FFFFFFu);
+        EXPECT_EQ(platform::PixelWork::onThisThread().decodes - decodes, resamples ? 0u : 1u);
+        resetAtlases();
+    }
+    QRW::stage = nullptr;
 }
 
 TEST_F(AtlasDataTest, PoolKeepsOneTexturePerName) {

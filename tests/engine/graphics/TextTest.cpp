@@ -463,6 +463,31 @@ TEST_F(TextTest, HardwareTextsDrawFromATextureOfTheirOwnBitmap) {
     EXPECT_TRUE(text._source);
 }
 
+TEST_F(TextTest, InHardwareTheSoftwarePictureIsMadeOnlyWhenDrawnInSoftware) {
+    // A text drawn with textures keeps its software picture for drawing into a bitmap (Draw::text, an
+    // entity's render target): made at such a draw, with the text as it is then, and not before.
+    QRW::renderMode = RenderMode::HARDWARE;
+    OpenText text("Shown");
+    text.set_text("Shown again");
+    EXPECT_TRUE(text._buffer->pixelsReleased()) << "nothing has drawn it in software";
+
+    auto drawn = std::make_shared<BitmapData>(120, 30, true, 0);
+    text.render(*drawn, QRW::zero, platform::Point());
+    EXPECT_FALSE(text._buffer->pixelsReleased());
+    text.set_text("Later");
+    auto later = std::make_shared<BitmapData>(120, 30, true, 0);
+    text.render(*later, QRW::zero, platform::Point());
+
+    QRW::renderMode = RenderMode::BUFFER;
+    for (auto [words, seen] : {std::pair{"Shown again", drawn}, std::pair{"Later", later}}) {
+        SCOPED_TRACE(words);
+        auto expected = std::make_shared<BitmapData>(120, 30, true, 0);
+        Text(words).render(*expected, QRW::zero, platform::Point());
+        EXPECT_EQ(countDifferences(*seen, *expected), 0);
+        EXPECT_EQ(solidColours(*seen), (std::set<std::uint32_t>{0xFFFFFF}));
+    }
+}
+
 TEST_F(TextTest, RichTextInHardwareKeepsWhiteTilesAndIsLaidOutInItsColour) {
     QRW::renderMode = RenderMode::HARDWARE;
     OpenText text("tiles");

@@ -1,0 +1,238 @@
+#include "platform/PreparedTexels.h"
+
+#include "platform/TextureScale.h"
+#include "platform/WorkerThread.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+class PreparedTexels::Job {
+public:
+    enum class State { QUEUED, RUNNING, DONE, DROPPED };
+
+    Job(std::weak_ptr<const BitmapData> bitmap, std::uint64_t version, TextureSize size, bool shrinks,
+        bool whole = false)
+        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks), whole(whole) {}
+
+    // The worker's side: false when the job was given up before it started.
+    bool start() {
+        std::lock_guard lock(_lock);
+        if (_state != State::QUEUED) return false;
+        _state = State::RUNNING;
+        return true;
+    }
+    void end(bool done, std::vector<std::uint32_t> made) {
+        {
+            std::lock_guard lock(_lock);
+            _texels = std::move(made);
+            _state = done ? State::DONE : State::DROPPED;
+        }
+        _ended.notify_all();
+    }
+
+    // The users' side. Both give up a job that has not started and wait for one that runs.
+    bool settle() {
+        std::unique_lock lock(_lock);
+        if (_state == State::QUEUED) _state = State::DROPPED;
+        _ended.wait(lock, [this] { return _state != State::RUNNING; });
+        return _state == State::DONE;
+    }
+    std::vector<std::uint32_t> takeTexels() {
+        std::lock_guard lock(_lock);
+        return std::move(_texels);
+    }
+    void drop() {
+        settle();
+        std::lock_guard lock(_lock);
+        _state = State::DROPPED;
+        std::vector<std::uint32_t>().swap(_texels);
+    }
+
+    const std::weak_ptr<const BitmapData> bitmap; // only to forget the texels of a picture that died
+    const std::uint64_t version;                  // of the picture when the work was asked for
+    const TextureSize size;                       // of the texture the texels are made for
+    const bool shrinks;                           // whether texels are made and kept at all
+    const bool whole;                             // whether the picture's own pixels are kept instead
+
+private:
+    std::mutex _lock;
+    std::condition_variable _ended;
+    State _state = State::QUEUED;
+    std::vector<std::uint32_t> _texels;
+};
+
+namespace {
+
+struct Store {
+    std::mutex lock;
+    // Jobs that make texels, by the serial of their picture, until the upload takes them.
+    std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> texels;
+    // Jobs that decode whole pictures, by their serial, until the picture takes its pixels.
+    std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>> pixels;
+    // Every job asked for that someone still holds, for reset.
+    std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
+    // Work asked for during a frame that waits for the next one (see preparePixels).
+    std::vector<std::function<void()>> deferred;
+    // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
+    WorkerThread worker;
+};
+
+Store& store() {
+    static Store instance;
+    return instance;
+}
+
+// Forgets jobs that ended and the texels of pictures that died. Called with the store's lock held.
+void sweep(Store& s) {
+    std::erase_if(s.jobs, [](const std::weak_ptr<PreparedTexels::Job>& job) { return job.expired(); });
+    std::erase_if(s.texels, [](const auto& entry) { return entry.second->bitmap.expired(); });
+    std::erase_if(s.pixels, [](const auto& entry) { return entry.second->bitmap.expired(); });
+}
+
+// Takes the job kept for bitmap out of jobs, and its result when it is for the bitmap as it is now.
+std::optional<std::vector<std::uint32_t>>
+takeKept(std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>& jobs,
+         const BitmapData& bitmap, int width, int height) {
+    std::shared_ptr<PreparedTexels::Job> job;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        auto found = jobs.find(bitmap.serial());
+        if (found == jobs.end()) return std::nullopt;
+        job = std::move(found->second);
+        jobs.erase(found);
+    }
+    // Taken out either way: what is made now from the bitmap would never ask for them again.
+    if (!job->settle() || job->version != bitmap.version() || job->size.width != width ||
+        job->size.height != height)
+        return std::nullopt;
+    return job->takeTexels();
+}
+
+// Keeps job for its picture in jobs, in place of an earlier one (the latest request stands), and queues
+// it. Called with the store's lock held.
+void keepAndRun(Store& s, std::unordered_map<std::uint64_t, std::shared_ptr<PreparedTexels::Job>>* jobs,
+                const BitmapData& bitmap, const std::shared_ptr<PreparedTexels::Job>& job,
+                std::function<void()> work, bool nextFrame = false) {
+    sweep(s);
+    s.jobs.push_back(job);
+    if (jobs) {
+        auto& kept = (*jobs)[bitmap.serial()];
+        if (kept) kept->drop();
+        kept = job;
+    }
+    if (nextFrame)
+        s.deferred.push_back(std::move(work));
+    else
+        s.worker.post(std::move(work));
+}
+
+void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const BitmapData::RowReader& alsoRead,
+         int width, int height) {
+    if (!job.start()) return;
+    try {
+        std::optional<AreaShrink> shrink;
+        if (job.shrinks) shrink.emplace(width, height, job.size.width, job.size.height);
+        std::vector<std::uint32_t> whole;
+        if (job.whole) whole.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        rows([&](int firstRow, int rowCount, const std::uint32_t* band) {
+            if (alsoRead) alsoRead(firstRow, rowCount, band);
+            if (shrink) shrink->addRows(band, rowCount);
+            if (job.whole) whole.insert(whole.end(), band, band + static_cast<std::size_t>(width) * rowCount);
+        });
+        job.end(true, shrink ? shrink->finish() : std::move(whole));
+    } catch (...) {
+        // A picture that does not decode fails again where it is used, and is reported there.
+        job.end(false, {});
+    }
+}
+
+} // namespace
+
+std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_ptr<BitmapData>& bitmap,
+                                                             double pixelsPerTexel, bool smooth,
+                                                             BitmapData::RowReader alsoRead) {
+    BitmapData::RowSource rows = bitmap ? bitmap->rowSource() : nullptr;
+    if (!rows) return nullptr;
+    const int width = bitmap->width(), height = bitmap->height();
+    const TextureSize size = textureSizeFor(width, height, smooth, pixelsPerTexel);
+    const bool shrinks = size.width != width || size.height != height;
+    if (!shrinks && !alsoRead) return nullptr;
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks);
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    keepAndRun(s, shrinks ? &s.texels : nullptr, *bitmap, job,
+               [job, rows = std::move(rows), alsoRead = std::move(alsoRead), width, height] {
+                   run(*job, rows, alsoRead, width, height);
+               });
+    return job;
+}
+
+void PreparedTexels::preparePixels(const std::shared_ptr<BitmapData>& bitmap) {
+    if (!bitmap || !bitmap->pixelsReleased()) return;
+    BitmapData::RowSource rows = bitmap->rowSource();
+    if (!rows) return;
+    const int width = bitmap->width(), height = bitmap->height();
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), TextureSize{width, height}, false, true);
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    // Asked for while a scene is being built, in its busiest frame: decoding beside that frame would
+    // slow it down, and the pixels are needed no sooner than a later one.
+    keepAndRun(
+        s, &s.pixels, *bitmap, job,
+        [job, rows = std::move(rows), width, height] { run(*job, rows, nullptr, width, height); }, true);
+}
+
+void PreparedTexels::startDeferred() {
+    std::vector<std::function<void()>> work;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    if (s.deferred.empty()) return;
+    work.swap(s.deferred);
+    for (auto& job : work)
+        s.worker.post(std::move(job));
+}
+
+std::optional<std::vector<std::uint32_t>> PreparedTexels::takePixels(const BitmapData& bitmap) {
+    return takeKept(store().pixels, bitmap, bitmap.width(), bitmap.height());
+}
+
+bool PreparedTexels::settle(Job& job) {
+    return job.settle();
+}
+
+std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData& bitmap, int width,
+                                                               int height) {
+    return takeKept(store().texels, bitmap, width, height);
+}
+
+void PreparedTexels::waitUntilIdle() {
+    startDeferred();
+    store().worker.wait();
+}
+
+void PreparedTexels::reset() {
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        for (const auto& job : s.jobs)
+            if (auto alive = job.lock()) jobs.push_back(std::move(alive));
+        s.jobs.clear();
+        s.texels.clear();
+        s.pixels.clear();
+        s.deferred.clear();
+    }
+    for (const auto& job : jobs)
+        job->drop();
+    // The dropped jobs end at once; waiting lets the thread go, as at program start.
+    store().worker.discard();
+    store().worker.wait();
+}
+
+} // namespace platform

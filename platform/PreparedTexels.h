@@ -1,0 +1,62 @@
+// Pictures made ready for their first upload ahead of time, on a thread of their own, while the program
+// has time to spare: decoded from their PNG and, where the stage's renderer makes the texture smaller
+// than the picture, shrunk to that size by the renderer's own AreaShrink, so that the upload copies the
+// texels and decodes nothing. The texels are kept by the picture's serial and version and the texture's
+// size until the upload takes them: they are held no longer than until then. A picture the renderer
+// keeps whole gets no texels here (they would be held whole until its first draw, which may never come);
+// the same pass over its rows still serves a reader of the caller's (the engine learns where it shows).
+// A picture the main thread will read whole (drawn turned or mirrored by a renderer that resamples it
+// from its pixels) can have those decoded the same way, kept until the picture takes them. Work not
+// yet started when its picture is needed is given up and its user does it as before; work under way is
+// waited for.
+#pragma once
+
+#include "platform/BitmapData.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class PreparedTexels {
+public:
+    /// The preparation of one picture, shared by the worker that does it and the users of its results.
+    class Job;
+
+    PreparedTexels() = delete;
+
+    /// Queues the preparation of bitmap for a draw at most pixelsPerTexel stage pixels per texel with
+    /// the smoothing given: its rows go to alsoRead (on the worker, band after band, top to bottom) and,
+    /// when the renderer would make the texture smaller, are shrunk to that size and kept for take.
+    /// Null, with nothing queued, for a bitmap whose rows only the thread that owns it can read (see
+    /// BitmapData::rowSource), and when there is nothing to do (no texels to make and no reader).
+    static std::shared_ptr<Job> prepare(const std::shared_ptr<BitmapData>& bitmap, double pixelsPerTexel,
+                                        bool smooth, BitmapData::RowReader alsoRead);
+    /// True when job ran to its end (waiting for it while it runs), so that what it handed to its reader
+    /// may be read; false when it had not started, which it then never will (the caller does the work
+    /// itself), or it failed or was dropped.
+    static bool settle(Job& job);
+    /// For the upload of bitmap as a width × height texture: the texels made for it, taken out of the
+    /// store, waiting for their making while it runs. None when none were asked for, their making had
+    /// not started (it never will now), or they are for another version or size (they go now).
+    static std::optional<std::vector<std::uint32_t>> take(const BitmapData& bitmap, int width, int height);
+    /// Asks for the decoding of the whole of bitmap, kept for takePixels: for a picture whose pixels the
+    /// main thread will need whole in a later frame (a renderer that draws it turned or mirrored from
+    /// its pixels). The work is queued when the next frame starts (startDeferred). Nothing for a bitmap
+    /// whose pixels are held or whose rows only the thread that owns it can read.
+    static void preparePixels(const std::shared_ptr<BitmapData>& bitmap);
+    /// Queues the work asked for to wait for the next frame; the runtime calls it as each frame starts.
+    static void startDeferred();
+    /// The pixels preparePixels decoded for bitmap as it is now, taken out of the store, waiting for
+    /// their decoding while it runs. None when none were asked for, their decoding had not started (it
+    /// never will now), or they are of another version (they go now).
+    static std::optional<std::vector<std::uint32_t>> takePixels(const BitmapData& bitmap);
+    /// Waits until every preparation asked for so far has ended (benchmarks and tests).
+    static void waitUntilIdle();
+    /// Drops every preparation: queued ones never run, one running is waited for, and kept texels go.
+    static void reset();
+};
+
+} // namespace platform
