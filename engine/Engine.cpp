@@ -191,7 +191,12 @@ void Engine::update() {
     }
     scene->updateLists(false);
     // Texts' pictures drawn ahead are for the scene that comes next, which has built what it shows now.
-    if (scene != before) QRW::keptTextPictures.clear();
+    // One left was drawn for a text the scene does not make (or not alike): work for nothing.
+    if (scene != before && !QRW::keptTextPictures.empty()) {
+        PLATFORM_TRACE(std::to_string(QRW::keptTextPictures.size()) +
+                       " text pictures drawn ahead were not used by the next scene.");
+        QRW::keptTextPictures.clear();
+    }
     if (QRW::screen) QRW::screen->update();
 }
 

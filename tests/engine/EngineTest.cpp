@@ -477,8 +477,13 @@ TEST_F(EngineTest, TextPicturesDrawnAheadLastUntilTheNextScenesFirstFrameIsOver)
     QRW::keptTextPictures.emplace_back();
     engine->update();
     EXPECT_EQ(QRW::keptTextPictures.size(), 1u) << "the scene that drew it goes on";
+    std::vector<std::string> traces;
+    platform::TraceSink previous = platform::setTraceSink(
+        [&](const char*, int, const std::string& message) { traces.push_back(message); });
     engine->set_scene(next);
     engine->update();
+    platform::setTraceSink(previous);
     EXPECT_EQ(next->keptWhileUpdating, (std::vector<std::size_t>{1})) << "the next scene's first frame has it";
     EXPECT_TRUE(QRW::keptTextPictures.empty());
+    EXPECT_EQ(traces, (std::vector<std::string>{"1 text pictures drawn ahead were not used by the next scene."}));
 }
