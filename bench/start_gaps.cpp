@@ -3,7 +3,8 @@
 // the time that really passed since the frame before, so that a frame that stalls holds back the next one
 // as it would on screen. The route: start, the splash, the tutorial a first run opens on (paged through by
 // three taps, the last of which moves the camera to the title), then "new game" and the camera's move to
-// the board. One iteration is one such start, in a store folder of its own. Counters:
+// the board. One iteration is one such start, in a store folder of its own. BM_LaterStart is a start of a
+// player who has seen the tutorial: the title shows at the hand-over, then "new game". Counters:
 // - longest_gap_ms: the longest time between the ends of two frames, after the first frame (which shows
 //   the first picture); target at most 50 ms on a quiet machine.
 // - longest_cpu_ms: the most CPU time the main thread spent on one frame after the first: a frame's
@@ -20,6 +21,7 @@
 #include "engine/Globals.h"
 #include "engine/QRW.h"
 #include "engine/Screen.h"
+#include "engine/utils/Data.h"
 #include "game/Button.h"
 #include "game/MainScene.h"
 #include "platform/Headless.h"
@@ -118,15 +120,23 @@ void resetStatics() {
 
 std::string g_folder; // the benchmark's own, holding a store folder for each start
 
-void BM_FirstStart(benchmark::State& state) {
+// A first start (the tutorial first) or, with seenTutorial, a later one (the title at once).
+void playStart(benchmark::State& state, bool seenTutorial) {
     double longest = 0, longestCpu = 0, handover = 0, perStretch[STRETCHES] = {};
     long mainDecodes = 0, mainShrinks = 0, starts = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // A first start: a store no start has written to.
-        const std::string store = g_folder + "/start-" + std::to_string(++starts);
+        const std::string store = g_folder + "/start-" + std::to_string(++starts) + (seenTutorial ? "-later" : "");
         ::setenv("XDG_DATA_HOME", store.c_str(), 1);
         resetStatics();
+        if (seenTutorial) {
+            quarrow::Data::write("hasSeenTutorial", true);
+            if (!quarrow::Data::save("save")) {
+                state.SkipWithError("the store could not be written");
+                return;
+            }
+        }
         platform::Headless::setRenderEveryStep(true); // every frame is drawn, as the window draws moving ones
         state.ResumeTiming();
 
@@ -147,12 +157,16 @@ void BM_FirstStart(benchmark::State& state) {
             state.SkipWithError("the game did not reach its main scene");
             return;
         }
-        route.frames(0.5, TUTORIAL);
-        for (int page = 0; page < 3; ++page) {
-            platform::Headless::click(WIDTH / 2.0, HEIGHT / 2.0); // the tutorial fills the window
-            route.frames(0.5, page < 2 ? TUTORIAL : TO_TITLE);
+        if (!seenTutorial) {
+            route.frames(0.5, TUTORIAL);
+            for (int page = 0; page < 3; ++page) {
+                platform::Headless::click(WIDTH / 2.0, HEIGHT / 2.0); // the tutorial fills the window
+                route.frames(0.5, page < 2 ? TUTORIAL : TO_TITLE);
+            }
+            route.frames(1.5, TO_TITLE); // the camera's move (1.2 s) to the title
+        } else {
+            route.frames(0.5, TO_TITLE); // the title's fade-in
         }
-        route.frames(1.5, TO_TITLE); // the camera's move (1.2 s) to the title
         const Button& newGame = *scene->titleNewGameButton;
         clickWorld(newGame.x + 0.5, newGame.y + 0.5);
         route.frames(3, TO_BOARD); // the camera's move (1.2 s) and the first pieces' slide-in
@@ -187,7 +201,10 @@ void BM_FirstStart(benchmark::State& state) {
     state.counters["main_decodes"] = static_cast<double>(mainDecodes);
     state.counters["main_shrinks"] = static_cast<double>(mainShrinks);
 }
+void BM_FirstStart(benchmark::State& state) { playStart(state, false); }
+void BM_LaterStart(benchmark::State& state) { playStart(state, true); }
 BENCHMARK(BM_FirstStart)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LaterStart)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

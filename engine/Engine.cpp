@@ -8,6 +8,7 @@
 #include "engine/Tweener.h"
 #include "engine/debug/Console.h"
 #include "engine/graphics/Draw.h"
+#include "engine/graphics/Text.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/MathUtil.h"
 #include "platform/Lib.h"
@@ -180,6 +181,7 @@ void Engine::onTimer() {
 
 void Engine::update() {
     _scene->updateLists();
+    const std::shared_ptr<Scene> before = _scene;
     checkScene();
     std::shared_ptr<Scene> scene = _scene;
     if (QRW::tweener && QRW::tweener->active && QRW::tweener->get_hasTween()) QRW::tweener->updateTweens();
@@ -188,6 +190,13 @@ void Engine::update() {
         scene->update();
     }
     scene->updateLists(false);
+    // Texts' pictures drawn ahead are for the scene that comes next, which has built what it shows now.
+    // One left was drawn for a text the scene does not make (or not alike): work for nothing.
+    if (scene != before && !QRW::keptTextPictures.empty()) {
+        PLATFORM_TRACE(std::to_string(QRW::keptTextPictures.size()) +
+                       " text pictures drawn ahead were not used by the next scene.");
+        QRW::keptTextPictures.clear();
+    }
     if (QRW::screen) QRW::screen->update();
 }
 

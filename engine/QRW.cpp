@@ -11,6 +11,7 @@
 #include "engine/TweenHelpers.h"
 #include "engine/Tweener.h"
 #include "engine/debug/Console.h"
+#include "engine/graphics/Text.h"
 #include "engine/utils/MathUtil.h"
 #include "engine/utils/Sfx.h"
 #include "platform/Lib.h"
@@ -22,6 +23,7 @@
 namespace quarrow {
 
 std::shared_ptr<Tweener> QRW::tweener = std::make_shared<Tweener>();
+std::vector<KeptTextPicture> QRW::keptTextPictures;
 std::shared_ptr<platform::Sprite> QRW::sprite = std::make_shared<platform::Sprite>();
 
 void QRW::reset() {
@@ -49,6 +51,7 @@ void QRW::reset() {
     matrix = platform::Matrix();
     sprite = std::make_shared<platform::Sprite>();
     entity.reset();
+    keptTextPictures.clear();
     bitmapLoader = nullptr;
     _console.reset();
     _time = 0;

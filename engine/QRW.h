@@ -47,6 +47,7 @@ class Engine;
 class Entity;
 class Scene;
 class Screen;
+struct KeptTextPicture;
 
 /// Loads a decoded bitmap by asset name, or gives null when there is no such asset.
 using BitmapLoader = std::function<std::shared_ptr<platform::BitmapData>(const std::string&)>;
@@ -132,6 +133,8 @@ public:
     static std::shared_ptr<platform::Sprite> sprite;
     /// Probe entity that mask tests reshape and place; made by the engine constructor.
     static inline std::shared_ptr<Entity> entity;
+    /// Texts' pictures drawn ahead, until a text takes them or the next scene's first frame is over.
+    static std::vector<KeptTextPicture> keptTextPictures;
     /// Where getBitmap loads assets from (the asset catalogue installs itself here); null loads nothing.
     static inline BitmapLoader bitmapLoader;
 

@@ -34,6 +34,14 @@ std::shared_ptr<quarrow::Image> makeIcon(const std::string& path) {
 }
 } // namespace
 
+std::shared_ptr<quarrow::Text> Button::makeCaption(const std::string& text) {
+    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}};
+    auto caption = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
+    caption->centerOrigin();
+    caption->smooth = false;
+    return caption;
+}
+
 Button::Button(int x, int y, const std::string& normalImagePath, bool isToggle,
                const std::string& overlayImagePath, const std::string& overlayImageTogglePath,
                const std::string& text)
@@ -42,12 +50,7 @@ Button::Button(int x, int y, const std::string& normalImagePath, bool isToggle,
     normalImage->smooth = false;
     overlayImage = makeIcon(overlayImagePath);
     overlayImageToggle = makeIcon(overlayImageTogglePath);
-    if (!text.empty()) {
-        quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}};
-        overlayText = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
-        overlayText->centerOrigin();
-        overlayText->smooth = false;
-    }
+    if (!text.empty()) overlayText = makeCaption(text);
     width = normalImage->get_width();
     height = normalImage->get_height();
     originX = static_cast<int>(std::floor(width * 0.5));

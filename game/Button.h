@@ -51,6 +51,8 @@ public:
     void render() override;
     /// Applies scaleFactor (chosen from clicked) to every part.
     virtual void updateImage();
+    /// A caption as a button shows it.
+    static std::shared_ptr<quarrow::Text> makeCaption(const std::string& text);
 
 private:
     // Colours part as icons and captions are coloured and draws it over the face at (x, y).

@@ -12,6 +12,7 @@
 #include "engine/utils/Ease.h"
 #include "engine/utils/Input.h"
 #include "engine/utils/Sfx.h"
+#include "game/Button.h"
 #include "game/Game.h"
 #include "game/Layers.h"
 #include "game/Layout.h"
@@ -45,11 +46,25 @@ std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int s
     made->smooth = false;
     return made;
 }
+
+int scoreSize() { return Theme::byScale(100, 117, 200); }
+int tapToPauseSize() { return Theme::byScale(32, 37, 64); }
 } // namespace
 
 MainScene::MainScene() = default;
 
 MainScene::~MainScene() = default;
+
+std::vector<std::function<std::shared_ptr<quarrow::Text>()>> MainScene::textMakers() {
+    std::vector<std::function<std::shared_ptr<quarrow::Text>()>> makers = titleTextMakers();
+    // The board's: a scene is built with a score of 0 (the stored one is loaded after), and the
+    // game-over panel's buttons.
+    for (int i = 0; i < 2; ++i) makers.push_back([] { return makeText("0", 0, scoreSize()); });
+    makers.push_back([] { return makeText("tap to pause", 0, tapToPauseSize()); });
+    makers.push_back([] { return Button::makeCaption("retry"); });
+    makers.push_back([] { return Button::makeCaption("quit"); });
+    return makers;
+}
 
 void MainScene::begin() {
     titleInit();
@@ -160,10 +175,9 @@ void MainScene::buildDots() {
 }
 
 void MainScene::buildTexts() {
-    int scoreSize = Theme::byScale(100, 117, 200);
     int comboSize = Theme::byScale(60, 70, 120);
-    scoreTextShadow = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
-    scoreText = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize);
+    scoreTextShadow = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize());
+    scoreText = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize());
     addGraphic(scoreTextShadow, 0);
     addGraphic(scoreText, 0);
     comboTextShadow = makeText("", floorOf(0.14 * H()), comboSize, "center", 8);
@@ -182,7 +196,7 @@ void MainScene::buildTexts() {
     addTween(scoreFadeTween);
     scoreFadeTween->tween(scoreFade, "alpha", 0, 0.3, Ease::circIn);
 
-    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), Theme::byScale(32, 37, 64));
+    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), tapToPauseSize());
     addGraphic(tapToPauseText, 0);
 }
 

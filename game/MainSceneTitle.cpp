@@ -69,6 +69,18 @@ void setCentredText(quarrow::Text& text, const std::string& value) {
 std::string highScoreLine(int score) {
     return "high score: " + std::to_string(score);
 }
+
+std::shared_ptr<quarrow::Text> makeTutorialCaption(const std::string& text) {
+    quarrow::TextOptions options{
+        {"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
+    auto caption = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
+    caption->smooth = false;
+    return caption;
+}
+
+constexpr int TITLE_SMALL[] = {40, 47, 80};
+constexpr int TITLE_BIG[] = {100, 117, 200};
+int titleSize(const int (&sizes)[3]) { return Theme::byScale(sizes[0], sizes[1], sizes[2]); }
 } // namespace
 
 // ---- Building ----
@@ -160,8 +172,8 @@ void MainScene::readSettings() {
 }
 
 void MainScene::buildTitleTexts() {
-    int small = Theme::byScale(40, 47, 80);
-    int big = Theme::byScale(100, 117, 200);
+    int small = titleSize(TITLE_SMALL);
+    int big = titleSize(TITLE_BIG);
     titleHighScoreText = makeTitleText(highScoreLine(titleHighScore), small);
     titleHighScoreText->set_x(0.5 * W());
     titleHighScoreText->set_y(std::floor(0.85 * H()) - H());
@@ -194,11 +206,24 @@ void MainScene::buildTutorial() {
         strip->smooth = false;
         addGraphic(strip, 0);
     }
-    quarrow::TextOptions options{
-        {"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
-    tutorialText = std::make_shared<quarrow::Text>("", 0, 0, 0, 0, &options);
-    tutorialText->smooth = false;
+    tutorialText = makeTutorialCaption("");
     addGraphic(tutorialText, 0);
+}
+
+std::vector<std::function<std::shared_ptr<quarrow::Text>()>> MainScene::titleTextMakers() {
+    using Maker = std::function<std::shared_ptr<quarrow::Text>()>;
+    const std::string best = highScoreLine(readStoredScore("normalScore"));
+    std::vector<Maker> makers = {
+        [] { return Button::makeCaption("new game"); },
+        [] { return Button::makeCaption("resume"); },
+        [best] { return makeTitleText(best, titleSize(TITLE_SMALL)); },
+        [best] { return makeTitleText(best, titleSize(TITLE_SMALL)); },
+        [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
+        [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
+    };
+    // A first start opens on the tutorial, whose first frame sets the first page's caption.
+    if (!stored::flag("hasSeenTutorial")) makers.push_back([] { return makeTutorialCaption(TUTORIAL_CAPTIONS[0]); });
+    return makers;
 }
 
 // ---- Each frame ----

@@ -4,6 +4,7 @@
 #include "engine/QRW.h"
 #include "engine/Screen.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Text.h"
 #include "engine/tweens/VarTween.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Ease.h"
@@ -77,7 +78,12 @@ void SplashScene::update() {
     if (QRW::stage && QRW::stage->stageHeight() == 960 && QRW::screen)
         QRW::screen->set_y(-(Theme::bannerHeight - 16));
     // Asked for after the first frame, which it would hold back a few milliseconds.
-    if (++_frames == 2) prepareGamePictures();
+    if (++_frames == 2) {
+        prepareGamePictures();
+        _textMakers = MainScene::textMakers();
+    } else if (_textsMade < _textMakers.size() && !_handedOver) {
+        quarrow::Text::keepPicture(_textMakers[_textsMade++]);
+    }
     timer += QRW::elapsed;
     // The switch takes effect at the engine's next update; one request is enough.
     if (timer > DURATION && !_handedOver && QRW::engine) {

@@ -3,10 +3,14 @@
 #include "engine/Scene.h"
 #include "platform/EventDispatcher.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace quarrow {
 class Image;
+class Text;
 class VarTween;
 } // namespace quarrow
 
@@ -37,7 +41,8 @@ public:
     /// Centres the picture on the board area and signs in.
     void begin() override;
     /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
-    /// the first has shown the picture, it starts readying the game's pictures.
+    /// the first has shown the picture, it starts readying the game's pictures; from then on, until it
+    /// asks for the game scene, it draws one of that scene's texts a frame ahead of it.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;
@@ -54,6 +59,9 @@ private:
     // off the main thread, so that its first frames and camera moves only upload them.
     static void prepareGamePictures();
 
+    // The game scene's larger texts, drawn one a frame while the splash idles, their pictures kept for it.
+    std::vector<std::function<std::shared_ptr<quarrow::Text>()>> _textMakers;
+    std::size_t _textsMade = 0;
     platform::ListenerId _authSuccess = 0;
     platform::ListenerId _authFailure = 0;
     bool _handedOver = false;

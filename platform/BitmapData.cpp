@@ -469,6 +469,15 @@ void BitmapData::withRows(const RowReader& read) const {
     }
 }
 
+void BitmapData::replacePixels(std::vector<std::uint32_t>&& pixels) {
+    if (_disposed || pixels.size() != static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height))
+        throw std::invalid_argument("replacePixels: " + std::to_string(pixels.size()) + " pixels for a " +
+                                    std::to_string(_width) + "x" + std::to_string(_height) + " image");
+    _pixels = std::move(pixels);
+    _released = false;
+    ++_version;
+}
+
 void BitmapData::restorePixels() const {
     _pixels = madePixels();
     _released = false;

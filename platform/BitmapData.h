@@ -136,6 +136,10 @@ public:
     std::uint64_t version() const { return _version; }
     /// Marks the image changed after writes through a pointer obtained earlier.
     void touch() { ++_version; }
+    /// Replaces every pixel with pixels (row-major, width × height of them), made elsewhere, without
+    /// making the old ones first; marks the image changed. Throws std::invalid_argument for another
+    /// count, or for a disposed image.
+    void replacePixels(std::vector<std::uint32_t>&& pixels);
 
     /// Decodes PNG bytes; throws std::runtime_error naming what is wrong.
     static std::shared_ptr<BitmapData> fromPNG(const std::vector<std::uint8_t>& bytes);

@@ -392,10 +392,54 @@ void Text::updateTextBuffer() {
 
     _field->set_width(_width);
     _field->set_height(_height);
-    _source->draw(*_field);
+    if (!takeKeptPicture()) _source->draw(*_field);
     // The picture holds the text now; the field's own pixels would only wait for the next change.
     _field->releaseRenderedBitmap();
     Image::updateBuffer();
+}
+
+void Text::keepPicture(const std::function<std::shared_ptr<Text>()>& make) {
+    // Set aside while the text is made, so that a second text like one kept draws a second picture.
+    std::vector<KeptTextPicture> others = std::move(QRW::keptTextPictures);
+    QRW::keptTextPictures.clear();
+    std::shared_ptr<Text> made;
+    try {
+        made = make();
+    } catch (...) {
+        QRW::keptTextPictures = std::move(others);
+        throw;
+    }
+    QRW::keptTextPictures = std::move(others);
+    if (!made || made->_richText) return;
+    const platform::BitmapData& picture = *made->_source;
+    KeptTextPicture kept{made->_field->get_defaultTextFormat(),
+                         made->_format,
+                         made->_field->get_text(),
+                         made->_wordWrap,
+                         made->_width,
+                         made->_height,
+                         picture.width(),
+                         picture.height(),
+                         {}};
+    kept.pixels = std::move(made->_source->mutablePixels());
+    made->_source->dispose(); // its pixels are the kept ones now
+    QRW::keptTextPictures.push_back(std::move(kept));
+}
+
+bool Text::takeKeptPicture() {
+    if (_richText || QRW::keptTextPictures.empty()) return false;
+    const std::string text = _field->get_text();
+    auto& kept = QRW::keptTextPictures;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->text == text && it->format == _format && it->wordWrap == _wordWrap && it->width == _width &&
+            it->height == _height && it->pictureWidth == _source->width() &&
+            it->pictureHeight == _source->height() && it->defaultFormat == _field->get_defaultTextFormat()) {
+            _source->replacePixels(std::move(it->pixels));
+            kept.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Text::matchStyles() {

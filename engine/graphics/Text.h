@@ -11,16 +11,31 @@
 #include "platform/TextField.h"
 #include "platform/TextFormat.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarrow {
 
 /// Named options of a text: "font" (asset path), "size", "align", "color", "resizable", "wordWrap" and
 /// "leading". A text fills in the keys missing from the caller's object.
 using TextOptions = DynamicObject;
+
+/// The picture of a plain text drawn ahead of its use (Text::keepPicture), with all it was drawn from.
+struct KeptTextPicture {
+    platform::TextFormat defaultFormat;
+    platform::TextFormat format;
+    std::string text;
+    bool wordWrap = false;
+    int width = 0;  ///< the text area
+    int height = 0; ///< the text area
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    std::vector<std::uint32_t> pixels;
+};
 
 /// A style of rich text: the format applied to the characters between a pair of tags.
 class StyleType {
@@ -122,6 +137,12 @@ public:
     /// by any registered font; null only when no font is registered.
     static std::shared_ptr<platform::Font> findFont(const std::string& path);
 
+    /// Keeps the picture of the plain text make makes (drawn by it, never taken from those kept), for
+    /// the next text laid out with the same formats, text and sizes, which takes it instead of drawing
+    /// its own: the texts a coming scene builds are drawn while an earlier one has time to spare. What
+    /// the first frame of the next scene leaves goes then (Engine). Rich text keeps nothing.
+    static void keepPicture(const std::function<std::shared_ptr<Text>()>& make);
+
 protected:
     struct Setup;
     Text(Setup&& setup, double x, double y);
@@ -137,6 +158,8 @@ protected:
 private:
     static Setup prepare(const std::string& text, int width, int height, TextOptions* options);
     void makeRegion();
+    // Takes a picture kept for this text as it is laid out now into its bitmap; false when none is.
+    bool takeKeptPicture();
 
     std::string _font;
     int _size = 0;

@@ -7,6 +7,7 @@
 #include "engine/Tween.h"
 #include "engine/Tweener.h"
 #include "engine/debug/Console.h"
+#include "engine/graphics/Text.h"
 #include "engine/tweens/Alarm.h"
 #include "engine/utils/Input.h"
 #include "platform/Headless.h"
@@ -453,4 +454,36 @@ TEST_F(EngineTest, SoftwareModeDrawsIntoTheScreenBuffer) {
     EXPECT_EQ(graphic->renders, 2);
     EXPECT_EQ(graphic->lastTarget, QRW::buffer.get());
     EXPECT_EQ(QRW::buffer->width(), 32);
+}
+
+namespace {
+/// A scene that notes how many texts' pictures drawn ahead are kept while it updates.
+class KeptPicturesScene : public Scene {
+public:
+    void update() override {
+        Scene::update();
+        keptWhileUpdating.push_back(QRW::keptTextPictures.size());
+    }
+    std::vector<std::size_t> keptWhileUpdating;
+};
+} // namespace
+
+TEST_F(EngineTest, TextPicturesDrawnAheadLastUntilTheNextScenesFirstFrameIsOver) {
+    start();
+    auto first = std::make_shared<KeptPicturesScene>();
+    auto next = std::make_shared<KeptPicturesScene>();
+    engine->set_scene(first);
+    engine->update();
+    QRW::keptTextPictures.emplace_back();
+    engine->update();
+    EXPECT_EQ(QRW::keptTextPictures.size(), 1u) << "the scene that drew it goes on";
+    std::vector<std::string> traces;
+    platform::TraceSink previous = platform::setTraceSink(
+        [&](const char*, int, const std::string& message) { traces.push_back(message); });
+    engine->set_scene(next);
+    engine->update();
+    platform::setTraceSink(previous);
+    EXPECT_EQ(next->keptWhileUpdating, (std::vector<std::size_t>{1})) << "the next scene's first frame has it";
+    EXPECT_TRUE(QRW::keptTextPictures.empty());
+    EXPECT_EQ(traces, (std::vector<std::string>{"1 text pictures drawn ahead were not used by the next scene."}));
 }

@@ -17,10 +17,13 @@
 #include "game/SplashScene.h"
 #include "platform/Assets.h"
 #include "platform/Headless.h"
+#include "platform/Lib.h"
 #include "platform/PixelWork.h"
 #include "platform/PreparedTexels.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace gametest;
 using quarrow::QRW;
@@ -168,6 +171,38 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesPicturesAreMadeReadySoItsFirstScre
     EXPECT_EQ(readied.tutorial->pixels(), asBefore.tutorial->pixels())
         << "the same tutorial, pixel for pixel";
     EXPECT_EQ(readied.title->pixels(), asBefore.title->pixels()) << "the same title, pixel for pixel";
+}
+
+TEST_F(SplashTest, WhileTheSplashShowsTheGamesTextsAreDrawnAndItsFirstScreenTakesEveryOneUnchanged) {
+    // Played once as the program plays it and once with the texts drawn ahead dropped before the
+    // hand-over, on a first start (the tutorial) and a later one (the title at once).
+    auto play = [&](bool seenTutorial, bool keep, std::size_t& kept, std::vector<std::string>& traces) {
+        resetStatics();
+        if (seenTutorial) quarrow::Data::write("hasSeenTutorial", true);
+        EXPECT_TRUE(quarrow::Data::save("save"));
+        startApplication();
+        step(150); // the splash's frames up to the one that asks for the game scene
+        kept = QRW::keptTextPictures.size();
+        if (!keep) QRW::keptTextPictures.clear();
+        platform::TraceSink previous = platform::setTraceSink(
+            [&](const char*, int, const std::string& message) { traces.push_back(message); });
+        step(2);
+        platform::setTraceSink(previous);
+        EXPECT_NE(std::dynamic_pointer_cast<MainScene>(QRW::get_scene()), nullptr);
+        return platform::Headless::capture();
+    };
+    for (bool seenTutorial : {false, true}) {
+        SCOPED_TRACE(seenTutorial ? "a later start" : "a first start");
+        std::size_t kept = 0, none = 0;
+        std::vector<std::string> traces, tracesWithout;
+        const auto drawnAhead = play(seenTutorial, true, kept, traces);
+        const auto drawnThen = play(seenTutorial, false, none, tracesWithout);
+        // The title's six, the board's five and, on a first start, the first page's caption.
+        EXPECT_EQ(kept, seenTutorial ? 11u : 12u);
+        EXPECT_EQ(traces, std::vector<std::string>{}) << "every one taken";
+        ASSERT_TRUE(drawnAhead && drawnThen);
+        EXPECT_EQ(drawnAhead->pixels(), drawnThen->pixels()) << "the same screen, pixel for pixel";
+    }
 }
 
 TEST_F(SplashTest, AStartFromAnotherFolderStillFindsTheTextFontBesideTheExecutable) {
