@@ -197,7 +197,7 @@ TEST(PixelsOnDemand, AFillOrAOneColourCopyOverAWholePictureNotMadeYetMakesNoPixe
     EXPECT_TRUE(opaque.pixelsReleased());
     EXPECT_EQ(opaque.getPixel32(3, 3), 0xFF123456u);
 
-    // Part of it, or a picture whose pixels are made, is filled pixel by pixel.
+    // A fill of only some of it, or of a picture whose pixels are made, goes pixel by pixel.
     BitmapData part(4, 4, true, 0);
     part.fillRect(Rectangle(0, 0, 4, 3), WHITE);
     EXPECT_FALSE(part.pixelsReleased());
