@@ -87,14 +87,20 @@ std::string chunkName(const std::uint8_t* type) {
 }
 
 // Walks the chunks after the signature, to IEND or the end of the bytes. Throws when a chunk claims
-// more bytes than the file holds: libpng would make room for them, and clear it, before reading.
+// more bytes than the file holds: libpng would make room for them, and clear it, before reading. A
+// chunk whose length and type are the file's last bytes is judged too, since libpng reads those two
+// alone before it makes room.
 PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
     PngOutline outline;
-    for (std::size_t at = 8; size >= at + 12;) {
+    for (std::size_t at = 8; size >= at + 8;) {
         const std::uint32_t length = bigEndian32(bytes + at);
         const std::uint8_t* type = bytes + at + 4;
         const std::uint8_t* data = bytes + at + 8;
-        if (length > size - at - 12) {
+        const std::size_t following = size - at - 8; // the chunk's data and check sum, as far as they go
+        if (following < 4 + std::size_t{length}) {
+            // The file's last few bytes, too few for a check sum, holding all the (tiny) data they
+            // claim: libpng fails reading the sum, at no cost.
+            if (following < 4 && length <= following) break;
             throw std::runtime_error("Invalid PNG data: the " + chunkName(type) + " chunk claims " +
                                      std::to_string(length) + " bytes, more than the file holds.");
         }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -149,8 +150,16 @@ TEST(PngRows, AChunkClaimingMoreBytesThanTheFileHoldsIsRefusedBeforeItIsRead) {
         std::vector<std::uint8_t> png;
         const char* message;
     };
+    const std::vector<std::uint8_t> claiming = test::withChunkLength(png, "tEXt", 0x7F000000);
+    const char* text = "tEXt";
+    const auto afterType = std::search(claiming.begin(), claiming.end(), text, text + 4) + 4;
     const Damage damages[] = {
-        {"a text chunk claiming 0x7F000000 bytes", test::withChunkLength(png, "tEXt", 0x7F000000),
+        {"a text chunk claiming 0x7F000000 bytes", claiming,
+         "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
+        // Too short to hold even the chunk's check sum, yet long enough for libpng to read what it claims.
+        {"the file ends a byte after that chunk's type", std::vector<std::uint8_t>(claiming.begin(), afterType + 1),
+         "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
+        {"the file ends at that chunk's type", std::vector<std::uint8_t>(claiming.begin(), afterType),
          "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
         {"cut in the middle of the image data",
          std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 40)),
