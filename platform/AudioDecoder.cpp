@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -92,7 +93,10 @@ private:
 
 /// Frames at MIX_RATE of a sound of `frames` frames at rate.
 std::int64_t framesAtMixRate(std::int64_t frames, long rate) {
-    return static_cast<std::int64_t>(static_cast<double>(frames) * MIX_RATE / static_cast<double>(rate));
+    const double atMixRate = static_cast<double>(frames) * MIX_RATE / static_cast<double>(rate);
+    // Past what 64 bits hold the conversion is undefined; no sound lasts so long anyway.
+    if (atMixRate >= 0x1p62) return std::int64_t{1} << 62;
+    return static_cast<std::int64_t>(atMixRate);
 }
 
 } // namespace
@@ -321,8 +325,7 @@ struct OggStream::Impl {
     std::size_t readAt = 0;
     OggVorbis_File file{};
     bool open = false;
-    int channels = 0;
-    long rate = 0;
+    long rate = 0;                        // of the first link, which the sound keeps to
     std::unique_ptr<Resampler> resampler; // only when the file's rate is not MIX_RATE
     bool ended = false;                   // the decoder gave all it has
     bool flushed = false;                 // and the resampler was told so
@@ -358,8 +361,10 @@ struct OggStream::Impl {
     }
     static long tellBytes(void* source) { return static_cast<long>(static_cast<Impl*>(source)->readAt); }
 
-    // Where the decoder is, at the file's rate, after opening or seeking.
-    void placeDecoder() { decodedTo = std::max<std::int64_t>(ov_pcm_tell(&file), 0); }
+    // Where the decoder is, at the file's rate, after opening or seeking. A position no played frame
+    // reaches (a hostile page can claim any) counts as that bound, which keeps sums of it in range.
+    void placeDecoder() { decodedTo = std::clamp<std::int64_t>(ov_pcm_tell(&file), 0, lastPlayed()); }
+    std::int64_t lastPlayed() const { return playedFrames(std::numeric_limits<std::int64_t>::max(), rate); }
 
     // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
     int decodeMore() {
@@ -368,13 +373,16 @@ struct OggStream::Impl {
             int section = 0;
             long n = ov_read_float(&file, &pcm, 2048, &section);
             if (n == OV_HOLE) continue; // a gap in the data: go on with what follows it
-            if (n <= 0) {
+            // A chained file's next link has its own header: its channels are its own, and a rate other
+            // than the first link's, which the resampler and the stated length keep to, ends the sound.
+            const vorbis_info* link = n > 0 ? ov_info(&file, -1) : nullptr;
+            if (!link || link->rate != rate || link->channels < 1) {
                 ended = true;
                 return 0;
             }
             const float* left = pcm[0];
-            const float* right = channels > 1 ? pcm[1] : pcm[0];
-            decodedTo += n;
+            const float* right = link->channels > 1 ? pcm[1] : pcm[0];
+            decodedTo = std::min(decodedTo + n, lastPlayed());
             decoded.resize(static_cast<std::size_t>(n) * 2);
             for (long i = 0; i < n; ++i) {
                 decoded[static_cast<std::size_t>(i) * 2] = left[i];
@@ -397,8 +405,23 @@ const ov_callbacks& fromMemory() {
     return callbacks;
 }
 
+// The frames the links of the first one's rate state, up to the first link of another rate; -1 when
+// they state more than most (or a link states nothing).
+std::int64_t statedFrames(OggVorbis_File& file, long rate, std::int64_t most) {
+    std::int64_t total = 0;
+    for (long link = 0; link < ov_streams(&file); ++link) {
+        const vorbis_info* info = ov_info(&file, static_cast<int>(link));
+        if (!info || info->rate != rate) break;
+        const ogg_int64_t frames = ov_pcm_total(&file, static_cast<int>(link));
+        if (frames < 0 || frames > most - total) return -1;
+        total += frames;
+    }
+    return total;
+}
+
+// A chained file's links each have a header; the first link's is the sound's.
 void checkFormat(OggVorbis_File& file) {
-    vorbis_info* info = ov_info(&file, -1);
+    vorbis_info* info = ov_info(&file, 0);
     if (!info || info->channels < 1) throw std::runtime_error("The OGG sound has no valid format.");
     checkRate(info->rate, "OGG");
 }
@@ -415,15 +438,18 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     }
     s.open = true;
     checkFormat(s.file);
-    vorbis_info* info = ov_info(&s.file, -1);
-    s.channels = info->channels;
-    s.rate = info->rate;
+    s.rate = ov_info(&s.file, 0)->rate;
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
+    // Opening a chained file leaves the decoder at the start of its last link; the sound starts at the
+    // start of its first.
+    if (ov_seekable(&s.file) && ov_pcm_tell(&s.file) != 0 && ov_raw_seek(&s.file, 0) != 0)
+        throw std::runtime_error("The OGG sound cannot be read from its start.");
     s.placeDecoder();
-    // The length is the last page's frame count, believed only as far as the bytes could hold it.
-    const ogg_int64_t total = ov_pcm_total(&s.file, -1);
+    // The length is the last pages' frame counts of the links that play, believed only as far as the
+    // bytes could hold it.
     const std::int64_t most = static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE;
-    _lengthStated = total > 0 && total <= most;
+    const std::int64_t total = statedFrames(s.file, s.rate, most);
+    _lengthStated = total > 0;
     _frames = framesAtMixRate(playedFrames(_lengthStated ? total : most, s.rate), s.rate);
 }
 

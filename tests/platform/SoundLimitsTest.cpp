@@ -181,3 +181,55 @@ TEST_F(SoundLimits, AWavChunkClaimingMoreBytesThanTheFileHoldsCostsNoMoreThanThe
         }
     }
 }
+
+TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhereTheRateChanges) {
+    // A chained file is links one after another, each with its own header: the decoder goes on into
+    // the next link, whose channel count may differ from the first's and whose rate the one resampler
+    // cannot follow.
+    const std::vector<std::uint8_t> stereo = test::sourceFile("assets/audio/set_piece.ogg");
+    const std::vector<std::uint8_t> mono22 = test::sourceFile("tests/data/audio/tone441_22050.ogg");
+    const std::vector<std::uint8_t> mono44 = test::oggWithRate(mono22, 44100);
+    auto then = [](const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& next) {
+        return test::chainedOgg({first, test::oggWithSerial(next, 7)});
+    };
+    auto joined = [](std::vector<float> first, const std::vector<float>& next) {
+        first.insert(first.end(), next.begin(), next.end());
+        return first;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<float> pcm;
+    };
+    const Case cases[] = {
+        {"stereo then mono", then(stereo, mono44), joined(decodeSound(stereo), decodeSound(mono44))},
+        {"mono then stereo", then(mono44, stereo), joined(decodeSound(mono44), decodeSound(stereo))},
+        {"then another rate", then(stereo, mono22), decodeSound(stereo)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> pcm = decodeSound(c.bytes);
+        ASSERT_EQ(pcm.size(), c.pcm.size());
+        for (std::size_t at = 0; at < pcm.size(); ++at)
+            ASSERT_FLOAT_EQ(pcm[at], c.pcm[at]) << at;
+        auto sound = Sound::fromBytes(c.bytes, c.name, true);
+        EXPECT_NEAR(sound->get_length(), static_cast<double>(pcm.size() / 2) / 44.1, 0.01);
+        auto channel = sound->play(0, 0, SoundTransform(0.5));
+        const std::vector<float> out = Audio::mix(static_cast<int>(pcm.size() / 2) + 100);
+        for (std::size_t at = 0; at < pcm.size(); ++at)
+            ASSERT_FLOAT_EQ(out[at], pcm[at] * 0.5f) << at;
+        Audio::service();
+        EXPECT_FALSE(channel->playing());
+    }
+
+    // A first link at 22.05 kHz whose last page claims 2^62 frames: the position where the next link
+    // starts is past anything a 64-bit frame count at 44.1 kHz holds.
+    const std::vector<std::uint8_t> claiming = then(
+        test::oggWithLastGranule(test::oggWithRate(stereo, 22050), std::int64_t{1} << 62),
+        test::oggWithRate(stereo, 22050));
+    const std::vector<float> pcm = decodeSound(claiming);
+    const std::vector<float> once = decodeSound(test::oggWithRate(stereo, 22050));
+    EXPECT_NEAR(static_cast<double>(pcm.size()), 2.0 * static_cast<double>(once.size()), 2 * 8192);
+    auto sound = Sound::fromBytes(claiming, "claiming", true);
+    EXPECT_NEAR(sound->get_length(), static_cast<double>(pcm.size() / 2) / 44.1, 0.01);
+}

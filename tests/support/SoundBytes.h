@@ -128,4 +128,23 @@ inline std::vector<std::uint8_t> oggWithLastGranule(std::vector<std::uint8_t> og
     return ogg;
 }
 
+/// The OGG file with every page's stream serial number set to serial, so that it can follow another
+/// file of the same encoder as the next link of a chained file.
+inline std::vector<std::uint8_t> oggWithSerial(std::vector<std::uint8_t> ogg, std::uint32_t serial) {
+    for (std::size_t page : oggPages(ogg)) {
+        for (std::size_t i = 0; i < 4; ++i)
+            ogg[page + 14 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+        resealOggPage(ogg, page);
+    }
+    return ogg;
+}
+
+/// The links of a chained OGG file, one after another.
+inline std::vector<std::uint8_t> chainedOgg(const std::vector<std::vector<std::uint8_t>>& links) {
+    std::vector<std::uint8_t> out;
+    for (const std::vector<std::uint8_t>& link : links)
+        out.insert(out.end(), link.begin(), link.end());
+    return out;
+}
+
 } // namespace test
