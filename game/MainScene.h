@@ -332,7 +332,7 @@ public:
     virtual void updateScore(bool shake = false, bool sound = true);
     /// A fresh shuffled deal list: 2 to 8 four times each, 1 and 9 twice each.
     virtual std::vector<int> makeNumberList();
-    /// Ends the game.
+    /// Ends the game: scores every waiting chain and ends the combo display, then records a new best.
     virtual void gameOver();
     /// Deals missing pieces, then drives the hands.
     virtual void updatePieces();
