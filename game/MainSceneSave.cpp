@@ -201,7 +201,12 @@ void MainScene::reset(bool hideFirstPieces) {
     // A growth still running from an earlier arrival would put its scale back on the dots every frame.
     if (gridScaleTween) gridScaleTween->active = false;
     for (const auto& dot : gridDotList) dot->set_scale(0);
-    if (scoreFadeTween) scoreFadeTween->start();
+    // A combo of the last game ends with it: the new game opens on its score and caption, and the cover
+    // fades off the score area again as it last did.
+    if (scoreFadeTween) {
+        scoreFadeTweenFinish();
+        scoreFadeTween->start();
+    }
     if (gameOverButtonsPosTween) gameOverButtonsPosTween->value = -quarrow::QRW::width;
 
     previousHighScore = readStoredScore("normalScore");

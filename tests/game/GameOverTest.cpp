@@ -251,4 +251,45 @@ TEST_F(GameOverTest, AtGameOverTheFinalScoreAndTheBestLineShowFromTheFirstFrame)
     }
 }
 
+TEST_F(GameOverTest, ANewGameOpensOnItsScoreAndCaptionWithNoComboOfTheLastGame) {
+    // Each route starts from a combo of the last game showing and ends with the click that starts the
+    // new game, its frame run.
+    struct Route {
+        const char* name;
+        bool gameEnds;
+        std::function<void(MainScene&)> go;
+    };
+    const Route routes[] = {
+        {"retry", true, [](MainScene& s) { wait(0.5); tap(*s.retryButton); }},
+        {"quit, then new game", true,
+         [](MainScene& s) {
+             wait(0.5);
+             tap(*s.menuButtonGameOver);
+             wait(1.3);
+             tap(*s.titleNewGameButton);
+         }},
+        {"pause, then new game", false,
+         [](MainScene& s) {
+             tap(*s.pauseButton);
+             wait(1.3);
+             tap(*s.titleNewGameButton);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        auto scene = route.gameEnds ? endWithAChain(EndWhile::ComboShows) : clearAChain(EndWhile::ComboShows);
+        route.go(*scene);
+        ASSERT_FALSE(scene->gameIsOver);
+        ASSERT_FALSE(scene->isPaused) << "the new game has started";
+        int unclean = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            if (frame > 0) step();
+            bool clean = scene->score == 0 && !comboShows(*scene) && scene->tapToPauseText->get_alpha() == 1 &&
+                         scene->tapToPauseText->get_text() == "tap to pause";
+            if (!clean) ++unclean;
+        }
+        EXPECT_EQ(unclean, 0) << "frames without the score and the caption, or with a combo";
+    }
+}
+
 } // namespace
