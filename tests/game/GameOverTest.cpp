@@ -260,7 +260,11 @@ TEST_F(GameOverTest, ANewGameOpensOnItsScoreAndCaptionWithNoComboOfTheLastGame) 
         std::function<void(MainScene&)> go;
     };
     const Route routes[] = {
-        {"retry", true, [](MainScene& s) { wait(0.5); tap(*s.retryButton); }},
+        {"retry", true,
+         [](MainScene& s) {
+             wait(0.5);
+             tap(*s.retryButton);
+         }},
         {"quit, then new game", true,
          [](MainScene& s) {
              wait(0.5);
@@ -284,7 +288,8 @@ TEST_F(GameOverTest, ANewGameOpensOnItsScoreAndCaptionWithNoComboOfTheLastGame) 
         int unclean = 0;
         for (int frame = 0; frame < 200; ++frame) {
             if (frame > 0) step();
-            bool clean = scene->score == 0 && !comboShows(*scene) && scene->tapToPauseText->get_alpha() == 1 &&
+            bool clean = scene->score == 0 && !comboShows(*scene) &&
+                         scene->tapToPauseText->get_alpha() == 1 &&
                          scene->tapToPauseText->get_text() == "tap to pause";
             if (!clean) ++unclean;
         }
