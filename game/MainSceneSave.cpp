@@ -16,6 +16,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Piece.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/StoredValues.h"
 
@@ -183,7 +184,7 @@ void MainScene::reset(bool hideFirstPieces) {
         if (text) text->set_visible(false);
     for (const auto& button : {retryButton, menuButtonGameOver})
         if (button) button->visible = false;
-    if (tapToPauseText) tapToPauseText->set_text("tap to pause");
+    if (tapToPauseText) tapToPauseText->set_text(scenetexts::TAP_TO_PAUSE);
 
     static_cast<PlayState&>(*this) = PlayState{};
 
