@@ -1,7 +1,8 @@
 // The larger texts of the game scene, each made by one function here with all that decides its picture,
 // and the scene's fixed wording. The scene builds its texts with these functions, and
 // MainScene::textMakers lists the same functions for a scene shown before it, which draws the texts
-// ahead; so a text drawn ahead is the text the scene lays out, and the two cannot drift apart.
+// ahead; so the two share every word and size. A text the scene makes elsewhere is drawn only when the
+// scene lays it out.
 #pragma once
 
 #include <array>
