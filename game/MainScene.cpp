@@ -18,6 +18,7 @@
 #include "game/Layout.h"
 #include "game/ParticleManager.h"
 #include "game/Piece.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
 
@@ -36,19 +37,6 @@ using layout::W;
 
 namespace {
 double floorOf(double v) { return std::floor(v); }
-
-std::shared_ptr<quarrow::Text> makeText(const std::string& text, double y, int size, const char* align = nullptr,
-                                        int leading = 0) {
-    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
-    if (align) options.set("align", align);
-    if (leading != 0) options.set("leading", leading);
-    auto made = std::make_shared<quarrow::Text>(text, 0, y, 0, 0, &options);
-    made->smooth = false;
-    return made;
-}
-
-int scoreSize() { return Theme::byScale(100, 117, 200); }
-int tapToPauseSize() { return Theme::byScale(32, 37, 64); }
 } // namespace
 
 MainScene::MainScene() = default;
@@ -56,14 +44,7 @@ MainScene::MainScene() = default;
 MainScene::~MainScene() = default;
 
 std::vector<std::function<std::shared_ptr<quarrow::Text>()>> MainScene::textMakers() {
-    std::vector<std::function<std::shared_ptr<quarrow::Text>()>> makers = titleTextMakers();
-    // The board's: a scene is built with a score of 0 (the stored one is loaded after), and the
-    // game-over panel's buttons.
-    for (int i = 0; i < 2; ++i) makers.push_back([] { return makeText("0", 0, scoreSize()); });
-    makers.push_back([] { return makeText("tap to pause", 0, tapToPauseSize()); });
-    makers.push_back([] { return Button::makeCaption("retry"); });
-    makers.push_back([] { return Button::makeCaption("quit"); });
-    return makers;
+    return scenetexts::laidOutByTheFirstFrame();
 }
 
 void MainScene::begin() {
@@ -175,13 +156,16 @@ void MainScene::buildDots() {
 }
 
 void MainScene::buildTexts() {
-    int comboSize = Theme::byScale(60, 70, 120);
-    scoreTextShadow = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize());
-    scoreText = makeText(std::to_string(score), floorOf(0.15 * H()), scoreSize());
+    scoreTextShadow = scenetexts::score(score);
+    scoreText = scenetexts::score(score);
+    comboTextShadow = scenetexts::combo();
+    comboText = scenetexts::combo();
+    for (const auto& text : {scoreTextShadow, scoreText})
+        text->set_y(floorOf(0.15 * H()));
+    for (const auto& text : {comboTextShadow, comboText})
+        text->set_y(floorOf(0.14 * H()));
     addGraphic(scoreTextShadow, 0);
     addGraphic(scoreText, 0);
-    comboTextShadow = makeText("", floorOf(0.14 * H()), comboSize, "center", 8);
-    comboText = makeText("", floorOf(0.14 * H()), comboSize, "center", 8);
     addGraphic(comboTextShadow, 0);
     addGraphic(comboText, 0);
     comboList.clear();
@@ -196,7 +180,8 @@ void MainScene::buildTexts() {
     addTween(scoreFadeTween);
     scoreFadeTween->tween(scoreFade, "alpha", 0, 0.3, Ease::circIn);
 
-    tapToPauseText = makeText("tap to pause", floorOf(0.11 * H()), tapToPauseSize());
+    tapToPauseText = scenetexts::caption();
+    tapToPauseText->set_y(floorOf(0.11 * H()));
     addGraphic(tapToPauseText, 0);
 }
 

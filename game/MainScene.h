@@ -332,7 +332,7 @@ public:
     virtual void updateScore(bool shake = false, bool sound = true);
     /// A fresh shuffled deal list: 2 to 8 four times each, 1 and 9 twice each.
     virtual std::vector<int> makeNumberList();
-    /// Ends the game.
+    /// Ends the game: scores every waiting chain and ends the combo display, then records a new best.
     virtual void gameOver();
     /// Deals missing pieces, then drives the hands.
     virtual void updatePieces();
@@ -393,9 +393,10 @@ public:
     /// The score stored under key ("normalScore", "savedScore"): a number from 0 to maxStoredScore,
     /// truncated; anything else gives 0.
     static int readStoredScore(const std::string& key);
-    /// Makers of the larger texts that building this scene and its first frame make, in that order,
-    /// each making one as the scene will from the store as it is: a scene shown before this one draws
-    /// them ahead at its leisure and keeps their pictures for this one (quarrow::Text::keepPicture).
+    /// Makers of the larger texts that building this scene and its first frame lay out, in that order,
+    /// each making one as the scene will from the store as it is, with the functions the scene makes
+    /// them with (SceneTexts.h): a scene shown before this one draws them ahead at its leisure and keeps
+    /// their pictures for this one (quarrow::Text::keepPicture).
     static std::vector<std::function<std::shared_ptr<quarrow::Text>()>> textMakers();
 
     /// Stored scores above this are taken as damage: play never gets near it, and the sums of play stay
@@ -419,8 +420,6 @@ private:
     void buildBear();
     void buildTitleTexts();
     void buildTutorial();
-    // The makers of the title's and the tutorial's texts (see textMakers).
-    static std::vector<std::function<std::shared_ptr<quarrow::Text>()>> titleTextMakers();
     void readSettings();
     void turnTutorialPage();
     void showResumeButton(bool stored);

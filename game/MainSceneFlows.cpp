@@ -15,6 +15,7 @@
 #include "game/Button.h"
 #include "game/Layers.h"
 #include "game/Layout.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
 #include "platform/Stage.h"
@@ -57,11 +58,11 @@ void MainScene::initBoardButtons() {
                                            Theme::graphic("pause_button.png"), true);
     add(pauseButton);
     retryButton =
-        std::make_shared<Button>(-100, -100, Theme::graphic("retry_button.png"), false, "", "", "retry");
+        std::make_shared<Button>(-100, -100, Theme::graphic("retry_button.png"), false, "", "", scenetexts::RETRY);
     retryButton->visible = false;
     add(retryButton);
     menuButtonGameOver =
-        std::make_shared<Button>(-100, -100, Theme::graphic("menu_button.png"), false, "", "", "quit");
+        std::make_shared<Button>(-100, -100, Theme::graphic("menu_button.png"), false, "", "", scenetexts::QUIT);
     menuButtonGameOver->visible = false;
     add(menuButtonGameOver);
 }

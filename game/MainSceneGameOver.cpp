@@ -1,6 +1,7 @@
 // The end of a game. The board's evaluation calls gameOver when nothing can be cleared and neither offered
-// piece fits; it records a new best score (on disk and with the leaderboard "Points"), lets the mascots
-// react, hands over to the game-over panel and clears the stored game in progress.
+// piece fits; it scores the chains still waiting, records a new best score (on disk and with the
+// leaderboard "Points"), lets the mascots react, hands over to the game-over panel and clears the stored
+// game in progress.
 #include "game/MainScene.h"
 
 #include "engine/graphics/Image.h"
@@ -16,6 +17,11 @@ void MainScene::gameOver() {
     // A game ends once: ending it again would repeat its sound, its report and its store write.
     if (gameIsOver) return;
     gameIsOver = true;
+    // A chain cleared as the game ends belongs to its score, and so to the best it may set. Its combo
+    // gives way at once: the final score shows beside the best line, which the combo's two lines would
+    // run into.
+    scoreWaitingChains();
+    scoreFadeTweenFinish();
     if (pauseButton) {
         pauseButton->active = false;
         // An inactive button keeps its flag: a click completed in this frame would otherwise still be

@@ -16,6 +16,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Button.h"
 #include "game/Piece.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/StoredValues.h"
 
@@ -183,7 +184,7 @@ void MainScene::reset(bool hideFirstPieces) {
         if (text) text->set_visible(false);
     for (const auto& button : {retryButton, menuButtonGameOver})
         if (button) button->visible = false;
-    if (tapToPauseText) tapToPauseText->set_text("tap to pause");
+    if (tapToPauseText) tapToPauseText->set_text(scenetexts::TAP_TO_PAUSE);
 
     static_cast<PlayState&>(*this) = PlayState{};
 
@@ -201,7 +202,12 @@ void MainScene::reset(bool hideFirstPieces) {
     // A growth still running from an earlier arrival would put its scale back on the dots every frame.
     if (gridScaleTween) gridScaleTween->active = false;
     for (const auto& dot : gridDotList) dot->set_scale(0);
-    if (scoreFadeTween) scoreFadeTween->start();
+    // A combo of the last game ends with it: the new game opens on its score and caption, and the cover
+    // fades off the score area again as it last did.
+    if (scoreFadeTween) {
+        scoreFadeTweenFinish();
+        scoreFadeTween->start();
+    }
     if (gameOverButtonsPosTween) gameOverButtonsPosTween->value = -quarrow::QRW::width;
 
     previousHighScore = readStoredScore("normalScore");

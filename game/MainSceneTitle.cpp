@@ -17,11 +17,11 @@
 #include "game/Layers.h"
 #include "game/Layout.h"
 #include "game/Leaderboard.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/StoredValues.h"
 #include "game/Theme.h"
 
-#include <array>
 #include <cmath>
 
 namespace tessolin {
@@ -34,23 +34,8 @@ using layout::W;
 
 namespace {
 constexpr double FADE_SECONDS = 0.3;
-constexpr int TUTORIAL_PAGES = 3;
-const std::array<const char*, TUTORIAL_PAGES> TUTORIAL_CAPTIONS = {
-    "place consecutive\nnumbers next\nto each other",
-    "match both\nnumbers on a piece\nthen tap to clear",
-    "clear multiple\npieces at once\nfor more points",
-};
-
-std::shared_ptr<quarrow::Text> makeTitleText(const std::string& text, int size, bool centredLines = false,
-                                             int leading = 0) {
-    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
-    if (centredLines) options.set("align", "center");
-    if (leading != 0) options.set("leading", leading);
-    auto made = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
-    made->smooth = false;
-    made->centerOrigin();
-    return made;
-}
+constexpr int TUTORIAL_PAGES = static_cast<int>(scenetexts::TUTORIAL_CAPTIONS.size());
+using scenetexts::TUTORIAL_CAPTIONS;
 
 std::shared_ptr<quarrow::Spritemap> makeBearStrip(const std::string& file) {
     auto strip = std::make_shared<quarrow::Spritemap>(Theme::graphic(file), Theme::byScale(448, 525, 896),
@@ -65,22 +50,6 @@ void setCentredText(quarrow::Text& text, const std::string& value) {
     text.set_text(value);
     text.centerOrigin();
 }
-
-std::string highScoreLine(int score) {
-    return "high score: " + std::to_string(score);
-}
-
-std::shared_ptr<quarrow::Text> makeTutorialCaption(const std::string& text) {
-    quarrow::TextOptions options{
-        {"font", Theme::FONT}, {"size", Theme::byScale(60, 70, 120)}, {"align", "center"}, {"leading", 20}};
-    auto caption = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
-    caption->smooth = false;
-    return caption;
-}
-
-constexpr int TITLE_SMALL[] = {40, 47, 80};
-constexpr int TITLE_BIG[] = {100, 117, 200};
-int titleSize(const int (&sizes)[3]) { return Theme::byScale(sizes[0], sizes[1], sizes[2]); }
 } // namespace
 
 // ---- Building ----
@@ -127,8 +96,8 @@ void MainScene::buildTitleButtons() {
         add(made);
         return made;
     };
-    titleNewGameButton = button(0, 0, "new_game_button.png", false, "", "", "new game");
-    titleResumeGameButton = button(0, 0, "resume_button.png", false, "", "", "resume");
+    titleNewGameButton = button(0, 0, "new_game_button.png", false, "", "", scenetexts::NEW_GAME);
+    titleResumeGameButton = button(0, 0, "resume_button.png", false, "", "", scenetexts::RESUME);
     titleMusicMuteButton = button(static_cast<int>(std::floor(0.2 * W())), smallY, "small_button_bg.png",
                                   true, "music_button_on.png", "music_button_off.png", "");
     titleSfxMuteButton = button(static_cast<int>(std::floor(0.4 * W())), smallY, "small_button_bg.png", true,
@@ -172,21 +141,19 @@ void MainScene::readSettings() {
 }
 
 void MainScene::buildTitleTexts() {
-    int small = titleSize(TITLE_SMALL);
-    int big = titleSize(TITLE_BIG);
-    titleHighScoreText = makeTitleText(highScoreLine(titleHighScore), small);
+    titleHighScoreText = scenetexts::titleBest(titleHighScore);
     titleHighScoreText->set_x(0.5 * W());
     titleHighScoreText->set_y(std::floor(0.85 * H()) - H());
-    titleHighScoreTextShadow = makeTitleText(highScoreLine(titleHighScore), small);
+    titleHighScoreTextShadow = scenetexts::titleBest(titleHighScore);
     titleHighScoreTextShadow->set_x(titleHighScoreText->get_x());
     titleHighScoreTextShadow->set_y(titleHighScoreText->get_y() + std::floor(0.004 * H()));
     addGraphic(titleHighScoreText, layers::TEXT);
     addGraphic(titleHighScoreTextShadow, layers::TEXT_SHADOW);
 
-    titleText = makeTitleText("tessolin", big, true, 40);
+    titleText = scenetexts::titleName();
     titleText->set_x(0.5 * W());
     titleText->set_y(std::floor(0.15 * H()) - H());
-    titleTextShadow = makeTitleText("tessolin", big, true, 40);
+    titleTextShadow = scenetexts::titleName();
     titleTextShadow->set_x(titleText->get_x());
     titleTextShadow->set_y(titleText->get_y() + std::floor(0.007 * H()));
     addGraphic(titleText, layers::TEXT);
@@ -206,24 +173,8 @@ void MainScene::buildTutorial() {
         strip->smooth = false;
         addGraphic(strip, 0);
     }
-    tutorialText = makeTutorialCaption("");
+    tutorialText = scenetexts::tutorialCaption("");
     addGraphic(tutorialText, 0);
-}
-
-std::vector<std::function<std::shared_ptr<quarrow::Text>()>> MainScene::titleTextMakers() {
-    using Maker = std::function<std::shared_ptr<quarrow::Text>()>;
-    const std::string best = highScoreLine(readStoredScore("normalScore"));
-    std::vector<Maker> makers = {
-        [] { return Button::makeCaption("new game"); },
-        [] { return Button::makeCaption("resume"); },
-        [best] { return makeTitleText(best, titleSize(TITLE_SMALL)); },
-        [best] { return makeTitleText(best, titleSize(TITLE_SMALL)); },
-        [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
-        [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
-    };
-    // A first start opens on the tutorial, whose first frame sets the first page's caption.
-    if (!stored::flag("hasSeenTutorial")) makers.push_back([] { return makeTutorialCaption(TUTORIAL_CAPTIONS[0]); });
-    return makers;
 }
 
 // ---- Each frame ----
@@ -243,8 +194,8 @@ void MainScene::titleUpdate() {
             best.get_y() - halfHeight < my && my < best.get_y() + halfHeight)
             Leaderboard::current().showLeaderboard("Points");
     }
-    setCentredText(*titleHighScoreText, highScoreLine(titleHighScore));
-    setCentredText(*titleHighScoreTextShadow, highScoreLine(titleHighScore));
+    setCentredText(*titleHighScoreText, scenetexts::bestLine(titleHighScore));
+    setCentredText(*titleHighScoreTextShadow, scenetexts::bestLine(titleHighScore));
 
     // The first tutorial is shown without a camera move and pages at once; later ones wait for the move.
     if (Input::mousePressed && Input::get_mouseX() > W() && (cameraPercent() == 1 || !hasSeenTutorial))

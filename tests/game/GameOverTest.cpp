@@ -14,6 +14,7 @@
 #include "game/Button.h"
 #include "game/MainScene.h"
 #include "game/Piece.h"
+#include "game/PieceClear.h"
 #include "platform/Headless.h"
 #include "platform/SharedObject.h"
 
@@ -47,6 +48,56 @@ protected:
                 }
                 covered[row * 6 + column] = true;
             }
+    }
+    /// A chain of two standing pieces (2|6 beside 3|7) in the 2 × 2 block at the top left of a board
+    /// the filler covers otherwise; returns the piece to tap.
+    static std::shared_ptr<Piece> chainOnFullBoard(MainScene& scene) {
+        fillBoard(scene, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        auto tapped = place(scene, 0, 0, true, 2, 6);
+        place(scene, 1, 0, true, 3, 7);
+        step(2);
+        scene.updateBoard(false);
+        return tapped;
+    }
+    /// Covers the block the chain left with filler and evaluates the board, as the placement that
+    /// fills the last free pair does: the game ends.
+    static void fillTheBlock(MainScene& scene) {
+        place(scene, 0, 0, true, 1, 5);
+        place(scene, 1, 0, true, 1, 5);
+        step(2);
+        scene.updateBoard(false);
+    }
+    /// When, after the tap on the chain, the game ends.
+    enum class EndWhile { Queued, ComboShows };
+    /// A first game with no score in which the chain is tapped; returns while the chain is queued (its
+    /// clearing effect runs) or once its combo shows.
+    std::shared_ptr<MainScene> clearAChain(EndWhile when) {
+        resetStatics();
+        std::filesystem::remove_all(appFolder()); // a fresh installation
+        auto scene = startGame<UndrawnScene>();
+        wait(0.6);
+        auto tapped = chainOnFullBoard(*scene);
+        EXPECT_TRUE(tapped->pieceMatched);
+        tap(tapped->x + 20, tapped->y + 20);
+        if (when == EndWhile::ComboShows) {
+            for (int frame = 0; frame < 120 && scene->comboText->get_text().empty(); ++frame)
+                step();
+            EXPECT_EQ(scene->comboText->get_text(), "2 combo\n+4");
+            EXPECT_EQ(scene->comboText->get_alpha(), 1);
+        }
+        return scene;
+    }
+    /// As clearAChain, then the game ends.
+    std::shared_ptr<MainScene> endWithAChain(EndWhile when) {
+        auto scene = clearAChain(when);
+        fillTheBlock(*scene);
+        EXPECT_TRUE(scene->gameIsOver);
+        return scene;
+    }
+    /// The combo text stands in for the score (a fresh scene's combo text is empty, at alpha 1).
+    static bool comboShows(const MainScene& scene) {
+        return scene.scoreText->get_alpha() != 1 ||
+               (scene.comboText->get_alpha() != 0 && !scene.comboText->get_text().empty());
     }
     /// The stored value of key as the file on disk holds it, read afresh.
     static Dynamic onDisk(const std::string& key) {
@@ -160,6 +211,89 @@ TEST_F(GameOverTest, TheEndRecordsANewBestAtOnceReportsItToPointsAndHappensOnce)
         scene->gameOver();
         EXPECT_EQ(count("gameOver"), 1);
         EXPECT_EQ(leaderboard->calls.size(), c.newBest ? 1u : 0u);
+    }
+}
+
+TEST_F(GameOverTest, AChainClearedAsTheGameEndsCountsInTheBestScore) {
+    for (EndWhile when : {EndWhile::Queued, EndWhile::ComboShows}) {
+        SCOPED_TRACE(when == EndWhile::Queued ? "queued" : "its combo shows");
+        auto scene = endWithAChain(when);
+        if (when == EndWhile::Queued) {
+            std::vector<tessolin::PieceClear*> effects;
+            EXPECT_FALSE(scene->getClass(effects).empty()) << "the chain was still clearing";
+        }
+        EXPECT_EQ(scene->score, 4);
+        EXPECT_EQ(onDisk("normalScore"), Dynamic(4));
+        EXPECT_TRUE(scene->hasHighScore);
+        EXPECT_EQ(leaderboard->calls, std::vector<std::string>{"reportScore Points 4"});
+        EXPECT_EQ(scene->face->get_currentAnim(), "shouting");
+        step();
+        EXPECT_EQ(scene->tapToPauseText->get_text(), "previous best: 0");
+        EXPECT_EQ(scene->titleHighScoreText->get_text(), "high score: 4");
+        wait(1.5);
+        EXPECT_EQ(scene->score, 4) << "the effect that ends later scores nothing more";
+    }
+}
+
+TEST_F(GameOverTest, AtGameOverTheFinalScoreAndTheBestLineShowFromTheFirstFrame) {
+    for (EndWhile when : {EndWhile::Queued, EndWhile::ComboShows}) {
+        SCOPED_TRACE(when == EndWhile::Queued ? "queued" : "its combo shows");
+        auto scene = endWithAChain(when);
+        int hiddenBest = 0, comboFrames = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            step();
+            if (scene->tapToPauseText->get_alpha() == 0) ++hiddenBest;
+            if (comboShows(*scene)) ++comboFrames;
+        }
+        EXPECT_EQ(scene->tapToPauseText->get_text(), "previous best: 0");
+        EXPECT_EQ(hiddenBest, 0) << "frames with the best line hidden";
+        EXPECT_EQ(comboFrames, 0) << "frames with the combo in place of the final score";
+    }
+}
+
+TEST_F(GameOverTest, ANewGameOpensOnItsScoreAndCaptionWithNoComboOfTheLastGame) {
+    // Each route starts from a combo of the last game showing and ends with the click that starts the
+    // new game, its frame run.
+    struct Route {
+        const char* name;
+        bool gameEnds;
+        std::function<void(MainScene&)> go;
+    };
+    const Route routes[] = {
+        {"retry", true,
+         [](MainScene& s) {
+             wait(0.5);
+             tap(*s.retryButton);
+         }},
+        {"quit, then new game", true,
+         [](MainScene& s) {
+             wait(0.5);
+             tap(*s.menuButtonGameOver);
+             wait(1.3);
+             tap(*s.titleNewGameButton);
+         }},
+        {"pause, then new game", false,
+         [](MainScene& s) {
+             tap(*s.pauseButton);
+             wait(1.3);
+             tap(*s.titleNewGameButton);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        auto scene = route.gameEnds ? endWithAChain(EndWhile::ComboShows) : clearAChain(EndWhile::ComboShows);
+        route.go(*scene);
+        ASSERT_FALSE(scene->gameIsOver);
+        ASSERT_FALSE(scene->isPaused) << "the new game has started";
+        int unclean = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            if (frame > 0) step();
+            bool clean = scene->score == 0 && !comboShows(*scene) &&
+                         scene->tapToPauseText->get_alpha() == 1 &&
+                         scene->tapToPauseText->get_text() == "tap to pause";
+            if (!clean) ++unclean;
+        }
+        EXPECT_EQ(unclean, 0) << "frames without the score and the caption, or with a combo";
     }
 }
 

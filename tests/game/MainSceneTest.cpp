@@ -18,6 +18,7 @@
 #include "engine/tweens/NumTween.h"
 #include "engine/utils/Data.h"
 #include "engine/utils/Dynamic.h"
+#include "game/Button.h"
 #include "game/Chunk.h"
 #include "game/MainScene.h"
 #include "game/ParticleManager.h"
@@ -25,6 +26,8 @@
 #include "platform/Headless.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 
 using namespace gametest;
 using quarrow::QRW;
@@ -299,6 +302,35 @@ TEST_F(MainSceneTest, TextsAreLaidOutEveryFrameWithTheirShadows) {
     EXPECT_EQ(scene->comboTextShadow->get_y() - scene->comboText->get_y(), 8);
     EXPECT_EQ(scene->comboTextShadow->get_alpha(), 1);
     EXPECT_EQ(scene->scoreTextShadow->get_alpha(), 0);
+}
+
+TEST_F(MainSceneTest, TheTextsToDrawAheadAreTheTextsTheSceneLaysOutByItsFirstFrame) {
+    // What decides a text's picture, for a text the scene shows or one a maker makes.
+    auto describe = [](const quarrow::Text& text) {
+        return text.get_text() + " | size " + std::to_string(text.get_size()) + " | " + text.get_align() +
+               " | leading " + std::to_string(text.get_leading()) + " | " + text.get_font();
+    };
+    for (bool seenTutorial : {false, true}) {
+        SCOPED_TRACE(seenTutorial ? "a later start" : "a first start");
+        resetStatics();
+        quarrow::Data::write("normalScore", 57);
+        quarrow::Data::write("hasSeenTutorial", seenTutorial);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+        auto scene = openGame<UndrawnScene>();
+        // The scene's own texts and its buttons' captions; the pieces' digits are not drawn ahead.
+        std::multiset<std::string> laidOut, ahead;
+        std::vector<quarrow::Entity*> entities;
+        for (quarrow::Entity* entity : scene->getAll(entities)) {
+            std::shared_ptr<quarrow::Text> text =
+                std::dynamic_pointer_cast<quarrow::Text>(entity->get_graphic());
+            if (auto* button = dynamic_cast<tessolin::Button*>(entity)) text = button->overlayText;
+            if (text && !text->get_text().empty()) laidOut.insert(describe(*text));
+        }
+        for (const auto& make : MainScene::textMakers())
+            ahead.insert(describe(*make()));
+        EXPECT_EQ(ahead, laidOut);
+        EXPECT_EQ(laidOut.count("high score: 57 | size 80 | left | leading 0 | cozy Regular"), 2u);
+    }
 }
 
 TEST_F(MainSceneTest, WithoutACameraMoveTheMusicAndTheFirstPairAreLeftAlone) {

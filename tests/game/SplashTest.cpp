@@ -197,8 +197,8 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesTextsAreDrawnAndItsFirstScreenTake
         std::vector<std::string> traces, tracesWithout;
         const auto drawnAhead = play(seenTutorial, true, kept, traces);
         const auto drawnThen = play(seenTutorial, false, none, tracesWithout);
-        // The title's six, the board's five and, on a first start, the first page's caption.
-        EXPECT_EQ(kept, seenTutorial ? 11u : 12u);
+        // The title's six, the board's five and the tutorial's first caption, which every start lays out.
+        EXPECT_EQ(kept, 12u);
         EXPECT_EQ(traces, std::vector<std::string>{}) << "every one taken";
         ASSERT_TRUE(drawnAhead && drawnThen);
         EXPECT_EQ(drawnAhead->pixels(), drawnThen->pixels()) << "the same screen, pixel for pixel";

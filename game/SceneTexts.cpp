@@ -1,0 +1,77 @@
+#include "game/SceneTexts.h"
+
+#include "engine/graphics/Text.h"
+#include "game/Button.h"
+#include "game/MainScene.h"
+#include "game/Theme.h"
+
+namespace tessolin::scenetexts {
+
+namespace {
+std::shared_ptr<quarrow::Text> make(const std::string& text, int size, const char* align = nullptr,
+                                    int leading = 0) {
+    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", size}};
+    if (align) options.set("align", align);
+    if (leading != 0) options.set("leading", leading);
+    auto made = std::make_shared<quarrow::Text>(text, 0, 0, 0, 0, &options);
+    made->smooth = false;
+    return made;
+}
+
+std::shared_ptr<quarrow::Text> centred(std::shared_ptr<quarrow::Text> text) {
+    text->centerOrigin();
+    return text;
+}
+} // namespace
+
+std::string bestLine(int best) {
+    return "high score: " + std::to_string(best);
+}
+
+std::shared_ptr<quarrow::Text> titleBest(int best) {
+    return centred(make(bestLine(best), Theme::byScale(40, 47, 80)));
+}
+
+std::shared_ptr<quarrow::Text> titleName() {
+    return centred(make("tessolin", Theme::byScale(100, 117, 200), "center", 40));
+}
+
+std::shared_ptr<quarrow::Text> tutorialCaption(const std::string& text) {
+    return make(text, Theme::byScale(60, 70, 120), "center", 20);
+}
+
+std::shared_ptr<quarrow::Text> score(int value) {
+    return make(std::to_string(value), Theme::byScale(100, 117, 200));
+}
+
+std::shared_ptr<quarrow::Text> combo() {
+    return make("", Theme::byScale(60, 70, 120), "center", 8);
+}
+
+std::shared_ptr<quarrow::Text> caption() {
+    return make(TAP_TO_PAUSE, Theme::byScale(32, 37, 64));
+}
+
+std::vector<std::function<std::shared_ptr<quarrow::Text>()>> laidOutByTheFirstFrame() {
+    const int best = MainScene::readStoredScore("normalScore");
+    return {
+        // The title: its buttons, then the best line and the name, each beside its shadow.
+        [] { return Button::makeCaption(NEW_GAME); },
+        [] { return Button::makeCaption(RESUME); },
+        [best] { return titleBest(best); },
+        [best] { return titleBest(best); },
+        [] { return titleName(); },
+        [] { return titleName(); },
+        // The board: built with a score of 0 (the stored one is loaded after), beside its shadow; the
+        // caption; the game-over panel's buttons.
+        [] { return score(0); },
+        [] { return score(0); },
+        [] { return caption(); },
+        [] { return Button::makeCaption(RETRY); },
+        [] { return Button::makeCaption(QUIT); },
+        // The first frame sets the tutorial's first caption, wherever the camera is.
+        [] { return tutorialCaption(TUTORIAL_CAPTIONS[0]); },
+    };
+}
+
+} // namespace tessolin::scenetexts
