@@ -1,5 +1,7 @@
 #include "platform/AudioDecoder.h"
 
+#include "platform/Downmix.h"
+#include "platform/VorbisHeaders.h"
 #include "platform/WorkerThread.h"
 
 #include <SDL.h>
@@ -249,12 +251,40 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
 }
 
-std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    OggStream stream(std::move(bytes));
+namespace {
+
+std::int64_t measured(OggStream& stream) {
     if (stream.lengthStated()) return stream.frames();
     std::int64_t frames = 0;
     readToEnd(stream, [&frames](const float*, int count) { frames += count; });
     return frames;
+}
+
+} // namespace
+
+std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    OggStream stream(std::move(bytes));
+    return measured(stream);
+}
+
+std::unique_ptr<OggStream> SoundSource::takeStream() const {
+    {
+        std::lock_guard lock(_idleLock);
+        if (!_idle.empty()) {
+            std::unique_ptr<OggStream> stream = std::move(_idle.back());
+            _idle.pop_back();
+            return stream;
+        }
+    }
+    return std::make_unique<OggStream>(compressed);
+}
+
+void SoundSource::keepStream(std::unique_ptr<OggStream> stream) const {
+    // Two cover a sound that starts again while its last playing fades out; more are rarely wanted at
+    // once, and each holds a decoder's buffers.
+    constexpr std::size_t KEPT = 2;
+    std::lock_guard lock(_idleLock);
+    if (_idle.size() < KEPT) _idle.push_back(std::move(stream));
 }
 
 namespace {
@@ -289,7 +319,10 @@ std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool s
         ++g_soundsDecoded;
         try {
             if (streamed) {
-                source->frames = measureStream(kept);
+                // The decoder opened to measure the sound is the first playing's.
+                auto stream = std::make_unique<OggStream>(kept);
+                source->frames = measured(*stream);
+                source->keepStream(std::move(stream));
             } else {
                 source->pcm = decodeSound(*kept);
                 source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
@@ -319,6 +352,16 @@ void checkSound(const std::vector<std::uint8_t>& bytes) {
 }
 
 // ---- OggStream ----
+
+namespace {
+
+std::atomic<std::uint64_t> g_streamsOpened{0};
+
+} // namespace
+
+std::uint64_t oggStreamsOpened() {
+    return g_streamsOpened;
+}
 
 struct OggStream::Impl {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -376,18 +419,13 @@ struct OggStream::Impl {
             // A chained file's next link has its own header: its channels are its own, and a rate other
             // than the first link's, which the resampler and the stated length keep to, ends the sound.
             const vorbis_info* link = n > 0 ? ov_info(&file, -1) : nullptr;
-            if (!link || link->rate != rate || link->channels < 1) {
+            if (!link || link->rate != rate || link->channels < 1 || link->channels > MAX_SOUND_CHANNELS) {
                 ended = true;
                 return 0;
             }
-            const float* left = pcm[0];
-            const float* right = link->channels > 1 ? pcm[1] : pcm[0];
             decodedTo = std::min(decodedTo + n, lastPlayed());
             decoded.resize(static_cast<std::size_t>(n) * 2);
-            for (long i = 0; i < n; ++i) {
-                decoded[static_cast<std::size_t>(i) * 2] = left[i];
-                decoded[static_cast<std::size_t>(i) * 2 + 1] = right[i];
-            }
+            downmix(pcm, link->channels, n, decoded.data());
             return static_cast<int>(n);
         }
     }
@@ -433,6 +471,8 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     Impl& s = *_impl;
     s.bytes = std::move(bytes);
     if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
+    checkVorbisHeaders(*s.bytes, true);
+    ++g_streamsOpened;
     if (ov_open_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
         throw std::runtime_error("The OGG sound is not Vorbis audio.");
     }
@@ -457,6 +497,7 @@ OggStream::~OggStream() = default;
 
 void OggStream::checkHeaders(const std::vector<std::uint8_t>& bytes) {
     // Testing reads the headers without readying the decoder, the costly part of opening.
+    checkVorbisHeaders(bytes, false);
     Impl s;
     s.bytes = borrowed(bytes);
     if (ov_test_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
@@ -472,6 +513,7 @@ void OggStream::seek(std::int64_t frame) {
     auto at = static_cast<ogg_int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
     ov_pcm_seek(&s.file, at);
     s.placeDecoder();
+    _atStart = frame == 0;
     s.ended = false;
     s.flushed = false;
     s.readyAt = s.readyFrames = 0;
@@ -519,6 +561,7 @@ int OggStream::read(float* out, int count) {
             s.readyFrames = static_cast<std::size_t>(n);
         }
     }
+    if (done > 0) _atStart = false;
     return done;
 }
 
