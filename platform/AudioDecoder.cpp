@@ -363,6 +363,19 @@ std::uint64_t oggStreamsOpened() {
     return g_streamsOpened;
 }
 
+namespace {
+
+// A Vorbis packet makes at most 4096 frames (half of each of two blocks of 8192) and takes at least
+// two bytes of an OGG file: one of data and one of the page's table of packet sizes.
+constexpr std::int64_t MAX_FRAMES_PER_BYTE = 2048;
+
+// Samples of all channels decoded for each byte of the file, at most: as many as stereo's frames can
+// have. Each channel costs a transform of every block, so a link of more channels ends where its
+// samples reach this, and its channels cost no more than stereo's.
+constexpr std::int64_t MAX_SAMPLES_PER_BYTE = 2 * MAX_FRAMES_PER_BYTE;
+
+} // namespace
+
 struct OggStream::Impl {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     std::size_t readAt = 0;
@@ -408,6 +421,9 @@ struct OggStream::Impl {
     // reaches (a hostile page can claim any) counts as that bound, which keeps sums of it in range.
     void placeDecoder() { decodedTo = std::clamp<std::int64_t>(ov_pcm_tell(&file), 0, lastPlayed()); }
     std::int64_t lastPlayed() const { return playedFrames(std::numeric_limits<std::int64_t>::max(), rate); }
+    std::int64_t mostSamples() const {
+        return static_cast<std::int64_t>(bytes->size()) * MAX_SAMPLES_PER_BYTE;
+    }
 
     // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
     int decodeMore() {
@@ -423,6 +439,12 @@ struct OggStream::Impl {
                 ended = true;
                 return 0;
             }
+            const std::int64_t room = mostSamples() / link->channels - decodedTo;
+            if (room <= 0) {
+                ended = true;
+                return 0;
+            }
+            n = static_cast<long>(std::min<std::int64_t>(n, room));
             decodedTo = std::min(decodedTo + n, lastPlayed());
             decoded.resize(static_cast<std::size_t>(n) * 2);
             downmix(pcm, link->channels, n, decoded.data());
@@ -432,10 +454,6 @@ struct OggStream::Impl {
 };
 
 namespace {
-
-// A Vorbis packet makes at most 4096 frames (half of each of two blocks of 8192) and takes at least
-// two bytes of an OGG file: one of data and one of the page's table of packet sizes.
-constexpr std::int64_t MAX_FRAMES_PER_BYTE = 2048;
 
 const ov_callbacks& fromMemory() {
     static const ov_callbacks callbacks{&OggStream::Impl::readBytes, &OggStream::Impl::seekBytes, nullptr,
@@ -487,7 +505,8 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     s.placeDecoder();
     // The length is the last pages' frame counts of the links that play, believed only as far as the
     // bytes could hold it.
-    const std::int64_t most = static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE;
+    const std::int64_t most = std::min(static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE,
+                                       s.mostSamples() / ov_info(&s.file, 0)->channels);
     const std::int64_t total = statedFrames(s.file, s.rate, most);
     _lengthStated = total > 0;
     _frames = framesAtMixRate(playedFrames(_lengthStated ? total : most, s.rate), s.rate);

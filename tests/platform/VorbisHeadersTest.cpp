@@ -175,15 +175,19 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
     }
 }
 
-TEST(VorbisHeaders, MoreThanEightChannelsAreRefusedWhenTheSoundIsMade) {
-    // 255 channels of 8192-sample blocks took a minute to decode from 8.6 KB; Vorbis places no more than
-    // eight channels, and eight cost at most a thirtieth of that.
+TEST(VorbisHeaders, ChannelsCostNoMoreThanStereosSamplesForEachByte) {
+    // 255 channels of 8192-sample blocks took seconds to decode from 8 KB: Vorbis places no more than
+    // eight channels, and those decode at most as many samples for each byte of the file as stereo's
+    // frames can have (4,096), the sound ending there. 100 silent packets of long blocks, 99 × 4,096
+    // frames: a byte for each stereo packet, two for each of eight channels.
     struct Case {
         int channels;
         std::string refusal;
+        std::size_t frames = 0;
     };
     const Case cases[] = {
-        {8, ""},
+        {2, "", 99 * 4096}, // 397 bytes, at most 2,048 frames each
+        {8, "", 497 * 512}, // 497 bytes, at most 4,096 samples of 8 channels each
         {9, "The OGG sound has 9 channels; at most 8 are played."},
         {255, "The OGG sound has 255 channels; at most 8 are played."},
     };
@@ -191,13 +195,19 @@ TEST(VorbisHeaders, MoreThanEightChannelsAreRefusedWhenTheSoundIsMade) {
         SCOPED_TRACE(c.channels);
         test::VorbisLayout layout = withBooks({}, c.channels);
         layout.longBits = 13;
+        layout.packets = test::onlyChannel(c.channels, -1, 100);
+        const std::vector<std::uint8_t> bytes = test::vorbisStream(layout);
         std::string refusal;
         try {
-            Sound::fromBytes(test::vorbisStream(layout), "channels.ogg", true);
+            Sound::fromBytes(bytes, "channels.ogg", true);
         } catch (const std::runtime_error& e) {
             refusal = e.what();
         }
         EXPECT_EQ(refusal, c.refusal);
+        if (!c.refusal.empty()) continue;
+        EXPECT_EQ(decodeSound(bytes).size() / 2, c.frames);
+        EXPECT_DOUBLE_EQ(Sound::fromBytes(bytes, "channels.ogg", true)->get_length(),
+                         static_cast<double>(c.frames) / 44.1);
     }
 }
 
