@@ -10,8 +10,8 @@
 // - BM_OggCodebookOf8388607Entries: a 206-byte OGG whose setup header declares one codebook of
 //   8,388,607 entries, loaded and measured (decoded whole); BM_OggSixteenHugeCodebooks: 16 of them, only
 //   made into a sound (its headers checked).
-// - BM_OggCodebooksAtTheBounds/N: N links, each with seven books of 65,536 entries (as much as a link may
-//   build), decoded whole: the costliest codebooks accepted.
+// - BM_OggCodebooksAtTheBounds/N: N links, each with a book of 65,536 entries (half of what a link may
+//   build; four links pass what a file may), decoded whole: the costliest codebooks accepted.
 // - BM_StreamedOggLinks/N: N minimal links chained (2,000: 380 KB), streamed: made, measured and played.
 // - BM_OggChannels/N: N channels of 8192-sample blocks in 8.6 KB of silent packets, decoded whole.
 // - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
@@ -217,7 +217,7 @@ BENCHMARK(BM_OggClaiming2To40Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedOggClaiming2To62Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggCodebookOf8388607Entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggSixteenHugeCodebooks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggCodebooksAtTheBounds)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCodebooksAtTheBounds)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedOggLinks)->Arg(64)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggChannels)->Arg(2)->Arg(8)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngTextClaiming2GB)->Unit(benchmark::kMillisecond);

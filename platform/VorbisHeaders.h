@@ -23,11 +23,13 @@ constexpr std::uint32_t MAX_BOOK_ENTRIES = 1 << 16;
 
 /// The most a link's codebooks may cost together, counted as each book's entries times one more than
 /// the values each entry holds (its dimensions, for a book with values): what libvorbis builds for them
-/// when it starts decoding the link. Our files' books cost 16,000.
-constexpr std::uint64_t MAX_LINK_BOOK_COST = 1 << 19;
+/// when it starts decoding the link, which takes tens of milliseconds at this bound. Our files' books
+/// cost 16,000.
+constexpr std::uint64_t MAX_LINK_BOOK_COST = 1 << 17;
 
-/// The most the codebooks of all links of a file may cost together: libvorbisfile keeps every link's.
-constexpr std::uint64_t MAX_FILE_BOOK_COST = 1 << 21;
+/// The most the codebooks of all links of a file may cost together: libvorbisfile keeps every link's,
+/// and a playing builds each link's in turn. Sixteen links of our encoder's fit.
+constexpr std::uint64_t MAX_FILE_BOOK_COST = 1 << 18;
 
 /// Reads the Vorbis headers of OGG bytes, those of the first link or of every link, and throws
 /// std::runtime_error saying which bound they pass. Headers that libvorbis would refuse anyway are

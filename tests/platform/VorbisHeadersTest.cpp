@@ -83,15 +83,13 @@ TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThe
              .dimensions = 1, .entries = 65'537, .runs = {}, .firstLength = 17, .lookup = 0}})),
          "The OGG sound has a codebook of 65537 entries; at most 65536 are read."},
         {"65,536 entries", test::vorbisStream(withBooks({orderedBook(65'536)})), ""},
-        // Beside the residue's book of 4, seven books of 65,536 entries are within what a link builds; the
-        // eighth passes it.
-        {"seven books of 65,536 entries", test::vorbisStream(withBooks(std::vector(7, orderedBook(65'536)))),
-         ""},
-        {"eight books of 65,536 entries", test::vorbisStream(withBooks(std::vector(8, orderedBook(65'536)))),
-         "The OGG sound has codebooks that would cost 524292 or more; at most 524288 are built."},
+        // Beside the residue's book of 4, one book of 65,536 entries is within what a link builds; a second
+        // passes it.
+        {"two books of 65,536 entries", test::vorbisStream(withBooks(std::vector(2, orderedBook(65'536)))),
+         "The OGG sound has codebooks that would cost 131076 or more; at most 131072 are built."},
         // One value read from the file, and 255 built for each of 4,096 entries.
         {"vectors of 255 values", test::vorbisStream(withBooks({orderedBook(4096, 255, 1)})),
-         "The OGG sound has codebooks that would cost 1048580 or more; at most 524288 are built."},
+         "The OGG sound has codebooks that would cost 1048580 or more; at most 131072 are built."},
         {"vectors of 8 values", test::vorbisStream(withBooks({orderedBook(4096, 8, 1)})), ""},
     };
     for (const Case& c : cases) {
@@ -108,7 +106,7 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
     // The first link is checked as the sound is made; the others when it is decoded, the refusal then
     // traced once and the sound silent.
     test::VorbisLayout plain = withBooks({});
-    test::VorbisLayout costly = withBooks(std::vector(7, orderedBook(65'536))); // 458,756 a link
+    test::VorbisLayout costly = withBooks({orderedBook(65'536)}); // 65,540 a link
     auto linked = [](std::vector<test::VorbisLayout> links) {
         std::vector<std::vector<std::uint8_t>> streams;
         for (std::size_t i = 0; i < links.size(); ++i) {
@@ -141,9 +139,9 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
          "The OGG sound has 9 channels; at most 8 are played."},
         {"a second link's huge book", linked({plain, withBooks({orderedBook(8'388'607)})}),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
-        {"four costly links", linked({costly, costly, costly, costly}), ""},
-        {"five costly links", linked({costly, costly, costly, costly, costly}),
-         "The OGG sound has codebooks that would cost 2293780 or more over its links; at most 2097152 are "
+        {"three costly links", linked({costly, costly, costly}), ""},
+        {"four costly links", linked({costly, costly, costly, costly}),
+         "The OGG sound has codebooks that would cost 262160 or more over its links; at most 262144 are "
          "built."},
         {"a link within a page", hidden,
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
