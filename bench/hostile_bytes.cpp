@@ -134,7 +134,7 @@ void BM_OggCodebooksAtTheBounds(benchmark::State& state) {
         test::VorbisLayout link;
         link.serial = static_cast<std::uint32_t>(serial);
         link.extraBooks.assign(
-            7, test::VorbisBook{
+            1, test::VorbisBook{
                    .dimensions = 1, .entries = 65'536, .runs = {65'536}, .firstLength = 16, .lookup = 0});
         link.packets = test::onlyChannel(1, 0, 3);
         links.push_back(test::vorbisStream(link));
@@ -159,6 +159,9 @@ void BM_StreamedOggLinks(benchmark::State& state) {
         auto channel = sound->play();
         benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
         if (channel) channel->stop();
+        // The stopped voice fades out, then the service frees it.
+        benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+        platform::Audio::service();
         return sound->get_length();
     });
     platform::Audio::shutdown();

@@ -1,7 +1,8 @@
 // Decoding of sound files into the mixer's one format: interleaved float stereo frames at 44.1 kHz.
-// OGG Vorbis is read from memory through libvorbisfile, WAV through SDL's loader; mono is doubled to
-// both sides and other rates are resampled by SDL. Music can stay compressed and be decoded piece by
-// piece while it plays (OggStream). Private to the platform.
+// OGG Vorbis is read from memory through libvorbisfile, once its headers are held to the bounds of
+// VorbisHeaders.h, WAV through SDL's loader; mono is doubled to both sides, more than two channels are
+// mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
+// piece by piece while it plays (OggStream). Private to the platform.
 #pragma once
 
 #include <cstdint>
