@@ -63,8 +63,8 @@ std::string refusalOf(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThem) {
-    // A book of 8,388,607 entries takes a few bytes of a 230-byte file, and made libvorbis reserve 8 MB
-    // for its lengths, then 64 MB of its stack, which it overflowed.
+    // A book of 8,388,607 entries takes a few bytes of a 230-byte file; read by libvorbis, it reserves
+    // 8 MB for its lengths, then 64 MB of the stack, which overflows.
     const std::vector<std::uint8_t> huge = test::vorbisStream(withBooks({orderedBook(8'388'607)}));
     struct Case {
         std::string name;
@@ -174,7 +174,7 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
 }
 
 TEST(VorbisHeaders, ChannelsCostNoMoreThanStereosSamplesForEachByte) {
-    // 255 channels of 8192-sample blocks took seconds to decode from 8 KB: Vorbis places no more than
+    // 255 channels of 8192-sample blocks take seconds to decode from 8 KB: Vorbis places no more than
     // eight channels, and those decode at most as many samples for each byte of the file as stereo's
     // frames can have (4,096), the sound ending there. 100 silent packets of long blocks, 99 × 4,096
     // frames: a byte for each stereo packet, two for each of eight channels.
