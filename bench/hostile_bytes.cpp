@@ -7,6 +7,13 @@
 // - BM_StreamedOggAtOneHertz: the same OGG streamed, and two seconds of it mixed.
 // - BM_OggClaiming2To40Frames: a 12 KB OGG whose last page says 2^40 frames, decoded whole.
 // - BM_StreamedOggClaiming2To62Frames: the same saying 2^62 frames, streamed and measured ("length_ms").
+// - BM_OggCodebookOf8388607Entries: a 206-byte OGG whose setup header declares one codebook of
+//   8,388,607 entries, loaded and measured (decoded whole); BM_OggSixteenHugeCodebooks: 16 of them, only
+//   made into a sound (its headers checked).
+// - BM_OggCodebooksAtTheBounds/N: N links, each with a book of 65,536 entries (half of what a link may
+//   build; four links pass what a file may), decoded whole: the costliest codebooks accepted.
+// - BM_StreamedOggLinks/N: N minimal links chained (2,000: 380 KB), streamed: made, measured and played.
+// - BM_OggChannels/N: N channels of 8192-sample blocks in 8.6 KB of silent packets, decoded whole.
 // - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
 //   fromPNGOnDemand.
 // - BM_PngHugeHeaderWhole and BM_PngHugeHeaderBands: a header of 16384 × 16384 pixels over 150 rows of
@@ -19,6 +26,7 @@
 #include "support/LiveBytes.h"
 #include "support/PngBytes.h"
 #include "support/SoundBytes.h"
+#include "support/VorbisBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +104,81 @@ void BM_StreamedOggClaiming2To62Frames(benchmark::State& state) {
     measure(state, [&] { return length(ogg, true); });
 }
 
+test::VorbisLayout withHugeCodebooks(int books) {
+    test::VorbisLayout layout;
+    // 1 code of 22 bits and 8,388,606 of 23: a complete code.
+    layout.extraBooks.assign(
+        static_cast<std::size_t>(books),
+        test::VorbisBook{
+            .dimensions = 1, .entries = 8'388'607, .runs = {1, 8'388'606}, .firstLength = 22, .lookup = 0});
+    layout.packets = test::onlyChannel(1, 0, 3);
+    return layout;
+}
+
+void BM_OggCodebookOf8388607Entries(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(withHugeCodebooks(1));
+    measure(state, [&] { return length(ogg, false); });
+}
+
+void BM_OggSixteenHugeCodebooks(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(withHugeCodebooks(16));
+    measure(state, [&] {
+        platform::Sound::fromBytes(ogg, "", false);
+        return 0.0;
+    });
+}
+
+void BM_OggCodebooksAtTheBounds(benchmark::State& state) {
+    std::vector<std::vector<std::uint8_t>> links;
+    for (std::int64_t serial = 1; serial <= state.range(0); ++serial) {
+        test::VorbisLayout link;
+        link.serial = static_cast<std::uint32_t>(serial);
+        link.extraBooks.assign(
+            1, test::VorbisBook{
+                   .dimensions = 1, .entries = 65'536, .runs = {65'536}, .firstLength = 16, .lookup = 0});
+        link.packets = test::onlyChannel(1, 0, 3);
+        links.push_back(test::vorbisStream(link));
+    }
+    const auto ogg = test::chainedOgg(links);
+    measure(state, [&] { return length(ogg, false); });
+}
+
+void BM_StreamedOggLinks(benchmark::State& state) {
+    std::vector<std::vector<std::uint8_t>> links;
+    for (std::int64_t serial = 1; serial <= state.range(0); ++serial) {
+        test::VorbisLayout link;
+        link.serial = static_cast<std::uint32_t>(serial);
+        link.packets = test::onlyChannel(1, 0, 2);
+        links.push_back(test::vorbisStream(link));
+    }
+    const auto ogg = test::chainedOgg(links);
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    platform::Audio::useManualBackend();
+    measure(state, [&] {
+        auto sound = platform::Sound::fromBytes(ogg, "", true);
+        auto channel = sound->play();
+        benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+        if (channel) channel->stop();
+        // The stopped voice fades out, then the service frees it.
+        benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+        platform::Audio::service();
+        return sound->get_length();
+    });
+    platform::Audio::shutdown();
+}
+
+void BM_OggChannels(benchmark::State& state) {
+    test::VorbisLayout layout;
+    layout.channels = static_cast<int>(state.range(0));
+    layout.longBits = 13;
+    // As many silent packets as fill 8.6 KB: each is a bit for every channel and four more.
+    const std::size_t packetBytes = static_cast<std::size_t>(layout.channels + 4 + 7) / 8 + 1;
+    layout.packets = test::onlyChannel(layout.channels, -1, static_cast<int>(8000 / packetBytes));
+    const auto ogg = test::vorbisStream(layout);
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return length(ogg, false); });
+}
+
 void BM_PngTextClaiming2GB(benchmark::State& state) {
     const auto png = test::withChunkLength(
         test::makePng(test::PngLayout{.width = 4, .height = 4, .chunks = {{"tEXt", {'a', 0, 'b'}}}}), "tEXt",
@@ -135,6 +218,11 @@ BENCHMARK(BM_OggAtOneHertz)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedOggAtOneHertz)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggClaiming2To40Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedOggClaiming2To62Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCodebookOf8388607Entries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSixteenHugeCodebooks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCodebooksAtTheBounds)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggLinks)->Arg(64)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggChannels)->Arg(2)->Arg(8)->Arg(255)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngTextClaiming2GB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderBands)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "platform/AudioDecoder.h"
 
+#include "platform/Downmix.h"
+#include "platform/VorbisHeaders.h"
 #include "platform/WorkerThread.h"
 
 #include <SDL.h>
@@ -249,12 +251,40 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes) {
     throw std::runtime_error("The sound is neither OGG Vorbis nor WAV data.");
 }
 
-std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    OggStream stream(std::move(bytes));
+namespace {
+
+std::int64_t measured(OggStream& stream) {
     if (stream.lengthStated()) return stream.frames();
     std::int64_t frames = 0;
     readToEnd(stream, [&frames](const float*, int count) { frames += count; });
     return frames;
+}
+
+} // namespace
+
+std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    OggStream stream(std::move(bytes));
+    return measured(stream);
+}
+
+std::unique_ptr<OggStream> SoundSource::takeStream() const {
+    {
+        std::lock_guard lock(_idleLock);
+        if (!_idle.empty()) {
+            std::unique_ptr<OggStream> stream = std::move(_idle.back());
+            _idle.pop_back();
+            return stream;
+        }
+    }
+    return std::make_unique<OggStream>(compressed);
+}
+
+void SoundSource::keepStream(std::unique_ptr<OggStream> stream) const {
+    // Two cover a sound that starts again while its last playing fades out; more are rarely wanted at
+    // once, and each holds a decoder's buffers.
+    constexpr std::size_t KEPT = 2;
+    std::lock_guard lock(_idleLock);
+    if (_idle.size() < KEPT) _idle.push_back(std::move(stream));
 }
 
 namespace {
@@ -289,7 +319,10 @@ std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool s
         ++g_soundsDecoded;
         try {
             if (streamed) {
-                source->frames = measureStream(kept);
+                // The decoder opened to measure the sound is the first playing's.
+                auto stream = std::make_unique<OggStream>(kept);
+                source->frames = measured(*stream);
+                source->keepStream(std::move(stream));
             } else {
                 source->pcm = decodeSound(*kept);
                 source->frames = static_cast<std::int64_t>(source->pcm.size() / 2);
@@ -319,6 +352,29 @@ void checkSound(const std::vector<std::uint8_t>& bytes) {
 }
 
 // ---- OggStream ----
+
+namespace {
+
+std::atomic<std::uint64_t> g_streamsOpened{0};
+
+} // namespace
+
+std::uint64_t oggStreamsOpened() {
+    return g_streamsOpened;
+}
+
+namespace {
+
+// A Vorbis packet makes at most 4096 frames (half of each of two blocks of 8192) and takes at least
+// two bytes of an OGG file: one of data and one of the page's table of packet sizes.
+constexpr std::int64_t MAX_FRAMES_PER_BYTE = 2048;
+
+// Samples of all channels decoded for each byte of the file, at most: as many as stereo's frames can
+// have. Each channel costs a transform of every block, so a link of more channels ends where its
+// samples reach this, and its channels cost no more than stereo's.
+constexpr std::int64_t MAX_SAMPLES_PER_BYTE = 2 * MAX_FRAMES_PER_BYTE;
+
+} // namespace
 
 struct OggStream::Impl {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -365,6 +421,9 @@ struct OggStream::Impl {
     // reaches (a hostile page can claim any) counts as that bound, which keeps sums of it in range.
     void placeDecoder() { decodedTo = std::clamp<std::int64_t>(ov_pcm_tell(&file), 0, lastPlayed()); }
     std::int64_t lastPlayed() const { return playedFrames(std::numeric_limits<std::int64_t>::max(), rate); }
+    std::int64_t mostSamples() const {
+        return static_cast<std::int64_t>(bytes->size()) * MAX_SAMPLES_PER_BYTE;
+    }
 
     // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
     int decodeMore() {
@@ -376,28 +435,25 @@ struct OggStream::Impl {
             // A chained file's next link has its own header: its channels are its own, and a rate other
             // than the first link's, which the resampler and the stated length keep to, ends the sound.
             const vorbis_info* link = n > 0 ? ov_info(&file, -1) : nullptr;
-            if (!link || link->rate != rate || link->channels < 1) {
+            if (!link || link->rate != rate || link->channels < 1 || link->channels > MAX_SOUND_CHANNELS) {
                 ended = true;
                 return 0;
             }
-            const float* left = pcm[0];
-            const float* right = link->channels > 1 ? pcm[1] : pcm[0];
+            const std::int64_t room = mostSamples() / link->channels - decodedTo;
+            if (room <= 0) {
+                ended = true;
+                return 0;
+            }
+            n = static_cast<long>(std::min<std::int64_t>(n, room));
             decodedTo = std::min(decodedTo + n, lastPlayed());
             decoded.resize(static_cast<std::size_t>(n) * 2);
-            for (long i = 0; i < n; ++i) {
-                decoded[static_cast<std::size_t>(i) * 2] = left[i];
-                decoded[static_cast<std::size_t>(i) * 2 + 1] = right[i];
-            }
+            downmix(pcm, link->channels, n, decoded.data());
             return static_cast<int>(n);
         }
     }
 };
 
 namespace {
-
-// A Vorbis packet makes at most 4096 frames (half of each of two blocks of 8192) and takes at least
-// two bytes of an OGG file: one of data and one of the page's table of packet sizes.
-constexpr std::int64_t MAX_FRAMES_PER_BYTE = 2048;
 
 const ov_callbacks& fromMemory() {
     static const ov_callbacks callbacks{&OggStream::Impl::readBytes, &OggStream::Impl::seekBytes, nullptr,
@@ -433,6 +489,8 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     Impl& s = *_impl;
     s.bytes = std::move(bytes);
     if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
+    checkVorbisHeaders(*s.bytes, true);
+    ++g_streamsOpened;
     if (ov_open_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
         throw std::runtime_error("The OGG sound is not Vorbis audio.");
     }
@@ -447,7 +505,8 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
     s.placeDecoder();
     // The length is the last pages' frame counts of the links that play, believed only as far as the
     // bytes could hold it.
-    const std::int64_t most = static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE;
+    const std::int64_t most = std::min(static_cast<std::int64_t>(s.bytes->size()) * MAX_FRAMES_PER_BYTE,
+                                       s.mostSamples() / ov_info(&s.file, 0)->channels);
     const std::int64_t total = statedFrames(s.file, s.rate, most);
     _lengthStated = total > 0;
     _frames = framesAtMixRate(playedFrames(_lengthStated ? total : most, s.rate), s.rate);
@@ -457,6 +516,7 @@ OggStream::~OggStream() = default;
 
 void OggStream::checkHeaders(const std::vector<std::uint8_t>& bytes) {
     // Testing reads the headers without readying the decoder, the costly part of opening.
+    checkVorbisHeaders(bytes, false);
     Impl s;
     s.bytes = borrowed(bytes);
     if (ov_test_callbacks(&s, &s.file, nullptr, 0, fromMemory()) != 0) {
@@ -472,6 +532,7 @@ void OggStream::seek(std::int64_t frame) {
     auto at = static_cast<ogg_int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
     ov_pcm_seek(&s.file, at);
     s.placeDecoder();
+    _atStart = frame == 0;
     s.ended = false;
     s.flushed = false;
     s.readyAt = s.readyFrames = 0;
@@ -519,6 +580,7 @@ int OggStream::read(float* out, int count) {
             s.readyFrames = static_cast<std::size_t>(n);
         }
     }
+    if (done > 0) _atStart = false;
     return done;
 }
 

@@ -1,12 +1,14 @@
 // Decoding of sound files into the mixer's one format: interleaved float stereo frames at 44.1 kHz.
-// OGG Vorbis is read from memory through libvorbisfile, WAV through SDL's loader; mono is doubled to
-// both sides and other rates are resampled by SDL. Music can stay compressed and be decoded piece by
-// piece while it plays (OggStream). Private to the platform.
+// OGG Vorbis is read from memory through libvorbisfile, once its headers are held to the bounds of
+// VorbisHeaders.h, WAV through SDL's loader; mono is doubled to both sides, more than two channels are
+// mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
+// piece by piece while it plays (OggStream). Private to the platform.
 #pragma once
 
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,43 @@ void checkSound(const std::vector<std::uint8_t>& bytes);
 /// its bytes could hold that much, else counted by decoding them. Throws as OggStream does.
 std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
+/// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
+class OggStream {
+public:
+    /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
+    explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    ~OggStream();
+    /// Reads only the Vorbis headers of bytes, and throws what the constructor would about them.
+    static void checkHeaders(const std::vector<std::uint8_t>& bytes);
+    OggStream(const OggStream&) = delete;
+    OggStream& operator=(const OggStream&) = delete;
+
+    /// True until frames are read, and again after seeking to the first frame.
+    bool atStart() const { return _atStart; }
+    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
+    /// could hold that many frames, else the most they could hold.
+    std::int64_t frames() const { return _frames; }
+    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
+    bool lengthStated() const { return _lengthStated; }
+    /// Continues from the frame (at MIX_RATE), clamped to the sound.
+    void seek(std::int64_t frame);
+    /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
+    int read(float* out, int count);
+
+    /// Its decoder and the bytes it reads, defined beside the decoder.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> _impl;
+    std::int64_t _frames = 0;
+    bool _lengthStated = false;
+    bool _atStart = true;
+};
+
+/// How many times an OGG file has been opened for decoding: each opening reads the headers of every
+/// link and readies a decoder.
+std::uint64_t oggStreamsOpened();
+
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
     /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
@@ -63,6 +102,16 @@ struct SoundSource {
     void waitDecoded() const {
         if (decoded.valid()) decoded.wait();
     }
+
+    /// A decoder of a streamed sound's bytes for one playing: one that an earlier playing (or the
+    /// measuring) opened and gave back, wherever it stopped, or else one opened now. Throws as OggStream.
+    std::unique_ptr<OggStream> takeStream() const;
+    /// Keeps a decoder that a playing is done with for the next playing; a few at most.
+    void keepStream(std::unique_ptr<OggStream> stream) const;
+
+private:
+    mutable std::mutex _idleLock;
+    mutable std::vector<std::unique_ptr<OggStream>> _idle;
 };
 
 class WorkerThread;
@@ -78,35 +127,5 @@ std::uint64_t soundsDecoded();
 /// streamed (OGG bytes only), kept compressed and only measured. A decoding that fails leaves it empty
 /// with decodeError saying why. A source let go of before the decoder reaches it is never decoded.
 std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed);
-
-/// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
-class OggStream {
-public:
-    /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
-    explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
-    ~OggStream();
-    /// Reads only the Vorbis headers of bytes, and throws what the constructor would about them.
-    static void checkHeaders(const std::vector<std::uint8_t>& bytes);
-    OggStream(const OggStream&) = delete;
-    OggStream& operator=(const OggStream&) = delete;
-
-    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
-    /// could hold that many frames, else the most they could hold.
-    std::int64_t frames() const { return _frames; }
-    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
-    bool lengthStated() const { return _lengthStated; }
-    /// Continues from the frame (at MIX_RATE), clamped to the sound.
-    void seek(std::int64_t frame);
-    /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
-    int read(float* out, int count);
-
-    /// Its decoder and the bytes it reads, defined beside the decoder.
-    struct Impl;
-
-private:
-    std::unique_ptr<Impl> _impl;
-    std::int64_t _frames = 0;
-    bool _lengthStated = false;
-};
 
 } // namespace platform

@@ -87,6 +87,15 @@ struct Mixer::Voice {
     int loopsLeft = 0;
     bool repeat = false; // back to the sound's first frame at every end, until stopped
     GainRamp gains{Gains{}};
+
+    Voice() = default;
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+    // The decoder goes back to its sound for the next playing, which is spared opening the file anew.
+    // Voices are freed on the main thread, never while the lock is held.
+    ~Voice() {
+        if (stream && source) source->keepStream(std::move(stream));
+    }
 };
 
 Gains gainsOf(const SoundTransform& transform) {
@@ -113,7 +122,7 @@ std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource
                                                std::int64_t startFrame, Gains gains) {
     auto voice = std::make_unique<Voice>();
     if (source->compressed) {
-        voice->stream = std::make_unique<OggStream>(source->compressed);
+        voice->stream = source->takeStream();
         voice->chunk.resize(STREAM_CHUNK * 2);
         voice->end = voice->stream->frames();
     } else {
@@ -121,7 +130,8 @@ std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource
     }
     voice->source = std::move(source);
     voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
-    voice->seekNeeded = voice->stream && voice->start > 0;
+    // A decoder that played before is wherever it stopped. Seeking here keeps its cost out of the lock.
+    if (voice->stream && (voice->start > 0 || !voice->stream->atStart())) voice->stream->seek(voice->start);
     voice->gains = GainRamp(gains);
     return voice;
 }

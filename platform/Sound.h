@@ -17,8 +17,9 @@ struct SoundSource;
 
 class Sound {
 public:
-    /// Reads OGG Vorbis or 16-bit PCM WAV bytes, mono or stereo, at 8,000 to 192,000 Hz; a sound ends
-    /// after ten minutes, whatever its file holds beyond. With stream, OGG bytes stay compressed and
+    /// Reads OGG Vorbis bytes of one to eight channels (those beyond two mixed down to stereo by where
+    /// Vorbis places them) or 16-bit PCM WAV bytes in mono or stereo, at 8,000 to 192,000 Hz; a sound
+    /// ends after ten minutes, whatever its file holds beyond. With stream, OGG bytes stay compressed and
     /// each playing decodes them as it goes; otherwise they are decoded whole. That decoding (or
     /// measuring) is done on a thread of the platform's (here, when none can start); the first playing
     /// or length asked for waits for it, and a sound let go of before its turn is never decoded. url

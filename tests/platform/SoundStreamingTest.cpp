@@ -1,0 +1,61 @@
+// A streamed sound opens its file once: opening reads the headers of every link, which for a chained
+// file is most of the work, so each playing takes a decoder that an earlier one (or the measuring) left.
+#include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
+#include "platform/Sound.h"
+#include "platform/SoundChannel.h"
+
+#include "support/VorbisBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+TEST(SoundStreaming, PlayingsReuseTheDecoderOfTheirSoundInsteadOfOpeningItsFileAgain) {
+    Audio::useManualBackend();
+    // 64 links of 4,992 frames each.
+    std::vector<std::vector<std::uint8_t>> links;
+    for (std::uint32_t serial = 1; serial <= 64; ++serial) {
+        test::VorbisLayout link;
+        link.serial = serial;
+        link.packets = test::onlyChannel(1, 0, 40);
+        links.push_back(test::vorbisStream(link));
+    }
+    const std::vector<std::uint8_t> bytes = test::chainedOgg(links);
+    const std::vector<float> pcm = decodeSound(bytes);
+    ASSERT_EQ(pcm.size(), 2u * 64 * 4992);
+
+    const std::uint64_t before = oggStreamsOpened();
+    std::shared_ptr<Sound> sound = Sound::fromBytes(bytes, "chained.ogg", true);
+    EXPECT_NEAR(sound->get_length(), 64 * 4992 / 44.1, 0.01);
+    // One after another, from the start, from 100 ms on and from the start again: each hears the sound
+    // from where it starts, whichever frame the decoder it takes was left at.
+    for (double startMs : {0.0, 100.0, 0.0}) {
+        SCOPED_TRACE(startMs);
+        std::shared_ptr<SoundChannel> channel = sound->play(startMs, 0, SoundTransform(0.5));
+        ASSERT_NE(channel, nullptr);
+        const std::vector<float> out = Audio::mix(64 * 4992 + 100);
+        const std::size_t from = startMs == 0 ? 0 : 2 * 4410;
+        for (std::size_t at = 0; at + from < pcm.size(); ++at)
+            ASSERT_FLOAT_EQ(out[at], pcm[at + from] * 0.5f) << at;
+        Audio::service();
+        EXPECT_FALSE(channel->playing());
+    }
+    EXPECT_EQ(oggStreamsOpened() - before, 1u);
+
+    // Two at once need a second decoder; both are kept for the next two.
+    for (int round = 0; round < 2; ++round) {
+        std::shared_ptr<SoundChannel> first = sound->play();
+        std::shared_ptr<SoundChannel> second = sound->play();
+        Audio::mix(1000);
+        first->stop();
+        second->stop();
+        Audio::mix(1000);
+        Audio::service();
+    }
+    EXPECT_EQ(oggStreamsOpened() - before, 2u);
+}

@@ -1,0 +1,222 @@
+// OGG files whose Vorbis headers declare more than libvorbis can afford: codebooks of millions of
+// entries, thousands of links, hundreds of channels. Each is refused with its reason before libvorbis
+// reads it, or read within its bounds, while every file our encoder makes still loads.
+#include "platform/VorbisHeaders.h"
+#include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
+#include "platform/Lib.h"
+#include "platform/Sound.h"
+#include "platform/SoundChannel.h"
+
+#include "support/AllocationCount.h"
+#include "support/VorbisBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// A complete code of `entries` entries as an ordered book lists it: all of one length for a power of
+// two, else some of the longest length that fits and the rest one bit longer.
+test::VorbisBook orderedBook(std::uint32_t entries, int dimensions = 1, int lookup = 0) {
+    int length = 0;
+    while ((std::uint64_t{1} << (length + 1)) <= entries)
+        ++length;
+    test::VorbisBook book{
+        .dimensions = dimensions, .entries = entries, .runs = {}, .firstLength = length, .lookup = lookup};
+    if ((std::uint64_t{1} << length) == entries) {
+        book.runs = {entries};
+    } else { // x of length L and y of L + 1 with 2x + y = 2^(L+1) and x + y = entries
+        const std::uint32_t shorter = (std::uint32_t{2} << length) - entries;
+        book.runs = {shorter, entries - shorter};
+    }
+    return book;
+}
+
+test::VorbisLayout withBooks(std::vector<test::VorbisBook> books, int channels = 1) {
+    test::VorbisLayout layout;
+    layout.channels = channels;
+    layout.extraBooks = std::move(books);
+    layout.packets = test::onlyChannel(channels, 0, 3);
+    return layout;
+}
+
+// What loading the bytes says: the refusal's message, or "" when they decode.
+std::string refusalOf(const std::vector<std::uint8_t>& bytes) {
+    try {
+        checkSound(bytes);
+        decodeSound(bytes);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThem) {
+    // A book of 8,388,607 entries takes a few bytes of a 230-byte file; read by libvorbis, it reserves
+    // 8 MB for its lengths, then 64 MB of the stack, which overflows.
+    const std::vector<std::uint8_t> huge = test::vorbisStream(withBooks({orderedBook(8'388'607)}));
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string refusal; // empty: decoded
+    };
+    const Case cases[] = {
+        {"8,388,607 entries", huge,
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"16 books of them", test::vorbisStream(withBooks(std::vector(16, orderedBook(8'388'607)))),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"65,537 entries", test::vorbisStream(withBooks({orderedBook(65'537)})),
+         "The OGG sound has a codebook of 65537 entries; at most 65536 are read."},
+        {"65,537 entries unordered",
+         test::vorbisStream(withBooks({test::VorbisBook{
+             .dimensions = 1, .entries = 65'537, .runs = {}, .firstLength = 17, .lookup = 0}})),
+         "The OGG sound has a codebook of 65537 entries; at most 65536 are read."},
+        {"65,536 entries", test::vorbisStream(withBooks({orderedBook(65'536)})), ""},
+        // Beside the residue's book of 4, one book of 65,536 entries is within what a link builds; a second
+        // passes it.
+        {"two books of 65,536 entries", test::vorbisStream(withBooks(std::vector(2, orderedBook(65'536)))),
+         "The OGG sound has codebooks that would cost 131076 or more; at most 131072 are built."},
+        // One value read from the file, and 255 built for each of 4,096 entries.
+        {"vectors of 255 values", test::vorbisStream(withBooks({orderedBook(4096, 255, 1)})),
+         "The OGG sound has codebooks that would cost 1048580 or more; at most 131072 are built."},
+        {"vectors of 8 values", test::vorbisStream(withBooks({orderedBook(4096, 8, 1)})), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::takeLargestAllocationOnThisThread();
+        EXPECT_EQ(refusalOf(c.bytes), c.refusal);
+        if (!c.refusal.empty()) {
+            EXPECT_LT(test::takeLargestAllocationOnThisThread(), 64u << 10);
+        }
+    }
+}
+
+TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound) {
+    // The first link is checked as the sound is made; the others when it is decoded, the refusal then
+    // traced once and the sound silent.
+    test::VorbisLayout plain = withBooks({});
+    test::VorbisLayout costly = withBooks({orderedBook(65'536)}); // 65,540 a link
+    auto linked = [](std::vector<test::VorbisLayout> links) {
+        std::vector<std::vector<std::uint8_t>> streams;
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            links[i].serial = static_cast<std::uint32_t>(i + 1);
+            streams.push_back(test::vorbisStream(links[i]));
+        }
+        return test::chainedOgg(streams);
+    };
+    // A link hidden in the audio packet of another, where only a reader that seeks lands on it.
+    std::vector<std::uint8_t> hidden = test::vorbisStream(plain);
+    {
+        test::VorbisLayout inner = withBooks({orderedBook(8'388'607)});
+        inner.serial = 9;
+        const std::vector<std::uint8_t> innerBytes = test::vorbisStream(inner);
+        test::VorbisLayout outer = plain;
+        outer.packets.clear();
+        std::vector<std::uint8_t> carrier = test::oggPage(1, 2, 0, 4, {innerBytes});
+        hidden = test::chainedOgg(
+            {test::oggPage(1, 0, 0, 2, {test::vorbisIdHeader(outer)}),
+             test::oggPage(1, 1, 0, 0, {test::vorbisCommentHeader(), test::vorbisSetupHeader(outer)}),
+             carrier});
+    }
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string refusal; // empty: decoded
+    };
+    const Case cases[] = {
+        {"a second link of 9 channels", linked({plain, withBooks({}, 9)}),
+         "The OGG sound has 9 channels; at most 8 are played."},
+        {"a second link's huge book", linked({plain, withBooks({orderedBook(8'388'607)})}),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"three costly links", linked({costly, costly, costly}), ""},
+        {"four costly links", linked({costly, costly, costly, costly}),
+         "The OGG sound has codebooks that would cost 262160 or more over its links; at most 262144 are "
+         "built."},
+        {"a link within a page", hidden,
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"64 links", linked(std::vector(64, plain)), ""},
+        {"65 links", linked(std::vector(65, plain)),
+         "The OGG sound has more than 64 links; at most 64 are read."},
+    };
+    Audio::useManualBackend();
+    std::vector<std::string> traced;
+    setTraceSink([&traced](const char*, int, const std::string& message) { traced.push_back(message); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        traced.clear();
+        EXPECT_EQ(refusalOf(c.bytes), c.refusal);
+        for (bool stream : {false, true}) {
+            std::shared_ptr<Sound> sound = Sound::fromBytes(c.bytes, "links.ogg", stream);
+            if (c.refusal.empty()) {
+                EXPECT_GT(sound->get_length(), 0);
+                EXPECT_NE(sound->play(), nullptr);
+            } else {
+                EXPECT_EQ(sound->play(), nullptr);
+                EXPECT_DOUBLE_EQ(sound->get_length(), 0);
+            }
+        }
+        const std::string said = "Cannot decode the sound links.ogg, which stays silent: " + c.refusal;
+        const std::vector<std::string> expected =
+            c.refusal.empty() ? std::vector<std::string>() : std::vector<std::string>{said, said};
+        EXPECT_EQ(traced, expected);
+    }
+}
+
+TEST(VorbisHeaders, ChannelsCostNoMoreThanStereosSamplesForEachByte) {
+    // 255 channels of 8192-sample blocks take seconds to decode from 8 KB: Vorbis places no more than
+    // eight channels, and those decode at most as many samples for each byte of the file as stereo's
+    // frames can have (4,096), the sound ending there. 100 silent packets of long blocks, 99 × 4,096
+    // frames: a byte for each stereo packet, two for each of eight channels.
+    struct Case {
+        int channels;
+        std::string refusal;
+        std::size_t frames = 0;
+    };
+    const Case cases[] = {
+        {2, "", 99 * 4096}, // 397 bytes, at most 2,048 frames each
+        {8, "", 497 * 512}, // 497 bytes, at most 4,096 samples of 8 channels each
+        {9, "The OGG sound has 9 channels; at most 8 are played."},
+        {255, "The OGG sound has 255 channels; at most 8 are played."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        test::VorbisLayout layout = withBooks({}, c.channels);
+        layout.longBits = 13;
+        layout.packets = test::onlyChannel(c.channels, -1, 100);
+        const std::vector<std::uint8_t> bytes = test::vorbisStream(layout);
+        std::string refusal;
+        try {
+            Sound::fromBytes(bytes, "channels.ogg", true);
+        } catch (const std::runtime_error& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        if (!c.refusal.empty()) continue;
+        EXPECT_EQ(decodeSound(bytes).size() / 2, c.frames);
+        EXPECT_DOUBLE_EQ(Sound::fromBytes(bytes, "channels.ogg", true)->get_length(),
+                         static_cast<double>(c.frames) / 44.1);
+    }
+}
+
+TEST(VorbisHeaders, EveryShippedOggPassesTheBounds) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::sourcePath("assets/audio"))) {
+        if (entry.path().extension() != ".ogg") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_NO_THROW(
+            checkVorbisHeaders(test::sourceFile("assets/audio/" + entry.path().filename().string()), true));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
