@@ -264,7 +264,8 @@ TEST(BitmapData, FillRectGivesEveryPixelOfItsAreaTheColourAndNoOther) {
     struct Area {
         int x, y, width, height;
     };
-    const Area areas[] = {{0, 0, 13, 7}, {3, 2, 5, 3}, {1, 1, 1, 1}, {12, 0, 1, 7}, {4, 6, 9, 1}, {0, 3, 7, 4}};
+    const Area areas[] = {{0, 0, 13, 7}, {3, 2, 5, 3}, {1, 1, 1, 1},
+                          {12, 0, 1, 7}, {4, 6, 9, 1}, {0, 3, 7, 4}};
     constexpr std::uint32_t BELOW = 0xFFC3E1A5; // opaque, as an opaque picture keeps it
     for (const Fill& fill : fills) {
         for (const Area& area : areas) {

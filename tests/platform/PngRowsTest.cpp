@@ -99,6 +99,9 @@ TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
         {"grey and alpha", layout(4), true},
         {"RGBA with text and pixel size",
          layout(6, {{"tEXt", {'a', 0, 'b'}}, {"pHYs", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}), true},
+        {"1-bit grey", layout(0, {}, 1), false},
+        {"2-bit palette", layout(3, {{"PLTE", palette()}}, 2), false},
+        {"4-bit grey with a transparent level", layout(0, {{"tRNS", {0, 0x05}}}, 4), false},
         {"interlaced RGBA", layout(6, {}, 8, true), false},
         {"16-bit RGBA", layout(6, {}, 16), false},
         {"RGBA of gamma 1.0", layout(6, {{"gAMA", {0, 1, 0x86, 0xA0}}}), false},
@@ -194,24 +197,32 @@ protected:
 };
 
 TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
-    // Noise with every alpha, so that any pixel averaged or placed wrongly shows.
-    const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
+    // Noise with every alpha, so that any pixel averaged or placed wrongly shows; and a kind read whole.
+    struct File {
+        const char* name;
+        std::vector<std::uint8_t> png;
+    };
+    const File files[] = {{"RGBA noise", makePng(PngLayout{.width = 400, .height = 400})},
+                          {"1-bit grey, interlaced", makePng(PngLayout{400, 400, 0, 1, true})}};
     struct Placing {
         double x, y, scale;
     };
     // Shrunk to a quarter; and at its size, shifted so that the window shows rows of two bands.
-    for (const Placing& placing : {Placing{0, 0, 0.25}, Placing{-150, -120, 1}}) {
-        SCOPED_TRACE(placing.scale);
-        auto held = BitmapData::fromPNG(png);
-        ASSERT_FALSE(held->pixelsReleased());
-        const std::vector<std::uint32_t> expected =
-            drawn(held, placing.x, placing.y, placing.scale)->pixels();
-        const std::uint64_t textureBytes = Headless::lastFrameStats().textureBytes;
-        held.reset(); // its texture goes with it
-        auto later = onDemand(png);
-        EXPECT_TRUE(drawn(later, placing.x, placing.y, placing.scale)->pixels() == expected);
-        EXPECT_EQ(Headless::lastFrameStats().textureBytes, textureBytes);
-        EXPECT_TRUE(later->pixelsReleased());
+    const Placing placings[] = {{0, 0, 0.25}, {-150, -120, 1}};
+    for (const File& file : files) {
+        for (const Placing& placing : placings) {
+            SCOPED_TRACE(std::string(file.name) + " at " + std::to_string(placing.scale));
+            auto held = BitmapData::fromPNG(file.png);
+            ASSERT_FALSE(held->pixelsReleased());
+            const std::vector<std::uint32_t> expected =
+                drawn(held, placing.x, placing.y, placing.scale)->pixels();
+            const std::uint64_t textureBytes = Headless::lastFrameStats().textureBytes;
+            held.reset(); // its texture goes with it
+            auto later = onDemand(file.png);
+            EXPECT_TRUE(drawn(later, placing.x, placing.y, placing.scale)->pixels() == expected);
+            EXPECT_EQ(Headless::lastFrameStats().textureBytes, textureBytes);
+            EXPECT_TRUE(later->pixelsReleased());
+        }
     }
 }
 
@@ -231,7 +242,8 @@ TEST_F(RowUpload, AHeaderDeclaringMoreThanTheDataHoldsCostsWhatTheDataHoldsOnEve
     const Hostile files[] = {
         // Read row by row.
         {"8-bit grey, 150 rows (2.4 MB)",
-         test::withDeclaredSize(makePng(PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384, 16384),
+         test::withDeclaredSize(makePng(PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384,
+                                16384),
          "Invalid PNG data: Not enough image data."},
         // A kind read whole, whose 33 KB could inflate to the 32 MB of its samples.
         {"1-bit grey, 16 rows (33 KB)", oneBit, "Invalid PNG data: Not enough image data."},
@@ -241,7 +253,8 @@ TEST_F(RowUpload, AHeaderDeclaringMoreThanTheDataHoldsCostsWhatTheDataHoldsOnEve
         // at most 1032 bytes of one), so it is refused before anything is decoded.
         {"8-bit grey interlaced, 1 row (16 KB)",
          test::withDeclaredSize(
-             makePng(PngLayout{.width = 16384, .height = 1, .colorType = 0, .interlaced = true}), 16384, 16384),
+             makePng(PngLayout{.width = 16384, .height = 1, .colorType = 0, .interlaced = true}), 16384,
+             16384),
          "Invalid PNG data: 16399 bytes of image data cannot hold 16384x16384 pixels."},
     };
     // Work asked of the job runner is done on the thread that asks, where its allocations are counted.

@@ -102,7 +102,8 @@ inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
             if (pixelBits < 8) {
                 const int rowBytes = ((layout.width - x0 + dx - 1) / dx * pixelBits + 7) / 8;
                 for (int i = 0; i < rowBytes; ++i)
-                    scanlines.push_back(sampleByte(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(y), 0));
+                    scanlines.push_back(
+                        sampleByte(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(y), 0));
                 continue;
             }
             for (int x = x0; x < layout.width; x += dx)
