@@ -16,6 +16,8 @@
 //   16384 × 16384 pixels over 32.6 KB of noise, enough for the 32 MB of its samples, read whole
 //   (fromPNG) and when first needed (fromPNGOnDemand, then a pixel read).
 // - BM_PngOneBitSixteenRowsWhole: the same header over 16 good rows (33 KB), read whole.
+// - BM_PngOneBitValidWhole: for comparison, a whole 1-bit grey picture of 4096 × 4096 pixels (2 MB of
+//   noise), read whole: what reading its rows before making room for its pixels adds.
 #include "platform/Audio.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
@@ -192,6 +194,12 @@ void BM_PngOneBitSixteenRowsWhole(benchmark::State& state) {
     measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
 }
 
+void BM_PngOneBitValidWhole(benchmark::State& state) {
+    const auto png =
+        test::makePng(test::PngLayout{.width = 4096, .height = 4096, .colorType = 0, .depth = 1});
+    measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
+}
+
 } // namespace
 
 BENCHMARK(BM_WavAtOneHertz)->Unit(benchmark::kMillisecond);
@@ -206,5 +214,6 @@ BENCHMARK(BM_PngHugeHeaderDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitSquareOverNoiseWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitSquareOverNoiseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitSixteenRowsWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitValidWhole)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
