@@ -154,8 +154,8 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
         return ok;
     }
     // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
-    // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or
-    // gathered, growing with the rows, for a texture at the picture's size.
+    // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or kept
+    // band by band until the last has come for a texture at the picture's size.
     if (!texturesAsDrawn) bitmap.pixels();
     if (std::optional<std::vector<std::uint32_t>> made = PreparedTexels::take(bitmap, w, h)) {
         // Decoded and shrunk ahead of time: only copied now.
@@ -169,11 +169,17 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     } else if (!bitmap.pixelsReleased()) {
         ok = update(nullptr, bitmap.pixels().data());
     } else {
-        std::vector<std::uint32_t> gathered;
+        std::vector<std::vector<std::uint32_t>> bands;
         bitmap.withRows([&](int, int rowCount, const std::uint32_t* rows) {
-            gathered.insert(gathered.end(), rows, rows + static_cast<std::size_t>(w) * rowCount);
+            bands.emplace_back(rows, rows + static_cast<std::size_t>(w) * rowCount);
         });
-        ok = update(nullptr, gathered.data());
+        ok = true;
+        int y = 0;
+        for (const std::vector<std::uint32_t>& band : bands) {
+            const SDL_Rect area{0, y, w, static_cast<int>(band.size() / static_cast<std::size_t>(w))};
+            ok = ok && update(&area, band.data());
+            y += area.h;
+        }
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();
