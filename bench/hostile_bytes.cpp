@@ -18,8 +18,19 @@
 //   fromPNGOnDemand.
 // - BM_PngHugeHeaderWhole and BM_PngHugeHeaderBands: a header of 16384 × 16384 pixels over 150 rows of
 //   grey, read whole (fromPNG) and by the band reader (withRows).
+// - BM_PngHugeHeaderDrawn: the same drawn at its size in a headless frame of 100 × 100 pixels.
+// - BM_PngOneBitSquareOverNoiseWhole and BM_PngOneBitSquareOverNoiseOnDemand: a 1-bit grey header of
+//   16384 × 16384 pixels over 32.6 KB of noise, enough for the 32 MB of its samples, read whole
+//   (fromPNG) and when first needed (fromPNGOnDemand, then a pixel read).
+// - BM_PngOneBitSixteenRowsWhole: the same header over 16 good rows (33 KB), read whole.
+// - BM_PngOneBitValidWhole: for comparison, a whole 1-bit grey picture of 4096 × 4096 pixels (2 MB of
+//   noise), read whole: what reading its rows before making room for its pixels adds.
 #include "platform/Audio.h"
 #include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
+#include "platform/Graphics.h"
+#include "platform/Headless.h"
+#include "platform/Lib.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -211,6 +222,67 @@ void BM_PngHugeHeaderBands(benchmark::State& state) {
     });
 }
 
+void BM_PngHugeHeaderDrawn(benchmark::State& state) {
+    const auto png = hugeHeader();
+    platform::Headless::setRenderEveryStep(true);
+    std::shared_ptr<platform::Sprite> sprite;
+    platform::Headless::start(100, 100, [&] {
+        sprite = std::make_shared<platform::Sprite>();
+        platform::Lib::current()->addChild(sprite);
+    });
+    measure(state, [&] {
+        sprite->graphics().clear();
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        platform::Tilesheet sheet(picture);
+        std::vector<double> record{0, 0, 0, 0, 16384, 16384, 1, 0, 0, 1};
+        sheet.drawTiles(sprite->graphics(), record, true,
+                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
+        platform::Headless::step();
+        return picture->width();
+    });
+    sprite->graphics().clear();
+    platform::Headless::shutdown();
+    platform::Headless::setRenderEveryStep(false);
+}
+
+std::vector<std::uint8_t> oneBitSquare(const std::vector<std::uint8_t>& imageData) {
+    const auto png = test::withDeclaredSize(
+        test::makePng(test::PngLayout{.width = 16384, .height = 16, .colorType = 0, .depth = 1}), 16384,
+        16384);
+    return imageData.empty() ? png : test::withChunkData(png, "IDAT", imageData);
+}
+
+std::vector<std::uint8_t> noise(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = test::sampleByte(static_cast<std::uint32_t>(i), 3000, 0);
+    return bytes;
+}
+
+void BM_PngOneBitSquareOverNoiseWhole(benchmark::State& state) {
+    const auto png = oneBitSquare(noise(32600));
+    measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
+}
+
+void BM_PngOneBitSquareOverNoiseOnDemand(benchmark::State& state) {
+    const auto png = oneBitSquare(noise(32600));
+    measure(state, [&] {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        return static_cast<double>(picture->getPixel32(0, 0));
+    });
+}
+
+void BM_PngOneBitSixteenRowsWhole(benchmark::State& state) {
+    const auto png = oneBitSquare({});
+    measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
+}
+
+void BM_PngOneBitValidWhole(benchmark::State& state) {
+    const auto png =
+        test::makePng(test::PngLayout{.width = 4096, .height = 4096, .colorType = 0, .depth = 1});
+    measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
+}
+
 } // namespace
 
 BENCHMARK(BM_WavAtOneHertz)->Unit(benchmark::kMillisecond);
@@ -226,5 +298,10 @@ BENCHMARK(BM_OggChannels)->Arg(2)->Arg(8)->Arg(255)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_PngTextClaiming2GB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderBands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSquareOverNoiseWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSquareOverNoiseOnDemand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSixteenRowsWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitValidWhole)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -222,9 +222,15 @@ void BitmapData::fillRect(const Rectangle& rect, std::uint32_t color) {
         return;
     }
     needPixels();
+    // A colour of four equal bytes (clear, white) is filled byte by byte, which the library does fastest.
+    const auto byte = static_cast<std::uint8_t>(color);
+    const bool bytewise = color == byte * 0x01010101u;
     for (long long y = s.y0; y < s.y1; ++y) {
-        auto row = _pixels.begin() + y * _width;
-        std::fill(row + s.x0, row + s.x1, color);
+        std::uint32_t* row = _pixels.data() + y * _width;
+        if (bytewise)
+            std::memset(row + s.x0, byte, static_cast<std::size_t>(s.x1 - s.x0) * 4);
+        else
+            std::fill(row + s.x0, row + s.x1, color);
     }
     ++_version;
 }

@@ -166,7 +166,7 @@ private:
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
     // The pixels of the PNG: row by row where that gives the same pixels, else through libpng's
-    // simplified interface, which makes room for all first.
+    // simplified interface, which makes room for all first, once the rows are known to be there.
     std::vector<std::uint32_t> decodePNG() const;
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;

@@ -5,7 +5,7 @@
 // conversion, reads rows instead: a band at a time, or into a whole picture that grows as its rows
 // come; its longjmp returns to setjmp in a frame of our own that holds nothing to destroy. Before libpng
 // reads a file, its chunks' lengths are checked against the file's, and its declared size against what
-// its image data could inflate to.
+// its image data could inflate to; nothing the size of the picture is made before its rows have come.
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
@@ -194,21 +194,6 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
 
 namespace {
 
-// The pixels of a width × height PNG through libpng's simplified interface, which makes room for all first.
-std::vector<std::uint32_t> wholePNG(const std::uint8_t* bytes, std::size_t size, int width, int height) {
-    PixelWork::countDecode();
-    png_image image{};
-    ImageGuard guard{image};
-    beginPNG(image, bytes, size);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    finishPNG(image, pixels.data());
-    return pixels;
-}
-
-} // namespace
-
-namespace {
-
 // True when the classic interface, asked for the conversion of PngRows, gives the very pixels of the
 // simplified one: 8-bit channels, not interlaced, and before the image data no chunk but those known to
 // leave pixels alone (the simplified interface acts on gamma and colour profiles, and a later libpng may
@@ -261,15 +246,10 @@ public:
     /// as width × height pixels after all; throws when the data is wrong.
     bool start(int width, int height) {
         if (!readsRowByRow(outlinePNG(_next, _left))) return false;
-        _png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &_failure, keepPNGError, ignorePNGWarning);
-        if (_png) _info = png_create_info_struct(_png);
-        if (!_png || !_info) throw std::bad_alloc();
-        png_set_read_fn(_png, this, readBytes);
+        open();
         png_structp png = _png;
         png_infop info = _info;
         if (!guarded(png, [png, info] {
-                // As the simplified interface reads: benign errors are warnings.
-                png_set_benign_errors(png, 1);
                 png_read_info(png, info);
                 const int type = png_get_color_type(png, info);
                 png_set_expand(png); // palette to colours, tRNS to alpha
@@ -289,6 +269,32 @@ public:
         return png_get_image_width(png, info) == static_cast<png_uint_32>(width) &&
                png_get_image_height(png, info) == static_cast<png_uint_32>(height) &&
                png_get_rowbytes(png, info) == static_cast<std::size_t>(width) * 4;
+    }
+
+    /// Reads every row of any kind of file as it is stored, into one row that is kept no longer, and
+    /// throws when the data does not hold them all: the simplified interface makes room for the whole
+    /// picture before it reads a row, so it is given a file only once its rows are known to be there.
+    void readThrough() {
+        open();
+        png_structp png = _png;
+        png_infop info = _info;
+        int passes = 1;
+        if (!guarded(png, [png, info, &passes] {
+                png_read_info(png, info);
+                passes = png_set_interlace_handling(png);
+                png_read_update_info(png, info);
+            })) {
+            throw invalidPNG(_failure.message);
+        }
+        std::vector<png_byte> row(png_get_rowbytes(png, info));
+        const png_uint_32 rows = png_get_image_height(png, info) * static_cast<png_uint_32>(passes);
+        png_bytep into = row.data();
+        if (!guarded(png, [png, into, rows] {
+                for (png_uint_32 y = 0; y < rows; ++y)
+                    png_read_row(png, into, nullptr);
+            })) {
+            throw invalidPNG(_failure.message);
+        }
     }
 
     /// Decodes the next count rows into rows, width pixels each.
@@ -328,6 +334,15 @@ public:
     }
 
 private:
+    // Makes libpng's reading state, which reads as the simplified interface does: benign errors are warnings.
+    void open() {
+        _png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &_failure, keepPNGError, ignorePNGWarning);
+        if (_png) _info = png_create_info_struct(_png);
+        if (!_png || !_info) throw std::bad_alloc();
+        png_set_read_fn(_png, this, readBytes);
+        png_set_benign_errors(_png, 1);
+    }
+
     // Hands libpng the next bytes of the file; running out is reported in the simplified interface's words.
     static void readBytes(png_structp png, png_bytep out, std::size_t need) {
         auto* self = static_cast<PngRows*>(png_get_io_ptr(png));
@@ -344,6 +359,20 @@ private:
     const std::uint8_t* _next;
     std::size_t _left;
 };
+
+// The pixels of a width × height PNG through libpng's simplified interface, which makes room for all
+// first: it is given the file once its rows are known to be there, so that a file whose data ends or
+// breaks early costs what the rows it holds take, not the pixels its header declares.
+std::vector<std::uint32_t> wholePNG(const std::uint8_t* bytes, std::size_t size, int width, int height) {
+    PixelWork::countDecode();
+    png_image image{};
+    ImageGuard guard{image};
+    beginPNG(image, bytes, size);
+    PngRows(bytes, size).readThrough();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    finishPNG(image, pixels.data());
+    return pixels;
+}
 
 // The rows of a width × height PNG, band rows at a time where libpng reads them so, else all at once.
 void readPNGRows(const std::uint8_t* bytes, std::size_t size, int width, int height, int band,

@@ -95,7 +95,7 @@ void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
     }
     ++_stats.uploads;
     cached.current = false;
-    if ((cached.texture || makeTexture(cached)) && uploadTexture(cached, bitmap)) {
+    if (uploadTexture(cached, bitmap)) {
         cached.current = true;
         cached.version = bitmap.version();
         cached.failures = 0;
@@ -130,9 +130,15 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
         SDL_SetError("an upload made to fail");
         return false;
     }
-    int w = 0, h = 0;
-    SDL_QueryTexture(cached.texture, nullptr, nullptr, &w, &h);
+    const int w = textureSide(cached.width, cached.uploadScale);
+    const int h = textureSide(cached.height, cached.uploadScale);
     const bool shrunk = w != bitmap.width() || h != bitmap.height();
+    // The texture is made once the texels to put in it are at hand: a picture whose file ends or
+    // breaks early fails before it costs a texture of the size it declares.
+    auto update = [&](const SDL_Rect* area, const std::uint32_t* texels) {
+        return (cached.texture || makeTexture(cached)) &&
+               SDL_UpdateTexture(cached.texture, area, texels, w * 4) == 0;
+    };
     bool ok = false;
     std::uint32_t color = 0;
     if (bitmap.uniformColor(&color)) {
@@ -143,28 +149,37 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
         ok = true;
         for (int y = 0; ok && y < h; y += band) {
             SDL_Rect area{0, y, w, std::min(band, h - y)};
-            ok = SDL_UpdateTexture(cached.texture, &area, rows.data(), w * 4) == 0;
+            ok = update(&area, rows.data());
         }
         return ok;
     }
     // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
-    // not hold are decoded a band of rows at a time for this upload alone, never as a whole picture.
+    // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or kept
+    // band by band until the last has come for a texture at the picture's size.
     if (!texturesAsDrawn) bitmap.pixels();
     if (std::optional<std::vector<std::uint32_t>> made = PreparedTexels::take(bitmap, w, h)) {
         // Decoded and shrunk ahead of time: only copied now.
-        ok = SDL_UpdateTexture(cached.texture, nullptr, made->data(), w * 4) == 0;
+        ok = update(nullptr, made->data());
     } else if (shrunk) {
         AreaShrink shrink(bitmap.width(), bitmap.height(), w, h);
         bitmap.withRows(
             [&](int, int rowCount, const std::uint32_t* rows) { shrink.addRows(rows, rowCount); });
         const std::vector<std::uint32_t> small = shrink.finish();
-        ok = SDL_UpdateTexture(cached.texture, nullptr, small.data(), w * 4) == 0;
+        ok = update(nullptr, small.data());
+    } else if (!bitmap.pixelsReleased()) {
+        ok = update(nullptr, bitmap.pixels().data());
     } else {
-        ok = true;
-        bitmap.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
-            SDL_Rect area{0, firstRow, w, rowCount};
-            ok = ok && SDL_UpdateTexture(cached.texture, &area, rows, w * 4) == 0;
+        std::vector<std::vector<std::uint32_t>> bands;
+        bitmap.withRows([&](int, int rowCount, const std::uint32_t* rows) {
+            bands.emplace_back(rows, rows + static_cast<std::size_t>(w) * rowCount);
         });
+        ok = true;
+        int y = 0;
+        for (const std::vector<std::uint32_t>& band : bands) {
+            const SDL_Rect area{0, y, w, static_cast<int>(band.size() / static_cast<std::size_t>(w))};
+            ok = ok && update(&area, band.data());
+            y += area.h;
+        }
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();

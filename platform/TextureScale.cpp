@@ -61,8 +61,7 @@ AreaShrink::AreaShrink(int width, int height, int toWidth, int toHeight)
     : _width(width), _height(height), _toWidth(toWidth), _across(width, toWidth), _down(height, toHeight),
       _across4(static_cast<std::size_t>(toWidth) * 4),
       _sums{std::vector<float>(static_cast<std::size_t>(toWidth) * 4),
-            std::vector<float>(static_cast<std::size_t>(toWidth) * 4)},
-      _out(static_cast<std::size_t>(toWidth) * toHeight) {
+            std::vector<float>(static_cast<std::size_t>(toWidth) * 4)} {
     assert(toWidth >= 1 && toHeight >= 1 && toWidth <= width && toHeight <= height);
     if (toWidth < width || toHeight < height) PixelWork::countShrink();
 }
@@ -105,6 +104,8 @@ void AreaShrink::addRow(const std::uint32_t* in) {
             s[i] += _across4[i] * wy;
     }
     while (_targetRow < toHeight && _down.first[_targetRow] + _down.count[_targetRow] - 1 == _row) {
+        // Grown a target row at a time: source rows that never come cost no room for what they would make.
+        _out.resize(_out.size() + static_cast<std::size_t>(_toWidth));
         std::uint32_t* o = _out.data() + static_cast<std::size_t>(_targetRow) * _toWidth;
         for (int tx = 0; tx < _toWidth; ++tx)
             o[tx] = packStraight(&_sums[0][static_cast<std::size_t>(tx) * 4]);

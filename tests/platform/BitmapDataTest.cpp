@@ -238,6 +238,53 @@ TEST(BitmapData, OpaqueImagesKeepFullAlpha) {
     EXPECT_EQ(opaque.getPixel(0, 0), 0x00FF00u);
 }
 
+TEST(BitmapData, FillRectGivesEveryPixelOfItsAreaTheColourAndNoOther) {
+    // Colours whose four bytes are all alike, and colours that differ from those in one byte, over
+    // areas of odd widths at odd places of a 13 × 7 picture whose pixels are made.
+    struct Fill {
+        const char* name;
+        bool transparent;
+        std::uint32_t color;
+        std::uint32_t stored; // what the picture holds
+    };
+    const Fill fills[] = {
+        {"clear", true, 0x00000000, 0x00000000},
+        {"white", true, 0xFFFFFFFF, 0xFFFFFFFF},
+        {"grey at half alpha", true, 0x7F7F7F7F, 0x7F7F7F7F},
+        {"grey with its blue off", true, 0x7F7F7F7E, 0x7F7F7F7E},
+        {"grey with its green off", true, 0x7F7F7E7F, 0x7F7F7E7F},
+        {"opaque blue, its first and last bytes alike", true, 0xFF0000FF, 0xFF0000FF},
+        {"its two halves alike", true, 0x7E7F7E7F, 0x7E7F7E7F},
+        {"black", true, 0xFF000000, 0xFF000000},
+        {"blue, clear", true, 0x000000FF, 0x000000FF},
+        {"every byte its own", true, 0x11223344, 0x11223344},
+        {"clear into an opaque picture", false, 0x00000000, 0xFF000000},
+        {"clear white into an opaque picture", false, 0x00FFFFFF, 0xFFFFFFFF},
+    };
+    struct Area {
+        int x, y, width, height;
+    };
+    const Area areas[] = {{0, 0, 13, 7}, {3, 2, 5, 3}, {1, 1, 1, 1},
+                          {12, 0, 1, 7}, {4, 6, 9, 1}, {0, 3, 7, 4}};
+    constexpr std::uint32_t BELOW = 0xFFC3E1A5; // opaque, as an opaque picture keeps it
+    for (const Fill& fill : fills) {
+        for (const Area& area : areas) {
+            BitmapData picture(13, 7, fill.transparent, BELOW);
+            picture.setPixel32(0, 0, BELOW); // the pixels made, so that each is filled
+            picture.fillRect(Rectangle(area.x, area.y, area.width, area.height), fill.color);
+            for (int y = 0; y < 7; ++y) {
+                for (int x = 0; x < 13; ++x) {
+                    const bool inside =
+                        x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+                    ASSERT_EQ(picture.getPixel32(x, y), inside ? fill.stored : BELOW)
+                        << fill.name << ", area at " << area.x << "," << area.y << " of " << area.width << "x"
+                        << area.height << ", pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(BitmapData, PixelsOutsideAreIgnoredAndSizesChecked) {
     BitmapData image(2, 2, true, RED);
     image.setPixel32(-1, 0, GREEN);

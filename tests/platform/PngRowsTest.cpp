@@ -8,7 +8,9 @@
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
+#include "platform/WorkerThread.h"
 #include "support/AllocationCount.h"
 #include "support/PngBytes.h"
 #include "support/SpriteStage.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -96,6 +99,9 @@ TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
         {"grey and alpha", layout(4), true},
         {"RGBA with text and pixel size",
          layout(6, {{"tEXt", {'a', 0, 'b'}}, {"pHYs", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}), true},
+        {"1-bit grey", layout(0, {}, 1), false},
+        {"2-bit palette", layout(3, {{"PLTE", palette()}}, 2), false},
+        {"4-bit grey with a transparent level", layout(0, {{"tRNS", {0, 0x05}}}, 4), false},
         {"interlaced RGBA", layout(6, {}, 8, true), false},
         {"16-bit RGBA", layout(6, {}, 16), false},
         {"RGBA of gamma 1.0", layout(6, {{"gAMA", {0, 1, 0x86, 0xA0}}}), false},
@@ -172,27 +178,6 @@ TEST(PngRows, AChunkClaimingMoreBytesThanTheFileHoldsIsRefusedBeforeItIsRead) {
     }
 }
 
-TEST(PngRows, AHeaderDeclaringMoreRowsThanTheDataHoldsCostsWhatTheDataHolds) {
-    // 16384 × 16384 pixels, a gigabyte once decoded, declared over the 2.4 MB of 150 rows of grey: read
-    // whole, the picture fails where the rows run out, as read in bands, without room for the rest.
-    const std::vector<std::uint8_t> rows150 = test::withDeclaredSize(
-        makePng(PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384, 16384);
-    auto picture = onDemand(rows150);
-    EXPECT_EQ(failureOf([&] { collectRows(*picture); }), "Invalid PNG data: Not enough image data.");
-    test::takeLargestAllocationOnThisThread();
-    EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(rows150); }), "Invalid PNG data: Not enough image data.");
-    EXPECT_EQ(failureOf([&] { picture->getPixel32(0, 0); }), "Invalid PNG data: Not enough image data.");
-    EXPECT_LT(test::takeLargestAllocationOnThisThread(), 32u << 20) << "the 150 rows take 9.8 MB";
-
-    // Interlaced, a kind only read whole, over one row: 16 KB could not inflate to the 268 MB of its
-    // samples (deflate makes at most 1032 bytes of one), so it is refused before anything is decoded.
-    const std::vector<std::uint8_t> row1 = test::withDeclaredSize(
-        makePng(PngLayout{.width = 16384, .height = 1, .colorType = 0, .interlaced = true}), 16384, 16384);
-    const char* refusal = "Invalid PNG data: 16399 bytes of image data cannot hold 16384x16384 pixels.";
-    EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(row1); }), refusal);
-    EXPECT_EQ(failureOf([&] { onDemand(row1); }), refusal);
-}
-
 /// A stage of 100 × 100 pixels on which pictures are drawn as tiles.
 class RowUpload : public test::SpriteStage {
 protected:
@@ -212,24 +197,101 @@ protected:
 };
 
 TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
-    // Noise with every alpha, so that any pixel averaged or placed wrongly shows.
-    const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
+    // Noise with every alpha, so that any pixel averaged or placed wrongly shows; and a kind read whole.
+    struct File {
+        const char* name;
+        std::vector<std::uint8_t> png;
+    };
+    const File files[] = {{"RGBA noise", makePng(PngLayout{.width = 400, .height = 400})},
+                          {"1-bit grey, interlaced", makePng(PngLayout{400, 400, 0, 1, true})}};
     struct Placing {
         double x, y, scale;
     };
     // Shrunk to a quarter; and at its size, shifted so that the window shows rows of two bands.
-    for (const Placing& placing : {Placing{0, 0, 0.25}, Placing{-150, -120, 1}}) {
-        SCOPED_TRACE(placing.scale);
-        auto held = BitmapData::fromPNG(png);
-        ASSERT_FALSE(held->pixelsReleased());
-        const std::vector<std::uint32_t> expected =
-            drawn(held, placing.x, placing.y, placing.scale)->pixels();
-        const std::uint64_t textureBytes = Headless::lastFrameStats().textureBytes;
-        held.reset(); // its texture goes with it
-        auto later = onDemand(png);
-        EXPECT_TRUE(drawn(later, placing.x, placing.y, placing.scale)->pixels() == expected);
-        EXPECT_EQ(Headless::lastFrameStats().textureBytes, textureBytes);
-        EXPECT_TRUE(later->pixelsReleased());
+    const Placing placings[] = {{0, 0, 0.25}, {-150, -120, 1}};
+    for (const File& file : files) {
+        for (const Placing& placing : placings) {
+            SCOPED_TRACE(std::string(file.name) + " at " + std::to_string(placing.scale));
+            auto held = BitmapData::fromPNG(file.png);
+            ASSERT_FALSE(held->pixelsReleased());
+            const std::vector<std::uint32_t> expected =
+                drawn(held, placing.x, placing.y, placing.scale)->pixels();
+            const std::uint64_t textureBytes = Headless::lastFrameStats().textureBytes;
+            held.reset(); // its texture goes with it
+            auto later = onDemand(file.png);
+            EXPECT_TRUE(drawn(later, placing.x, placing.y, placing.scale)->pixels() == expected);
+            EXPECT_EQ(Headless::lastFrameStats().textureBytes, textureBytes);
+            EXPECT_TRUE(later->pixelsReleased());
+        }
+    }
+}
+
+TEST_F(RowUpload, AHeaderDeclaringMoreThanTheDataHoldsCostsWhatTheDataHoldsOnEveryPath) {
+    // Each file declares 16384 × 16384 pixels, a gigabyte once decoded, over the data of a few rows:
+    // however it is read or drawn, it fails where its rows run out, having made room for them alone.
+    const std::vector<std::uint8_t> oneBit = test::withDeclaredSize(
+        makePng(PngLayout{.width = 16384, .height = 16, .colorType = 0, .depth = 1}), 16384, 16384);
+    std::vector<std::uint8_t> noise(32600);
+    for (std::uint32_t i = 0; i < noise.size(); ++i)
+        noise[i] = test::sampleByte(i, 3000, 0);
+    struct Hostile {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        const char* message;
+    };
+    const Hostile files[] = {
+        // Read row by row.
+        {"8-bit grey, 150 rows (2.4 MB)",
+         test::withDeclaredSize(makePng(PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384,
+                                16384),
+         "Invalid PNG data: Not enough image data."},
+        // A kind read whole, whose 33 KB could inflate to the 32 MB of its samples.
+        {"1-bit grey, 16 rows (33 KB)", oneBit, "Invalid PNG data: Not enough image data."},
+        {"1-bit grey over 32.6 KB of noise", test::withChunkData(oneBit, "IDAT", noise),
+         "Invalid PNG data: IDAT: incorrect header check."},
+        // Interlaced over one row: 16 KB could not inflate to the 268 MB of its samples (deflate makes
+        // at most 1032 bytes of one), so it is refused before anything is decoded.
+        {"8-bit grey interlaced, 1 row (16 KB)",
+         test::withDeclaredSize(
+             makePng(PngLayout{.width = 16384, .height = 1, .colorType = 0, .interlaced = true}), 16384,
+             16384),
+         "Invalid PNG data: 16399 bytes of image data cannot hold 16384x16384 pixels."},
+    };
+    // Work asked of the job runner is done on the thread that asks, where its allocations are counted.
+    WorkerThread::failStartsForTests(1000);
+    struct Path {
+        const char* name;
+        std::function<void(const std::vector<std::uint8_t>& png)> read;
+    };
+    const Path paths[] = {
+        {"read whole", [](const auto& png) { BitmapData::fromPNG(png); }},
+        {"read when first needed", [](const auto& png) { onDemand(png)->getPixel32(0, 0); }},
+        {"read in bands", [](const auto& png) { collectRows(*onDemand(png)); }},
+        {"decoded ahead",
+         [](const auto& png) {
+             auto picture = onDemand(png);
+             PreparedTexels::preparePixels(picture);
+             PreparedTexels::startDeferred();
+             EXPECT_FALSE(PreparedTexels::takePixels(*picture));
+             picture->getPixel32(0, 0); // fails here, as the work done ahead did
+         }},
+        {"shrunk ahead",
+         [](const auto& png) {
+             auto picture = onDemand(png);
+             PreparedTexels::prepare(picture, 0.25, true, nullptr);
+             EXPECT_FALSE(PreparedTexels::take(*picture, 4096, 4096));
+             picture->getPixel32(0, 0);
+         }},
+        {"drawn at its size", [this](const auto& png) { drawn(onDemand(png), 0, 0, 1); }},
+        {"drawn at a quarter", [this](const auto& png) { drawn(onDemand(png), 0, 0, 0.25); }},
+    };
+    for (const Hostile& file : files) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(std::string(file.name) + ", " + path.name);
+            test::takeLargestAllocationOnThisThread();
+            EXPECT_EQ(failureOf([&] { path.read(file.png); }), file.message);
+            EXPECT_LT(test::takeLargestAllocationOnThisThread(), 32u << 20) << "the 150 rows take 9.8 MB";
+        }
     }
 }
 

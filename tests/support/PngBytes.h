@@ -19,7 +19,7 @@ struct PngLayout {
     int width = 1;
     int height = 1;
     int colorType = 6; ///< 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
-    int depth = 8;     ///< 8 or 16
+    int depth = 8;     ///< 1, 2 or 4 (grey and palette), 8 or 16
     bool interlaced = false;
     /// Chunks written between IHDR and IDAT, as (type, data); PLTE and tRNS go here.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks = {};
@@ -83,11 +83,11 @@ inline std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& byt
 }
 
 /// The PNG file of layout, its samples from sampleByte (palette indices as they come: the palette
-/// must then have 256 entries).
+/// must then have 256 entries). Pixels of fewer than 8 bits share their bytes, each from sampleByte.
 inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
     constexpr int CHANNELS[] = {1, 0, 3, 1, 2, 0, 4}; // of each colour type
     const int channels = CHANNELS[layout.colorType];
-    const int pixelBytes = channels * layout.depth / 8;
+    const int pixelBits = channels * layout.depth;
     // Adam7's passes as (first column, first row, column step, row step); one pass without interlacing.
     const std::vector<std::array<int, 4>> passes =
         layout.interlaced
@@ -99,8 +99,15 @@ inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
         if (x0 >= layout.width) continue;
         for (int y = y0; y < layout.height; y += dy) {
             scanlines.push_back(0); // no filter
+            if (pixelBits < 8) {
+                const int rowBytes = ((layout.width - x0 + dx - 1) / dx * pixelBits + 7) / 8;
+                for (int i = 0; i < rowBytes; ++i)
+                    scanlines.push_back(
+                        sampleByte(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(y), 0));
+                continue;
+            }
             for (int x = x0; x < layout.width; x += dx)
-                for (int i = 0; i < pixelBytes; ++i)
+                for (int i = 0; i < pixelBits / 8; ++i)
                     scanlines.push_back(sampleByte(static_cast<std::uint32_t>(x),
                                                    static_cast<std::uint32_t>(y),
                                                    static_cast<std::uint32_t>(i)));
