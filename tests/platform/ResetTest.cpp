@@ -4,6 +4,7 @@
 #include "platform/Globals.h"
 #include "platform/Lib.h"
 #include "platform/ReportOnce.h"
+#include "platform/TestSeams.h"
 #include "support/Reset.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(Reset, ThePlatformsStaticsAreAsAtTheStartAfterIt) {
     std::string folder = (std::filesystem::temp_directory_path() / "tessolin-reset-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     const std::filesystem::path file = std::filesystem::path(folder) / "store";
-    AtomicFile::injectFault(AtomicWriteStep::Write);
+    platform::seams::failAtomicWrites(AtomicWriteStep::Write);
     EXPECT_THROW(AtomicFile::write(file, "kept"), std::runtime_error);
 
     resetGlobals();

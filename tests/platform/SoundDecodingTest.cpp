@@ -3,6 +3,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Globals.h"
 #include "platform/Sound.h"
+#include "platform/TestSeams.h"
 #include "platform/WorkerThread.h"
 
 #include "support/SoundBytes.h"
@@ -24,7 +25,7 @@ protected:
 };
 
 TEST_F(SoundDecodingTest, SoundsDecodeWhenTheDecodersThreadFailsToStart) {
-    WorkerThread::failStartsForTests(1);
+    platform::seams::failThreadStarts(1);
     std::shared_ptr<Sound> first = Sound::fromBytes(test::constantWav(0, 441), "first.wav");
     std::shared_ptr<Sound> second = Sound::fromBytes(test::constantWav(0, 882), "second.wav");
     EXPECT_DOUBLE_EQ(first->get_length(), 10);
