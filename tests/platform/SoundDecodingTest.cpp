@@ -1,7 +1,6 @@
 // Sounds decode on the platform's sound decoder, one after another, while the program goes on: each
 // is ready when first asked for, whatever became of the decoder's thread.
 #include "platform/AudioDecoder.h"
-#include "platform/Globals.h"
 #include "platform/Sound.h"
 #include "platform/TestSeams.h"
 #include "platform/WorkerThread.h"
@@ -17,12 +16,8 @@ using namespace platform;
 
 namespace {
 
-class SoundDecodingTest : public ::testing::Test {
-protected:
-    // The decoder's thread has ended, so that the next sound starts one.
-    void SetUp() override { soundDecoder().wait(); }
-    void TearDown() override { resetGlobals(); }
-};
+// The one reset ends the decoder's thread after every test, so that each test's first sound starts one.
+class SoundDecodingTest : public ::testing::Test {};
 
 TEST_F(SoundDecodingTest, SoundsDecodeWhenTheDecodersThreadFailsToStart) {
     platform::seams::failThreadStarts(1);
