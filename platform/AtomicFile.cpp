@@ -167,7 +167,8 @@ Temporary writeTemporary(const std::filesystem::path& path, std::string_view byt
         if (fd.get() < 0) failWith("write", temporary.path, errno);
         int error = writeAll(fd.get(), bytes);
         if (error) failWith("write", temporary.path, error);
-        if ((error = seams::atomicWriteFault(AtomicWriteStep::Sync)) || (::fsync(fd.get()) != 0 && (error = errno)))
+        if ((error = seams::atomicWriteFault(AtomicWriteStep::Sync)) ||
+            (::fsync(fd.get()) != 0 && (error = errno)))
             failWith("sync", temporary.path, error);
         if ((error = fd.close())) failWith("write", temporary.path, error);
     } catch (...) {
@@ -191,7 +192,8 @@ void syncFolder(const std::filesystem::path& folder) {
 void AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path folder = path.parent_path();
     std::error_code ec;
-    if (int error = seams::atomicWriteFault(AtomicWriteStep::CreateFolder)) failWith("create the folder", folder, error);
+    if (int error = seams::atomicWriteFault(AtomicWriteStep::CreateFolder))
+        failWith("create the folder", folder, error);
     if (!folder.empty() && !std::filesystem::create_directories(folder, ec) && ec)
         failWith("create the folder", folder, ec.value());
 

@@ -1,6 +1,7 @@
 // The one reset returns the platform's statics to their first state: what was said once is said again,
 // every test seam is off, the sound decoder has no thread, the package is unnamed, and the random
 // numbers start over alike.
+#include "support/Reset.h"
 #include "platform/AtomicFile.h"
 #include "platform/AudioDecoder.h"
 #include "platform/Globals.h"
@@ -8,7 +9,6 @@
 #include "platform/ReportOnce.h"
 #include "platform/TestSeams.h"
 #include "platform/WorkerThread.h"
-#include "support/Reset.h"
 
 #include <gtest/gtest.h>
 

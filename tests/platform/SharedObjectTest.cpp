@@ -130,8 +130,8 @@ TEST_F(SharedObjectTest, AFileWhereAFolderOfTheStoreShouldBeMeansNoFolderNotADam
             std::filesystem::remove_all(root / name);
         writeFile(file, "a file, not a folder");
         ::setenv("XDG_DATA_HOME", (root / c.dataHome).c_str(), 1);
-        const std::string why = "no save folder could be made: cannot make " + (root / c.cannotMake).string() +
-                                ": " + file.string() + " is not a folder";
+        const std::string why = "no save folder could be made: cannot make " +
+                                (root / c.cannotMake).string() + ": " + file.string() + " is not a folder";
 
         testing::internal::CaptureStdout();
         auto store = SharedObject::getLocal("Quarrow/save");
