@@ -8,6 +8,7 @@
 #include "platform/Dynamic.h"
 #include "platform/Font.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 #include "platform/Sound.h"
 #include "platform/WorkerThread.h"
 
@@ -34,6 +35,10 @@ using platform::AssetType;
 using platform::ByteArray;
 
 namespace {
+
+// The kind of report under which each asset whose file failed is said once, until a manifest is read
+// anew; the loader thread reports too.
+const std::string FAILED_ASSET = "asset file failed";
 
 // The state of the asynchronous loads, shared by every catalogue. A request waits on the main thread
 // until a poll hands it to the loader; its result waits here until a poll delivers it. Its end at exit
@@ -197,12 +202,7 @@ std::shared_ptr<T> DefaultAssetLibrary::fromFile(const std::string& id, const So
     } catch (const std::exception& error) {
         // A file that is not what the manifest says is as good as a missing one; it is said once, so
         // that a caller asking again and again does not repeat it.
-        bool first;
-        {
-            std::lock_guard lock(_failedLock);
-            first = _failed.insert(id).second;
-        }
-        if (first)
+        if (platform::firstReport(FAILED_ASSET, id))
             PLATFORM_TRACE(std::string("Warning: Could not load ") + kind + " \"" + id + "\" from \"" +
                            source.path + "\" (" + error.what() + ")");
         return nullptr;
@@ -267,11 +267,8 @@ std::shared_ptr<platform::Sound> DefaultAssetLibrary::getSound(const std::string
 
 void DefaultAssetLibrary::loadManifest() {
     try {
-        {
-            // A manifest read anew may name files that now serve.
-            std::lock_guard lock(_failedLock);
-            _failed.clear();
-        }
+        // A manifest read anew may name files that now serve.
+        platform::forgetReports(FAILED_ASSET);
         std::optional<ByteArray> bytes = readFile(MANIFEST, MAX_MANIFEST_SIZE);
         if (!bytes) {
             PLATFORM_TRACE("Warning: Could not load asset manifest (bytes was null)");

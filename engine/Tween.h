@@ -1,3 +1,7 @@
+// The base of every tween: a time that runs from 0 to its duration, one step per update of the tweener
+// that holds it, turned into an eased progress from 0 to 1. Concrete tweens (engine/tweens/) read that
+// progress in their update and write it to what they drive; start, update and finish are dispatched as
+// TweenEvents, and the end is handled by the tween's type.
 #pragma once
 
 #include "engine/TweenEvent.h"

@@ -1,3 +1,6 @@
+// The events a tween dispatches to its listeners: "start" when it (re)starts, "update" after each step
+// and "finish" when it reaches its end. A completion listener given to a tween listens for "finish"; a
+// new event is made for every dispatch, so a listener may keep it.
 #pragma once
 
 #include "platform/Event.h"

@@ -1,3 +1,7 @@
+// The game's tappable button. Scenes add it, read its complete flag in their update (set for the one
+// frame in which a press that began on it is released on it) and read toggleOn for the settings it
+// switches; the button follows the pointer itself, plays its sound and draws its parts in the palette's
+// colours.
 #pragma once
 
 #include "engine/Entity.h"

@@ -1,3 +1,7 @@
+// One numbered cell of a piece on the board. A piece makes its two chunks when it is added and moves
+// them with it; once played, each chunk looks for an edge-adjacent chunk of another played piece whose
+// number differs by one when the board recounts, and the recount marks the pieces whose two chunks both
+// matched as ones that may be cleared.
 #pragma once
 
 #include "engine/Entity.h"

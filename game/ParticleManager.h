@@ -1,3 +1,6 @@
+// The game's particle effects: an entity that owns one emitter, of sparkles or of explosions, and emits
+// a burst of its particles where the game asks (the sparkles of a cleared piece, say). The emitter moves
+// and fades the particles on its own; the manager only starts them and can clear them all.
 #pragma once
 
 #include "engine/Entity.h"

@@ -1,3 +1,7 @@
+// The domino the player moves. A piece is dealt below the board and slides in, follows the pointer
+// while dragged, and on release either snaps onto two free cells (its chunks then test their
+// neighbours) or returns to where it was dealt. A played piece whose two cells are matched may be
+// tapped away, taking its matched neighbours with it through PieceClear.
 #pragma once
 
 #include "engine/Entity.h"

@@ -1,3 +1,6 @@
+// What a cleared piece leaves behind: an effect entity put where the piece stood, which plays the clear
+// strip, bursts into sparkles and removes itself. The one made for the tapped piece also moves the game
+// on: it recounts the board when added and scores the chain when it ends.
 #pragma once
 
 #include "engine/Entity.h"

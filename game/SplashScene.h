@@ -1,3 +1,6 @@
+// The scene the game opens on. It applies the saved palette and shows the splash picture while the
+// leaderboard bridge signs in and the game scene's pictures and texts are readied off the main thread;
+// after a fixed time it hands over to the game scene, which then finds its pictures ready to upload.
 #pragma once
 
 #include "engine/Scene.h"

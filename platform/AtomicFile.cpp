@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/TestSeams.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -17,16 +19,6 @@
 namespace platform {
 
 namespace {
-
-std::function<int(AtomicWriteStep)>& stepHook() {
-    static std::function<int(AtomicWriteStep)> hook;
-    return hook;
-}
-
-// The injected error of a step, or 0.
-int injected(AtomicWriteStep step) {
-    return stepHook() ? stepHook()(step) : 0;
-}
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path, int error) {
     throw std::runtime_error("cannot " + what + " " + path.string() + ": " + std::strerror(error));
@@ -55,7 +47,7 @@ private:
 };
 
 int writeAll(int fd, std::string_view bytes) {
-    if (int error = injected(AtomicWriteStep::Write)) return error;
+    if (int error = seams::atomicWriteFault(AtomicWriteStep::Write)) return error;
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -153,7 +145,7 @@ struct Temporary {
 // file already at the chosen name is never followed, truncated or written.
 Temporary createTemporary(const std::filesystem::path& path) {
     std::filesystem::path temporary;
-    int error = injected(AtomicWriteStep::CreateTemporary);
+    int error = seams::atomicWriteFault(AtomicWriteStep::CreateTemporary);
     for (int attempt = 0; !error && attempt < 100; ++attempt) {
         temporary = temporaryName(path);
         Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -175,7 +167,8 @@ Temporary writeTemporary(const std::filesystem::path& path, std::string_view byt
         if (fd.get() < 0) failWith("write", temporary.path, errno);
         int error = writeAll(fd.get(), bytes);
         if (error) failWith("write", temporary.path, error);
-        if ((error = injected(AtomicWriteStep::Sync)) || (::fsync(fd.get()) != 0 && (error = errno)))
+        if ((error = seams::atomicWriteFault(AtomicWriteStep::Sync)) ||
+            (::fsync(fd.get()) != 0 && (error = errno)))
             failWith("sync", temporary.path, error);
         if ((error = fd.close())) failWith("write", temporary.path, error);
     } catch (...) {
@@ -196,25 +189,17 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-void AtomicFile::injectFault(std::optional<AtomicWriteStep> step, int error) {
-    if (!step) return onStep(nullptr);
-    onStep([failing = *step, error](AtomicWriteStep at) { return at == failing ? error : 0; });
-}
-
-void AtomicFile::onStep(std::function<int(AtomicWriteStep)> hook) {
-    stepHook() = std::move(hook);
-}
-
 void AtomicFile::write(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path folder = path.parent_path();
     std::error_code ec;
-    if (int error = injected(AtomicWriteStep::CreateFolder)) failWith("create the folder", folder, error);
+    if (int error = seams::atomicWriteFault(AtomicWriteStep::CreateFolder))
+        failWith("create the folder", folder, error);
     if (!folder.empty() && !std::filesystem::create_directories(folder, ec) && ec)
         failWith("create the folder", folder, ec.value());
 
     removeAbandonedTemporaries(path);
     Temporary temporary = writeTemporary(path, bytes);
-    int error = injected(AtomicWriteStep::Rename);
+    int error = seams::atomicWriteFault(AtomicWriteStep::Rename);
     if (error || (::rename(temporary.path.c_str(), path.c_str()) != 0 && (error = errno))) {
         ::unlink(temporary.path.c_str());
         failWith("replace", path, error);

@@ -4,17 +4,16 @@
 // killed mid-write leaves its temporary file behind; the next write of the same target removes it.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-/// The steps of AtomicFile::write, named so that tests can make one of them fail or stop the writer there.
+/// The steps of AtomicFile::write, named so that tests can make one of them fail or stop the writer there
+/// (platform/TestSeams.h).
 enum class AtomicWriteStep { CreateFolder, CreateTemporary, Write, Sync, Rename };
 
 class AtomicFile {
@@ -30,14 +29,6 @@ public:
     /// The whole content of path; nullopt when the file does not exist. Throws std::runtime_error
     /// when it cannot be read or holds more than maxSize bytes.
     static std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxSize);
-
-    /// Tests only: makes step fail with the error number error in every later write; nullopt
-    /// removes the fault.
-    static void injectFault(std::optional<AtomicWriteStep> step, int error = EIO);
-    /// Tests only: hook runs as each step of every later write begins, so that a test can stop or kill
-    /// the writer there; an answer other than 0 makes the step fail with that error number. An empty
-    /// hook, like injectFault(nullopt), removes it.
-    static void onStep(std::function<int(AtomicWriteStep)> hook);
 };
 
 } // namespace platform

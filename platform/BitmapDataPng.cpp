@@ -197,7 +197,8 @@ namespace {
 // True when the classic interface, asked for the conversion of PngRows, gives the very pixels of the
 // simplified one: 8-bit channels, not interlaced, and before the image data no chunk but those known to
 // leave pixels alone (the simplified interface acts on gamma and colour profiles, and a later libpng may
-// act on chunks of its own). Anything else is read whole, a damaged header too, reported as it always was.
+// act on chunks of its own). Anything else is read whole, a damaged header too, which the whole read
+// reports.
 bool readsRowByRow(const PngOutline& outline) {
     const int type = outline.colorType;
     const bool plainType = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||

@@ -1,8 +1,8 @@
 #include "platform/Globals.h"
 
 #include "platform/Assets.h"
-#include "platform/AtomicFile.h"
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
@@ -10,6 +10,7 @@
 #include "platform/PreparedTexels.h"
 #include "platform/ReportOnce.h"
 #include "platform/SharedObject.h"
+#include "platform/TestSeams.h"
 #include "platform/WorkerThread.h"
 
 namespace platform {
@@ -17,17 +18,17 @@ namespace platform {
 void resetGlobals() {
     Headless::shutdown();
     Audio::shutdown();
+    // Its thread ends, so that the next sound starts one as the first sound of a program does.
+    soundDecoder().wait();
     Clock::useRealClock();
     PreparedTexels::reset();
     Assets::reset();
     Font::clearRegistry();
     setTraceSink(nullptr);
     forgetReports();
-    AtomicFile::injectFault(std::nullopt);
-    AtomicFile::onStep(nullptr);
+    seams::clear();
     SharedObject::resetStatics();
     Lib::setPackage("", "", "", "");
-    WorkerThread::resetForTests();
     PixelWork::resetOnThisThread();
 }
 

@@ -308,10 +308,6 @@ void Headless::setLargestTexture(int side) {
     if (s.renderer) s.renderer->largestTexture = side;
 }
 
-void Headless::failUploads(int count) {
-    if (state().renderer) state().renderer->failingUploads = count;
-}
-
 void Headless::shutdown() {
     HeadlessState& s = state();
     dropTarget();

@@ -35,9 +35,6 @@ public:
     /// Makes the stage's renderer take side as the largest side of a texture it can make, as on a
     /// graphics card (SDL's software renderer has no limit); 0 for none. Until shutdown.
     static void setLargestTexture(int side);
-    /// Tests only: the next count uploads of textures fail, as on a renderer out of texture memory.
-    /// Until shutdown.
-    static void failUploads(int count);
 
     static void mouseMove(double x, double y);
     static void mouseDown(double x, double y, int button = 1);

@@ -7,8 +7,8 @@
 // the same pass over its rows still serves a reader of the caller's (the engine learns where it shows).
 // A picture the main thread will read whole (drawn turned or mirrored by a renderer that resamples it
 // from its pixels) can have those decoded the same way, kept until the picture takes them. Work not
-// yet started when its picture is needed is given up and its user does it as before; work under way is
-// waited for.
+// yet started when its picture is needed is given up and its user does that work itself; work under
+// way is waited for.
 #pragma once
 
 #include "platform/BitmapData.h"

@@ -70,8 +70,6 @@ public:
     /// The largest side of a texture this renderer can make; 0 for no limit. Read from SDL (its
     /// software renderer has none); the headless harness may lower it to stand for a graphics card's.
     int largestTexture = 0;
-    /// Tests only: this many of the uploads to come fail, as on a renderer out of texture memory.
-    int failingUploads = 0;
     /// False on SDL's software renderer: see Stage::partialQuadsExact.
     bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.

@@ -7,6 +7,7 @@
 #include "platform/Lib.h"
 #include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
+#include "platform/TestSeams.h"
 #include "platform/TextureScale.h"
 
 #include <algorithm>
@@ -125,8 +126,7 @@ bool Renderer::makeTexture(CachedTexture& cached) {
 }
 
 bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
-    if (failingUploads > 0) {
-        --failingUploads;
+    if (seams::takeFailedUpload()) {
         SDL_SetError("an upload made to fail");
         return false;
     }

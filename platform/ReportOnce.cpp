@@ -32,4 +32,14 @@ void forgetReports() {
     all.said.clear();
 }
 
+void forgetReports(const std::string& kind) {
+    Reports& all = reports();
+    std::lock_guard<std::mutex> hold(all.lock);
+    auto first = all.said.lower_bound({kind, ""});
+    auto end = first;
+    while (end != all.said.end() && end->first == kind)
+        ++end;
+    all.said.erase(first, end);
+}
+
 } // namespace platform

@@ -13,5 +13,7 @@ bool firstReport(const std::string& kind, const std::string& key);
 
 /// Forgets every report given, as at the start.
 void forgetReports();
+/// Forgets the reports of kind given, so that each is said again when met again.
+void forgetReports(const std::string& kind);
 
 } // namespace platform

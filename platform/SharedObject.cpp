@@ -6,6 +6,7 @@
 #include "platform/Lib.h"
 #include "platform/ReportOnce.h"
 #include "platform/Serializer.h"
+#include "platform/TestSeams.h"
 #include "platform/Unserializer.h"
 
 #include <cerrno>
@@ -39,18 +40,36 @@ void appendParts(std::filesystem::path& path, const std::string& relative, const
     }
 }
 
+std::runtime_error noSaveFolder(const std::string& why) {
+    return std::runtime_error("no save folder could be made: " + why);
+}
+
+// Throws, saying where and why, when something other than a folder stands at folder or at a folder on the
+// way to it, so that the folder can never be made; folders still missing are made by the first save.
+void requireFolderPossible(const std::filesystem::path& folder) {
+    for (std::filesystem::path at = folder; at.has_relative_path(); at = at.parent_path()) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return;
+        } else {
+            const int error = errno;
+            // A link to nothing stands in the way as a file does.
+            const bool dangling = error == ENOENT && ::lstat(at.c_str(), &info) == 0;
+            // Missing, or below something that is not a folder: the parent tells which.
+            if (error == ENOTDIR || (error == ENOENT && !dangling)) continue;
+            // Unknown here (a folder on the way may not be searched): reading and saving say what it is.
+            if (!dangling) return;
+        }
+        throw noSaveFolder("cannot make " + folder.string() + ": " + at.string() + " is not a folder");
+    }
+}
+
 bool isAbsolute(const char* folder) {
     return folder && folder[0] == '/';
 }
 
-// Set by tests: the temporary folder of a system whose user database gives the user no home.
-std::optional<std::filesystem::path>& noHomeTemporaryFolder() {
-    static std::optional<std::filesystem::path> folder;
-    return folder;
-}
-
 std::filesystem::path temporaryFolder() {
-    if (noHomeTemporaryFolder()) return *noHomeTemporaryFolder();
+    if (seams::noHomeTemporaryFolder()) return *seams::noHomeTemporaryFolder();
     std::error_code ec;
     std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
     return ec || !temporary.is_absolute() ? "/tmp" : temporary;
@@ -67,7 +86,7 @@ std::filesystem::path& fallbackFolder() {
 std::filesystem::path homeFolder() {
     const char* home = std::getenv("HOME");
     if (isAbsolute(home)) return home;
-    if (!noHomeTemporaryFolder()) {
+    if (!seams::noHomeTemporaryFolder()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry && isAbsolute(entry->pw_dir))
             return entry->pw_dir;
     }
@@ -80,7 +99,7 @@ std::filesystem::path homeFolder() {
         try {
             fallback = privateFolder(wanted);
         } catch (const std::runtime_error& error) {
-            throw std::runtime_error(std::string("no save folder could be made: ") + error.what());
+            throw noSaveFolder(error.what());
         }
     }
     return fallback;
@@ -120,15 +139,10 @@ std::map<std::string, FileStamp>& reportedDamage() {
 void SharedObject::resetStatics() {
     reportedDamage().clear();
     fallbackFolder().clear();
-    noHomeTemporaryFolder().reset();
 }
 
 SharedObject::SharedObject(const Key&, std::string name, std::filesystem::path path)
     : _name(std::move(name)), _path(std::move(path)) {}
-
-void SharedObject::injectNoHome(std::optional<std::filesystem::path> temporaryFolder) {
-    noHomeTemporaryFolder() = std::move(temporaryFolder);
-}
 
 std::filesystem::path SharedObject::storageFolder() {
     std::filesystem::path folder;
@@ -139,6 +153,7 @@ std::filesystem::path SharedObject::storageFolder() {
         folder = homeFolder() / ".local" / "share";
     appendParts(folder, Lib::company(), Lib::company());
     appendParts(folder, Lib::file(), Lib::file());
+    requireFolderPossible(folder);
     return folder;
 }
 
@@ -150,6 +165,7 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name, co
     std::string noFolder;
     try {
         folder = storageFolder();
+        requireFolderPossible((folder / inFolder).parent_path());
     } catch (const std::runtime_error& error) {
         noFolder = error.what();
     }

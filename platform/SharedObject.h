@@ -5,7 +5,8 @@
 // $XDG_DATA_HOME/<company>/<file> and company and file are those given to Lib::setPackage. When
 // XDG_DATA_HOME is unset, empty or relative, $HOME/.local/share stands in for it; when HOME is too,
 // the user's home from the password database, and failing that <temporary folder>/home-<user id> (a
-// private folder of the user's own; where none can be made, stores have no file). Empty name parts are
+// private folder of the user's own; where none can be made, stores have no file, as they have none when
+// something other than a folder stands at their folder or on the way to it). Empty name parts are
 // skipped ("a//b" is "a/b"), and a name part "." or "..", a backslash or a NUL byte is refused, so that
 // no name reaches outside the folder. The file holds the data object in the tagged text form.
 #pragma once
@@ -15,7 +16,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace platform {
@@ -29,21 +29,16 @@ public:
     /// Opens the store name under localPath. Its data holds the stored fields; it is empty when the
     /// file is missing, empty or unreadable. An unreadable file is traced once, as
     /// "Could not unserialize SharedObject: ", the error, the file and its ".bad" name. When no
-    /// storage folder can be made, the store has no file and its data stays empty; that is traced once
+    /// folder can be made for it, the store has no file and its data stays empty; that is traced once
     /// as "Could not open SharedObject ", the name and why. Throws std::invalid_argument for a name
     /// that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
-    /// Forgets the damaged files already reported, the private fallback folder chosen for the run and an
-    /// injected lack of home.
+    /// Forgets the damaged files already reported and the private fallback folder chosen for the run.
     static void resetStatics();
 
     /// The application's storage folder (see the top of this header). Throws std::runtime_error,
     /// saying where it tried and why, when no folder can be made for it.
     static std::filesystem::path storageFolder();
-
-    /// Tests only: answers as on a system whose user database gives the user no home and whose
-    /// temporary folder is temporaryFolder, taken as it is; nullopt restores both lookups.
-    static void injectNoHome(std::optional<std::filesystem::path> temporaryFolder);
 
     /// The stored fields; changes reach the file at the next flush.
     DynamicObject data;

@@ -1,8 +1,8 @@
 #include "platform/WorkerThread.h"
 
 #include "platform/Lib.h"
+#include "platform/TestSeams.h"
 
-#include <atomic>
 #include <cassert>
 #include <exception>
 #include <string>
@@ -13,27 +13,14 @@ namespace platform {
 
 namespace {
 
-std::atomic<int> g_failingStarts{0};
-
 std::thread startThread(std::function<void()> body) {
-    int failing = g_failingStarts.load();
-    while (failing > 0 && !g_failingStarts.compare_exchange_weak(failing, failing - 1)) {
-    }
-    if (failing > 0)
+    if (seams::takeFailedThreadStart())
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                                 "a test made it fail");
     return std::thread(std::move(body));
 }
 
 } // namespace
-
-void WorkerThread::failStartsForTests(int count) {
-    g_failingStarts = count;
-}
-
-void WorkerThread::resetForTests() {
-    g_failingStarts = 0;
-}
 
 WorkerThread::~WorkerThread() {
     wait();

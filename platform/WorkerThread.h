@@ -30,11 +30,6 @@ public:
     /// Whether a thread was started and not yet waited for.
     bool hasThread() const;
 
-    /// For tests only: the next count thread starts fail as they do on a system out of threads.
-    static void failStartsForTests(int count);
-    /// For tests only: thread starts no longer fail, as at program start.
-    static void resetForTests();
-
 private:
     // Runs the jobs until none is left; on the worker's thread, or on a caller that could start none.
     void drain();

@@ -1,3 +1,6 @@
+// A tween that drives nothing: its time runs, and its listeners (the completion listener above all) are
+// the point. QRW::alarm makes one and adds it to a tweener, so that its owner acts after a delay or,
+// looping, on a period.
 #pragma once
 
 #include "engine/Tween.h"

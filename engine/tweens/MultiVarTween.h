@@ -1,3 +1,6 @@
+// A tween that drives several numeric properties of one object together: tween reads each property's
+// start through PropertyAccess, and every update writes start + range × eased progress back through the
+// object's setters. The object is held weakly, so an object that holds its own tween is not kept alive.
 #pragma once
 
 #include "engine/PropertyAccess.h"

@@ -1,3 +1,5 @@
+// A tween that drives a plain number of its own: every update sets value to start + range × eased
+// progress, and its owner reads value where it needs it (a shake's magnitude, the board's scale).
 #pragma once
 
 #include "engine/Tween.h"

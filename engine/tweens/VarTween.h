@@ -1,3 +1,6 @@
+// A tween that drives one numeric property of an object: tween reads its start through PropertyAccess,
+// and every update writes start + range × eased progress back through the object's setter. The object
+// is held weakly, so an object that holds its own tween is not kept alive.
 #pragma once
 
 #include "engine/PropertyAccess.h"

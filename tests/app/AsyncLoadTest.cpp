@@ -10,7 +10,7 @@
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Sound.h"
-#include "platform/WorkerThread.h"
+#include "platform/TestSeams.h"
 
 #include <chrono>
 #include <thread>
@@ -145,7 +145,7 @@ TEST_F(AsyncLoadTest, TheResetDropsTheLoadsNotHandedOverAndCountsFromZero) {
 
 TEST_F(AsyncLoadTest, WhenTheLoaderThreadCannotStartThePollLoadsTheRequestsItself) {
     // One failed start for each request: the poll hands them to the loader one by one.
-    platform::WorkerThread::failStartsForTests(2);
+    platform::seams::failThreadStarts(2);
     std::vector<int> widths;
     auto note = [&](std::shared_ptr<platform::BitmapData> image) {
         widths.push_back(image ? image->width() : -1);

@@ -222,6 +222,24 @@ TEST_F(ManifestTest, ATextFontFileThatIsNoUsableFontIsTracedOnceAndLeftOut) {
     }
 }
 
+// A file that fails is said once whoever asks again, and again once the one reset has run, as at a new
+// start of the program.
+TEST_F(ManifestTest, AFailedAssetFileIsSaidOnceUntilTheReset) {
+    writeManifest(manifestOf({record("graphics/gone.png", "gone.png", "IMAGE")}));
+    auto library = make();
+    const std::string said = "Warning: Could not load image \"graphics/gone.png\" from \"gone.png\" (";
+    captureTraces();
+    EXPECT_EQ(library->getBitmapData("graphics/gone.png"), nullptr);
+    EXPECT_EQ(library->getBitmapData("graphics/gone.png"), nullptr);
+    EXPECT_EQ(occurrences(traces(), said), 1u);
+
+    test::resetEverything();
+    captureTraces();
+    EXPECT_EQ(library->getBitmapData("graphics/gone.png"), nullptr);
+    EXPECT_EQ(library->getBitmapData("graphics/gone.png"), nullptr);
+    EXPECT_EQ(occurrences(traces(), said), 1u) << "said again after the reset";
+}
+
 // The manifest itself is read only when it is a regular file of a bounded size, so that nothing put in
 // its place can stall the start or take the memory.
 TEST_F(ManifestTest, AManifestThatIsNoRegularFileOrTooLargeIsTracedAndSkipped) {

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "engine/utils/Data.h"
 #include "platform/AtomicFile.h"
+#include "platform/TestSeams.h"
 #include "support/StorageFixture.h"
 
 #include <climits>
@@ -11,7 +12,6 @@
 #include <limits>
 #include <stdexcept>
 
-using platform::AtomicFile;
 using platform::AtomicWriteStep;
 using quarrow::Data;
 using quarrow::Dynamic;
@@ -135,12 +135,12 @@ TEST_F(DataTest, FailedSaveIsReportedAndKeepsBothTheFileAndTheMemory) {
     const std::string previous = readFile(saveFile());
 
     Data::write("normalScore", 20);
-    AtomicFile::injectFault(AtomicWriteStep::Rename, EACCES);
+    platform::seams::failAtomicWrites(AtomicWriteStep::Rename, EACCES);
     testing::internal::CaptureStdout();
     bool saved = true;
     EXPECT_NO_THROW(saved = Data::save("save"));
     std::string trace = testing::internal::GetCapturedStdout();
-    AtomicFile::injectFault(std::nullopt);
+    platform::seams::failAtomicWrites(std::nullopt);
 
     EXPECT_FALSE(saved);
     EXPECT_NE(trace.find("Could not write SharedObject Quarrow/save: "), std::string::npos) << trace;

@@ -1,9 +1,8 @@
 // Every member of QRW as code using the engine reaches it: through QRW:: with engine/QRW.h as the only
-// engine header (Globals.h only resets between tests). A member missing here, or one whose templates
-// or argument types need another header, fails to compile. The full rules of each helper are tested
-// beside the helper; here each member answers one case.
+// engine header. A member missing here, or one whose templates or argument types need another header,
+// fails to compile. The full rules of each helper are tested beside the helper; here each member
+// answers one case.
 #include "engine/QRW.h"
-#include "engine/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +17,7 @@ using namespace quarrow;
 
 namespace {
 
-class QRWTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetGlobals(); }
-    void TearDown() override { resetGlobals(); }
-};
+class QRWTest : public ::testing::Test {};
 
 // An object with one number "x", the least that a property tween drives.
 class Box : public PropertyAccess {

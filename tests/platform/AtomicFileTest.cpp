@@ -1,6 +1,7 @@
 // Whole-file replacement under pressure: writers racing on one file, writers killed mid-write, and
 // files planted where a writer puts its temporary file.
 #include "platform/AtomicFile.h"
+#include "platform/TestSeams.h"
 #include "support/StorageFixture.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ public:
     StoppedWriter(const std::filesystem::path& path, const std::string& content, AtomicWriteStep step) {
         _pid = ::fork();
         if (_pid == 0) {
-            AtomicFile::onStep([step](AtomicWriteStep at) {
+            platform::seams::onAtomicWriteStep([step](AtomicWriteStep at) {
                 if (at == step) ::raise(SIGSTOP);
                 return 0;
             });

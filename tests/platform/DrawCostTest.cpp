@@ -8,6 +8,7 @@
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
+#include "platform/TestSeams.h"
 #include "platform/TextureScale.h"
 
 #include "support/SpriteStage.h"
@@ -379,7 +380,7 @@ TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
 
     // The texture is left neither showing the old picture nor taken for the new one.
     picture->fillRect(picture->rect(), GREEN);
-    Headless::failUploads(1);
+    platform::seams::failUploads(1);
     EXPECT_EQ(frame()->getPixel32(5, 5), BLACK) << "the failed frame";
     EXPECT_EQ(Headless::lastFrameStats().uploads, 1);
     EXPECT_EQ(frame()->getPixel32(5, 5), GREEN) << "the next frame tries again";
@@ -387,14 +388,14 @@ TEST_F(DrawCost, AFailedUploadShowsNothingAndIsTriedAgainAtWideningIntervals) {
 
     // A lasting failure is tried after 1, 2, 4, 8… frames, not every frame.
     picture->fillRect(picture->rect(), BLUE);
-    Headless::failUploads(1000);
+    platform::seams::failUploads(1000);
     int tries = 0;
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(frame()->getPixel32(5, 5), BLACK) << "frame " << i;
         tries += Headless::lastFrameStats().uploads;
     }
     EXPECT_EQ(tries, 5) << "frames 0, 1, 3, 7 and 15";
-    Headless::failUploads(0);
+    platform::seams::failUploads(0);
     int waited = 0;
     while (frame()->getPixel32(5, 5) != BLUE && waited < 100)
         ++waited;

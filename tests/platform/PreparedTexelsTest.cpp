@@ -7,7 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/PixelWork.h"
-#include "platform/WorkerThread.h"
+#include "platform/TestSeams.h"
 
 #include "support/SpriteStage.h"
 
@@ -165,7 +165,7 @@ TEST_F(PreparedTexelsTest, AWholePictureAskedForInAFrameIsDecodedFromTheNextFram
     // With no thread to start, the job runner runs its jobs on the thread that queues them, which shows
     // when they are queued: not beside the frame that asks (it is busy building a scene), but as the
     // next one starts.
-    WorkerThread::failStartsForTests(1000);
+    platform::seams::failThreadStarts(1000);
     auto picture = pngPicture(30, 20);
     const PixelWork before = PixelWork::onThisThread();
     PreparedTexels::preparePixels(picture);
@@ -174,5 +174,4 @@ TEST_F(PreparedTexelsTest, AWholePictureAskedForInAFrameIsDecodedFromTheNextFram
     EXPECT_EQ(since(before).decodes, 1u);
     EXPECT_EQ(picture->getPixel32(3, 2), pngPicture(30, 20)->getPixel32(3, 2));
     EXPECT_EQ(since(before).decodes, 2u) << "only the picture to compare with";
-    WorkerThread::resetForTests();
 }

@@ -1,14 +1,19 @@
 // The one reset returns the platform's statics to their first state: what was said once is said again,
-// an injected file fault is gone, the package is unnamed, and the random numbers start over alike.
+// every test seam is off, the sound decoder has no thread, the package is unnamed, and the random
+// numbers start over alike.
+#include "support/Reset.h"
 #include "platform/AtomicFile.h"
+#include "platform/AudioDecoder.h"
 #include "platform/Globals.h"
 #include "platform/Lib.h"
 #include "platform/ReportOnce.h"
-#include "support/Reset.h"
+#include "platform/TestSeams.h"
+#include "platform/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -22,7 +27,7 @@ TEST(Reset, ThePlatformsStaticsAreAsAtTheStartAfterIt) {
     std::string folder = (std::filesystem::temp_directory_path() / "tessolin-reset-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     const std::filesystem::path file = std::filesystem::path(folder) / "store";
-    AtomicFile::injectFault(AtomicWriteStep::Write);
+    platform::seams::failAtomicWrites(AtomicWriteStep::Write);
     EXPECT_THROW(AtomicFile::write(file, "kept"), std::runtime_error);
 
     resetGlobals();
@@ -31,6 +36,33 @@ TEST(Reset, ThePlatformsStaticsAreAsAtTheStartAfterIt) {
     EXPECT_EQ(Lib::file(), "");
     EXPECT_NO_THROW(AtomicFile::write(file, "kept")) << "no fault is left injected";
     std::filesystem::remove_all(folder);
+}
+
+TEST(Reset, EveryTestSeamIsOffAfterIt) {
+    seams::onAtomicWriteStep([](AtomicWriteStep) { return EIO; });
+    seams::noHome("/nowhere");
+    seams::failThreadStarts(3);
+    seams::failUploads(3);
+    ASSERT_EQ(seams::atomicWriteFault(AtomicWriteStep::Sync), EIO);
+
+    resetGlobals();
+    for (AtomicWriteStep step : {AtomicWriteStep::CreateFolder, AtomicWriteStep::CreateTemporary,
+                                 AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename})
+        EXPECT_EQ(seams::atomicWriteFault(step), 0) << static_cast<int>(step);
+    EXPECT_EQ(seams::noHomeTemporaryFolder(), std::nullopt);
+    EXPECT_FALSE(seams::takeFailedThreadStart());
+    EXPECT_FALSE(seams::takeFailedUpload());
+}
+
+TEST(Reset, TheSoundDecodersThreadHasEndedAfterIt) {
+    // Held until the reset runs, so that the thread is still there when it begins.
+    std::promise<void> open;
+    soundDecoder().post([opened = open.get_future().share()] { opened.wait(); });
+    ASSERT_TRUE(soundDecoder().hasThread());
+    open.set_value();
+
+    resetGlobals();
+    EXPECT_FALSE(soundDecoder().hasThread());
 }
 
 TEST(Reset, TheTestsRandomNumbersStartOverAlike) {

@@ -2,6 +2,7 @@
 // any step leaves the previous file readable and unchanged.
 #include "platform/SharedObject.h"
 #include "platform/AtomicFile.h"
+#include "platform/TestSeams.h"
 #include "support/StorageFixture.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 #include <vector>
 
-using platform::AtomicFile;
 using platform::AtomicWriteStep;
 using platform::Dynamic;
 using platform::DynamicObject;
@@ -81,7 +81,7 @@ TEST_F(SharedObjectTest, WithoutAnyFolderToSaveInTheStoreSaysSoNotThatItIsDamage
     writeFile(root / "tmp", "a file, not a folder");
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("HOME");
-    SharedObject::injectNoHome(root / "tmp");
+    platform::seams::noHome(root / "tmp");
     const std::string tried = (root / "tmp" / ("home-" + std::to_string(::getuid()))).string();
     const std::string why = "no save folder could be made: cannot make " + tried +
                             ": Not a directory; cannot make " + tried + "-XXXXXX: Not a directory";
@@ -108,6 +108,57 @@ TEST_F(SharedObjectTest, WithoutAnyFolderToSaveInTheStoreSaysSoNotThatItIsDamage
     }
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"tmp"});
     EXPECT_EQ(readFile(root / "tmp"), "a file, not a folder");
+}
+
+// A file stands at the data home or at a folder on the way to the store: no folder can be made there, and
+// the file in the way is neither read as a damaged save nor moved aside.
+TEST_F(SharedObjectTest, AFileWhereAFolderOfTheStoreShouldBeMeansNoFolderNotADamagedSave) {
+    struct Case {
+        const char* dataHome;   // below root
+        const char* inTheWay;   // below root
+        const char* cannotMake; // below root
+    };
+    const Case cases[] = {
+        {"dataHome", "dataHome", "dataHome/Quenbrook/Main"},
+        {"home", "home/Quenbrook", "home/Quenbrook/Main"},
+        {"home", "home/Quenbrook/Main/Quarrow", "home/Quenbrook/Main/Quarrow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        const std::filesystem::path file = root / c.inTheWay;
+        for (const std::string& name : namesIn(root))
+            std::filesystem::remove_all(root / name);
+        writeFile(file, "a file, not a folder");
+        ::setenv("XDG_DATA_HOME", (root / c.dataHome).c_str(), 1);
+        const std::string why = "no save folder could be made: cannot make " +
+                                (root / c.cannotMake).string() + ": " + file.string() + " is not a folder";
+
+        testing::internal::CaptureStdout();
+        auto store = SharedObject::getLocal("Quarrow/save");
+        SharedObject::getLocal("Quarrow/save");
+        std::string opened = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(store->data.empty());
+        store->data.set("score", 1);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(store->flush());
+        store->clear();
+        std::string saved = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
+        EXPECT_NE(opened.find(": Could not open SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
+            << opened;
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+        EXPECT_NE(saved.find(": Could not write SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
+            << saved;
+        EXPECT_EQ(readFile(file), "a file, not a folder");
+        std::vector<std::filesystem::path> onDisk, made;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            onDisk.push_back(entry.path());
+        for (std::filesystem::path at = file; at != root; at = at.parent_path())
+            made.insert(made.begin(), at);
+        std::sort(onDisk.begin(), onDisk.end());
+        EXPECT_EQ(onDisk, made) << "nothing moved aside, no folder made";
+    }
 }
 
 TEST_F(SharedObjectTest, FlushWritesTheTextAndCreatesFolders) {
@@ -252,11 +303,11 @@ TEST_F(SharedObjectTest, WriteFailingAtAnyStepKeepsThePreviousSave) {
     for (AtomicWriteStep step : {AtomicWriteStep::CreateFolder, AtomicWriteStep::CreateTemporary,
                                  AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
-        AtomicFile::injectFault(step, ENOSPC);
+        platform::seams::failAtomicWrites(step, ENOSPC);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(saveScore("Quarrow/save", 2));
         std::string trace = testing::internal::GetCapturedStdout();
-        AtomicFile::injectFault(std::nullopt);
+        platform::seams::failAtomicWrites(std::nullopt);
 
         EXPECT_NE(trace.find("Could not write SharedObject Quarrow/save: "), std::string::npos) << trace;
         EXPECT_NE(trace.find("No space left on device"), std::string::npos) << trace;

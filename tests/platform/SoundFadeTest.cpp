@@ -3,7 +3,6 @@
 // which would click.
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
-#include "platform/Globals.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -27,7 +26,6 @@ constexpr int TEN_MS = 441;              // frames
 class SoundFade : public ::testing::Test {
 protected:
     void SetUp() override { Audio::useManualBackend(); }
-    void TearDown() override { resetGlobals(); }
 };
 
 /// Where the loudest sample of stereo frames lies.

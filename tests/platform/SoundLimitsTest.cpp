@@ -3,7 +3,6 @@
 // than its bytes could hold plays and measures what they hold, without making room for the claim.
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
-#include "platform/Globals.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -26,7 +25,6 @@ namespace {
 class SoundLimits : public ::testing::Test {
 protected:
     void SetUp() override { Audio::useManualBackend(); }
-    void TearDown() override { resetGlobals(); }
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 // Traces: written as "file:line: message" to standard output, or handed to the sink that captures them
 // (the debug console's). Any thread may trace; the sink is only ever called on the thread that set it.
 #include "platform/Assets.h"
-#include "platform/Globals.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
 
@@ -35,10 +34,7 @@ void traceOnAnotherThread(int line, const std::string& message) {
     std::thread([&] { trace("Loader.cpp", line, message); }).join();
 }
 
-class Trace : public ::testing::Test {
-protected:
-    void TearDown() override { resetGlobals(); }
-};
+class Trace : public ::testing::Test {};
 
 TEST_F(Trace, WritesFileLineAndMessage) {
     ::testing::internal::CaptureStdout();

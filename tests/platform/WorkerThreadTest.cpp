@@ -2,6 +2,7 @@
 // starts with a job and ends when none is left; when no thread can start, the caller runs them.
 #include "platform/WorkerThread.h"
 #include "platform/Lib.h"
+#include "platform/TestSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,8 @@ protected:
         platform::setTraceSink(
             [this](const char*, int, const std::string& message) { traced.push_back(message); });
     }
-    void TearDown() override {
-        WorkerThread::resetForTests();
-        platform::setTraceSink(nullptr);
-    }
+    // The sink notes into this fixture, which is gone before the one reset runs.
+    void TearDown() override { platform::setTraceSink(nullptr); }
 
     // Posts a job that notes its name in ran once release is set; returns when the job has begun.
     void postHeldJob(WorkerThread& worker, const char* name) {
@@ -117,7 +116,7 @@ TEST_F(WorkerThreadTest, AFailedThreadStartLeavesTheJobsToTheCallerAndTheNextPos
     std::vector<JobRun> runs;
     auto record = [&](const char* job) { runs.push_back({job, std::this_thread::get_id() == caller}); };
     WorkerThread worker;
-    WorkerThread::failStartsForTests(1);
+    platform::seams::failThreadStarts(1);
     worker.post([&] {
         record("first");
         // Posted while the caller runs the jobs: it runs after this one, still in order.

@@ -4,7 +4,7 @@
 Comfortaa is under the SIL Open Font License 1.1 with the Reserved Font Name "Comfortaa". The game
 reaches its text face by the family name "cozy Regular", so the font is renamed; a renamed copy is a
 Modified Version under the licence, which must not carry the reserved name, so every name record
-that presented "Comfortaa" as the font's name now says "cozy". Outlines are condensed to 82 % in width (CONDENSE); vertical metrics, kerning and the
+that presented "Comfortaa" as the font's name says "cozy" instead. Outlines are condensed to 82 % in width (CONDENSE); vertical metrics, kerning and the
 copyright notice are kept as they are; the licence text goes beside the font (cozy.LICENSE).
 
 The family name record (name ID 1) is "cozy Regular" itself, with no typographic family record, so

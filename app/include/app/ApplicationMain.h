@@ -1,3 +1,7 @@
+// The program's entry and its one shell-wide reset. main.cpp hands the arguments to
+// ApplicationMain::main, which names the package, opens the window and, when the window is ready,
+// registers the asset catalogue and starts the game's engine; the frame loop then runs until the window
+// closes. resetApplication puts the game's and the shell's statics back as they were at the start.
 #pragma once
 
 #include "platform/Lib.h"

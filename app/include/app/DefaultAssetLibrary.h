@@ -12,11 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tessolin {
@@ -137,9 +135,6 @@ private:
     std::unordered_map<std::string, std::string> _path;
     std::unordered_map<std::string, platform::AssetType> _type;
     mutable std::shared_mutex _mapsLock;
-    // Ids whose files failed since the manifest was last read; the loader thread adds to it too.
-    std::unordered_set<std::string> _failed;
-    std::mutex _failedLock;
     double _lastModified = 0;
     std::string _manifestPath;
     std::shared_ptr<platform::Timer> _timer;

@@ -6,6 +6,7 @@
 #include "engine/graphics/atlas/Atlas.h"
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "platform/Lib.h"
+#include "platform/ReportOnce.h"
 #include "platform/Stage.h"
 
 #include <cmath>
@@ -58,11 +59,8 @@ void AtlasData::flush() {
     if (!target) {
         // Tiles queued outside a scene's pass (or after its scene is gone) have nowhere to go.
 #ifndef NDEBUG
-        static bool traced = false;
-        if (!traced) {
-            traced = true;
+        if (platform::firstReport("tiles outside a pass", ""))
             PLATFORM_TRACE("Tiles queued outside a scene's render pass were dropped.");
-        }
 #endif
         _dataIndex = _smoothDataIndex = 0;
         return;

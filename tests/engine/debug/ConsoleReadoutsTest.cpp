@@ -60,7 +60,7 @@ TEST_F(ConsoleReadouts, TraceCaptureSendsTracesToTheLogAndPrintsThemOnce) {
     testing::internal::CaptureStdout();
     platform::trace("a.B", 7, "before");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "a.B:7: before\n")
-        << "without capture traces go on as before";
+        << "without capture, traces go to standard output";
     EXPECT_EQ(c->LOG.size(), 1u);
 
     QRW::_console.reset();

@@ -7,6 +7,7 @@
 #include "platform/PixelWork.h"
 #include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
+#include "support/Reset.h"
 
 #include <cmath>
 
@@ -159,11 +160,31 @@ TEST_F(AtlasDataTest, ChangingTheRecordLayoutDrawsWhatWasQueuedFirst) {
     EXPECT_FLOAT_EQ(drawn()[0].vertices[6].a, 0.5f) << "the second tile's alpha read at its own place";
 }
 
-TEST_F(AtlasDataTest, TilesQueuedOutsideAPassAreDropped) {
+// Debug builds say so, once until the one reset; release builds drop them silently.
+TEST_F(AtlasDataTest, TilesQueuedOutsideAPassAreDroppedAndSaidOnceInDebugBuilds) {
+#ifdef NDEBUG
+    constexpr std::size_t SAID = 0;
+#else
+    constexpr std::size_t SAID = 1;
+#endif
+    std::vector<std::string> traced;
+    auto note = [&traced](const char*, int, const std::string& message) { traced.push_back(message); };
     auto a = texture();
-    a->prepareTile(cell, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1);
-    AtlasData::set_active(nullptr);
-    EXPECT_EQ(a->dataIndex(), 0);
+    auto dropATile = [&] {
+        a->prepareTile(cell, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1);
+        AtlasData::set_active(nullptr);
+        EXPECT_EQ(a->dataIndex(), 0);
+    };
+    platform::setTraceSink(note);
+    dropATile();
+    dropATile();
+    const std::string dropped = "Tiles queued outside a scene's render pass were dropped.";
+    EXPECT_EQ(traced, std::vector<std::string>(SAID, dropped));
+
+    test::resetEverything();
+    platform::setTraceSink(note);
+    dropATile();
+    EXPECT_EQ(traced, std::vector<std::string>(2 * SAID, dropped)) << "said again after the reset";
 }
 
 TEST_F(AtlasDataTest, TheShownPartIsFoundWithoutThePictureKeepingItsPixels) {

@@ -1,0 +1,78 @@
+#include "platform/TestSeams.h"
+
+#include <atomic>
+#include <utility>
+
+namespace platform::seams {
+
+namespace {
+
+struct Seams {
+    std::function<int(AtomicWriteStep)> atomicWriteHook;
+    std::optional<std::filesystem::path> noHomeTemporaryFolder;
+    // Counted off on whichever thread starts a thread or uploads.
+    std::atomic<int> failingThreadStarts{0};
+    std::atomic<int> failingUploads{0};
+};
+
+Seams& seams() {
+    static Seams instance;
+    return instance;
+}
+
+// Counts one off count when it is above 0; whether it was.
+bool takeOne(std::atomic<int>& count) {
+    int left = count.load();
+    while (left > 0 && !count.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+
+} // namespace
+
+void failAtomicWrites(std::optional<AtomicWriteStep> step, int error) {
+    if (!step) return onAtomicWriteStep(nullptr);
+    onAtomicWriteStep([failing = *step, error](AtomicWriteStep at) { return at == failing ? error : 0; });
+}
+
+void onAtomicWriteStep(std::function<int(AtomicWriteStep)> hook) {
+    seams().atomicWriteHook = std::move(hook);
+}
+
+void noHome(std::optional<std::filesystem::path> temporaryFolder) {
+    seams().noHomeTemporaryFolder = std::move(temporaryFolder);
+}
+
+void failThreadStarts(int count) {
+    seams().failingThreadStarts = count;
+}
+
+void failUploads(int count) {
+    seams().failingUploads = count;
+}
+
+void clear() {
+    onAtomicWriteStep(nullptr);
+    noHome(std::nullopt);
+    failThreadStarts(0);
+    failUploads(0);
+}
+
+int atomicWriteFault(AtomicWriteStep step) {
+    const auto& hook = seams().atomicWriteHook;
+    return hook ? hook(step) : 0;
+}
+
+const std::optional<std::filesystem::path>& noHomeTemporaryFolder() {
+    return seams().noHomeTemporaryFolder;
+}
+
+bool takeFailedThreadStart() {
+    return takeOne(seams().failingThreadStarts);
+}
+
+bool takeFailedUpload() {
+    return takeOne(seams().failingUploads);
+}
+
+} // namespace platform::seams

@@ -1,0 +1,47 @@
+// Every fault that tests make the platform meet, in one place. Tests set a seam here; the part of the
+// platform it breaks asks this header, at the one point where the fault would strike, whether it is on;
+// the platform's reset (resetGlobals) clears them all. The program itself never sets one, so each
+// question answers "no fault" outside tests.
+#pragma once
+
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace platform::seams {
+
+// ---- Set by tests ----
+
+/// Saves: step of every later AtomicFile::write fails with the error number error; nullopt removes it
+/// (and any hook set by onAtomicWriteStep).
+void failAtomicWrites(std::optional<AtomicWriteStep> step, int error = EIO);
+/// Saves: hook runs as each step of every later AtomicFile::write begins, so that a test can stop or
+/// kill the writer there; an answer other than 0 makes the step fail with that error number. An empty
+/// hook removes it.
+void onAtomicWriteStep(std::function<int(AtomicWriteStep)> hook);
+/// Save folders: the user database gives the user no home and the temporary folder is temporaryFolder,
+/// taken as it is; nullopt restores both lookups.
+void noHome(std::optional<std::filesystem::path> temporaryFolder);
+/// Threads: the next count starts of a WorkerThread's thread fail, as on a system out of threads.
+void failThreadStarts(int count);
+/// Textures: the next count uploads of any renderer fail, as on a renderer out of texture memory.
+void failUploads(int count);
+
+/// Removes every seam above, as at program start. Called by the platform's reset.
+void clear();
+
+// ---- Asked by the platform ----
+
+/// The error number that step of an atomic write fails with, or 0.
+int atomicWriteFault(AtomicWriteStep step);
+/// The temporary folder of a system without a home for the user, when noHome set one.
+const std::optional<std::filesystem::path>& noHomeTemporaryFolder();
+/// Whether this thread start is to fail; counts it off.
+bool takeFailedThreadStart();
+/// Whether this texture upload is to fail; counts it off.
+bool takeFailedUpload();
+
+} // namespace platform::seams
