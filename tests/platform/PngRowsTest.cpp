@@ -10,7 +10,7 @@
 #include "platform/Lib.h"
 #include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
-#include "platform/WorkerThread.h"
+#include "platform/TestSeams.h"
 #include "support/AllocationCount.h"
 #include "support/PngBytes.h"
 #include "support/SpriteStage.h"
@@ -258,7 +258,7 @@ TEST_F(RowUpload, AHeaderDeclaringMoreThanTheDataHoldsCostsWhatTheDataHoldsOnEve
          "Invalid PNG data: 16399 bytes of image data cannot hold 16384x16384 pixels."},
     };
     // Work asked of the job runner is done on the thread that asks, where its allocations are counted.
-    WorkerThread::failStartsForTests(1000);
+    seams::failThreadStarts(1000);
     struct Path {
         const char* name;
         std::function<void(const std::vector<std::uint8_t>& png)> read;
