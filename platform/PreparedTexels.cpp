@@ -46,6 +46,11 @@ public:
         std::lock_guard lock(_lock);
         return std::move(_texels);
     }
+    // Marks a job not started as never to run, without waiting for one that runs.
+    void giveUp() {
+        std::lock_guard lock(_lock);
+        if (_state == State::QUEUED) _state = State::DROPPED;
+    }
     void drop() {
         settle();
         std::lock_guard lock(_lock);
@@ -78,8 +83,13 @@ struct Store {
     std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
     // Work asked for during a frame that waits for the next one (see preparePixels).
     std::vector<std::function<void()>> deferred;
-    // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
+    // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
+
+    ~Store() {
+        // A program ending while pictures are readied waits for the one under way, not the queue.
+        worker.discard();
+    }
 };
 
 Store& store() {
@@ -217,9 +227,11 @@ void PreparedTexels::waitUntilIdle() {
 }
 
 void PreparedTexels::reset() {
+    Store& s = store();
+    // The queue goes first: dropping the jobs one by one would let the worker start each next one.
+    s.worker.discard();
     std::vector<std::shared_ptr<Job>> jobs;
     {
-        Store& s = store();
         std::lock_guard lock(s.lock);
         for (const auto& job : s.jobs)
             if (auto alive = job.lock()) jobs.push_back(std::move(alive));
@@ -229,10 +241,11 @@ void PreparedTexels::reset() {
         s.deferred.clear();
     }
     for (const auto& job : jobs)
+        job->giveUp();
+    // Only the job running is left; waiting for it lets the thread go, as at program start.
+    s.worker.wait();
+    for (const auto& job : jobs)
         job->drop();
-    // The dropped jobs end at once; waiting lets the thread go, as at program start.
-    store().worker.discard();
-    store().worker.wait();
 }
 
 } // namespace platform

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -134,6 +136,37 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
     EXPECT_NE(readerThread, std::this_thread::get_id());
     PreparedTexels::waitUntilIdle();
     EXPECT_EQ(bandsOfSecond, 0) << "given up, it never ran";
+}
+
+TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) {
+    // The first job holds the worker a quarter second, long enough for the reset to begin meanwhile.
+    std::promise<void> started;
+    std::atomic<int> ran{0};
+    auto first = pngPicture(200, 160);
+    ASSERT_NE(PreparedTexels::prepare(first, 0.3, true,
+                                      [&](int firstRow, int, const std::uint32_t*) {
+                                          if (firstRow != 0) return;
+                                          ++ran;
+                                          started.set_value();
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                      }),
+              nullptr);
+    std::vector<std::shared_ptr<BitmapData>> queued;
+    for (int i = 0; i < 9; ++i) {
+        queued.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(queued.back(), 0.3, true,
+                                          [&](int firstRow, int, const std::uint32_t*) {
+                                              if (firstRow == 0) ++ran;
+                                          }),
+                  nullptr);
+    }
+    started.get_future().wait();
+    PreparedTexels::reset();
+    EXPECT_EQ(ran, 1) << "only the job running when the reset began";
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(ran, 1);
+    for (const auto& picture : queued)
+        EXPECT_FALSE(PreparedTexels::take(*picture, 65, 52));
 }
 
 } // namespace
