@@ -17,6 +17,7 @@
 #include "game/Layout.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
+#include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
 
 #include <cmath>
@@ -147,6 +148,8 @@ void MainScene::moveToTutorial(bool tween) {
 
 void MainScene::cameraTweenFinish(platform::Event&) {
     if (QRW::screen->get_y() != 0) return;
+    // The board is the last of the first screens: what was readied for them and not drawn goes.
+    platform::PreparedTexels::letGoUntaken();
     isPaused = false;
     updateBoard(false);
 }

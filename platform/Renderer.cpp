@@ -211,6 +211,7 @@ void Renderer::renderStage(const Stage& stage) {
     }
     releaseStaleTextures();
     _stats.textureBytes = _textureBytes;
+    _stats.aheadBytes = _aheadBytes;
 }
 
 void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, double alpha,

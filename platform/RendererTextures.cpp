@@ -10,9 +10,11 @@
 #include "platform/TextureScale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -80,6 +82,10 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         it = _textures.emplace(key, cached).first;
     }
     CachedTexture& cached = it->second;
+    if (!cached.drawn) {
+        cached.drawn = true;
+        _aheadBytes -= cached.bytes;
+    }
     if (!cached.current || cached.version != bitmap->version()) fillTexture(cached, *bitmap);
     return cached.current ? &cached : nullptr;
 }
@@ -175,7 +181,71 @@ void Renderer::dropTexture(CachedTexture& cached) {
     if (cached.texture) SDL_DestroyTexture(cached.texture);
     cached.texture = nullptr;
     _textureBytes -= cached.bytes;
+    if (!cached.drawn) _aheadBytes -= cached.bytes;
     cached.bytes = 0;
+}
+
+void Renderer::workAhead() {
+    if (!texturesAsDrawn) return;
+    const std::uint64_t letGoes = PreparedTexels::letGoes();
+    if (letGoes != _letGoesSeen) {
+        _letGoesSeen = letGoes;
+        for (auto it = _textures.begin(); it != _textures.end();) {
+            if (it->second.drawn) {
+                ++it;
+                continue;
+            }
+            dropTexture(it->second);
+            it = _textures.erase(it);
+        }
+    }
+    bool drew = false;
+    for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES)) {
+        BitmapData& bitmap = *made.bitmap;
+        if (bitmap.disposed() || _textures.count(bitmap.serial()) ||
+            made.level > scaleToFit(bitmap.width(), bitmap.height(), largestTexture))
+            continue;
+        CachedTexture cached;
+        cached.bitmap = made.bitmap;
+        cached.width = bitmap.width();
+        cached.height = bitmap.height();
+        cached.uploadScale = made.level;
+        cached.scale = made.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        cached.drawn = false;
+        assert(textureSide(cached.width, made.level) == made.width &&
+               textureSide(cached.height, made.level) == made.height);
+        if (!makeTexture(cached)) continue;
+        if (SDL_UpdateTexture(cached.texture, nullptr, made.texels.data(), made.width * 4) != 0) {
+            cached.drawn = true; // counted in no ahead bytes yet
+            dropTexture(cached);
+            continue;
+        }
+        cached.current = true;
+        cached.version = bitmap.version();
+        bitmap.releasePixels();
+        _aheadBytes += cached.bytes;
+        CachedTexture& kept = _textures.emplace(bitmap.serial(), cached).first->second;
+        if (!_software) {
+            rehearse(&kept);
+            drew = true;
+        }
+    }
+    if (drew && !std::exchange(_plainFillRehearsed, true)) rehearse(nullptr);
+    if (drew) SDL_RenderFlush(_renderer);
+}
+
+void Renderer::rehearse(CachedTexture* cached) {
+    SDL_Texture* texture = cached ? cached->texture : nullptr;
+    if (cached && cached->blend != SDL_BLENDMODE_BLEND) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        cached->blend = SDL_BLENDMODE_BLEND;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const SDL_Color clear{255, 255, 255, 0};
+    const SDL_Vertex corners[4] = {
+        {{0, 0}, clear, {0, 0}}, {{2, 0}, clear, {1, 0}}, {{2, 2}, clear, {1, 1}}, {{0, 2}, clear, {0, 1}}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, texture, corners, 4, order, 6);
 }
 
 void Renderer::releaseStaleTextures() {
