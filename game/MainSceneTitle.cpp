@@ -221,8 +221,8 @@ std::vector<std::function<std::shared_ptr<quarrow::Text>()>> MainScene::titleTex
         [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
         [] { return makeTitleText("tessolin", titleSize(TITLE_BIG), true, 40); },
     };
-    // A first start opens on the tutorial, whose first frame sets the first page's caption.
-    if (!stored::flag("hasSeenTutorial")) makers.push_back([] { return makeTutorialCaption(TUTORIAL_CAPTIONS[0]); });
+    // The title's first frame sets the first page's caption, whether the tutorial shows or waits beside it.
+    makers.push_back([] { return makeTutorialCaption(TUTORIAL_CAPTIONS[0]); });
     return makers;
 }
 

@@ -197,8 +197,9 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesTextsAreDrawnAndItsFirstScreenTake
         std::vector<std::string> traces, tracesWithout;
         const auto drawnAhead = play(seenTutorial, true, kept, traces);
         const auto drawnThen = play(seenTutorial, false, none, tracesWithout);
-        // The title's six, the board's five and, on a first start, the first page's caption.
-        EXPECT_EQ(kept, seenTutorial ? 11u : 12u);
+        // The title's six, the board's five and the first page's caption, which the title's first frame
+        // sets on either start.
+        EXPECT_EQ(kept, 12u);
         EXPECT_EQ(traces, std::vector<std::string>{}) << "every one taken";
         ASSERT_TRUE(drawnAhead && drawnThen);
         EXPECT_EQ(drawnAhead->pixels(), drawnThen->pixels()) << "the same screen, pixel for pixel";
