@@ -238,7 +238,7 @@ std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData&
     return takeKept(store().texels, bitmap, width, height);
 }
 
-std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes) {
+std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes, std::size_t count) {
     std::vector<std::shared_ptr<Job>> ended;
     Store& s = store();
     std::lock_guard lock(s.lock);
@@ -249,7 +249,7 @@ std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes) {
     std::size_t taken = 0;
     for (const auto& job : ended) {
         const std::size_t size = job->bytes();
-        if (!made.empty() && taken + size > bytes) break;
+        if (!made.empty() && (taken + size > bytes || made.size() >= count)) break;
         auto bitmap = std::const_pointer_cast<BitmapData>(job->bitmap.lock());
         s.texels.erase(bitmap ? bitmap->serial() : 0);
         if (!bitmap || bitmap->version() != job->version) continue;

@@ -65,8 +65,9 @@ public:
         std::vector<std::uint32_t> texels;
     };
     /// The texels whose making has ended, never waiting for any under way, in the order asked for and
-    /// taken out of the store: as many as fit in bytes, and one at least when any has ended.
-    static std::vector<Made> takeMade(std::size_t bytes);
+    /// taken out of the store: at most count pictures' worth, as many as fit in bytes, and one at least
+    /// when any has ended.
+    static std::vector<Made> takeMade(std::size_t bytes, std::size_t count);
 
     /// Pictures whose texels or pixels the store holds, and the bytes of those held.
     struct Held {

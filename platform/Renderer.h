@@ -77,12 +77,14 @@ public:
     /// Drops the textures of bitmaps that died or were disposed.
     void releaseStaleTextures();
     /// Work between frames, for a renderer of the stage: makes the textures of pictures whose texels
-    /// were made ahead (PreparedTexels::takeMade), at most about AHEAD_BYTES of them a call, so that the
-    /// frame that first draws a picture only draws it; and drops those made ahead and never drawn once
-    /// the game lets them go (PreparedTexels::letGoUntaken).
+    /// were made ahead (PreparedTexels::takeMade), at most AHEAD_TEXTURES and about AHEAD_BYTES of them
+    /// a call, so that the frame that first draws a picture only draws it; and drops those made ahead
+    /// and never drawn once the game lets them go (PreparedTexels::letGoUntaken).
     void workAhead();
     /// Texel bytes of the textures workAhead makes in one call (one texture at least).
     static constexpr std::size_t AHEAD_BYTES = std::size_t(512) << 10;
+    /// Textures workAhead makes in one call: each may cost a driver a new way of drawing to compile.
+    static constexpr std::size_t AHEAD_TEXTURES = 2;
 
     /// The bounds of object's content in the space matrix maps it to (empty when nothing is drawn).
     static Rectangle contentBounds(const DisplayObject& object, const Matrix& matrix);

@@ -200,7 +200,7 @@ void Renderer::workAhead() {
         }
     }
     bool drew = false;
-    for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES)) {
+    for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES, AHEAD_TEXTURES)) {
         BitmapData& bitmap = *made.bitmap;
         if (bitmap.disposed() || _textures.count(bitmap.serial()) ||
             made.level > scaleToFit(bitmap.width(), bitmap.height(), largestTexture))

@@ -139,6 +139,20 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
     EXPECT_EQ(bandsOfSecond, 0) << "given up, it never ran";
 }
 
+TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize) {
+    // Each new texture may cost a driver a way of drawing to compile: three small ones take two frames.
+    std::vector<std::shared_ptr<BitmapData>> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
+    }
+    PreparedTexels::waitUntilIdle();
+    Headless::step();
+    EXPECT_EQ(PreparedTexels::held().pictures, 1u);
+    Headless::step();
+    EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+}
+
 TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverDrawnGoWhenLetGo) {
     // Three pictures of 800 × 600 drawn at 0.3: textures of 260 × 195, 202800 bytes each, two of which
     // fit in one frame's share of the work. It is done after each frame, so a frame's figures show what
