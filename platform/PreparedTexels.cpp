@@ -97,6 +97,7 @@ struct Store {
     // Work asked for during a frame that waits for the next one (see preparePixels).
     std::vector<std::function<void()>> deferred;
     std::uint64_t asked = 0;
+    std::vector<std::pair<int, int>> expected; // sizes of blank textures asked for (expectTexture)
     std::uint64_t letGoes = 0; // letGoUntaken calls so far
     // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
@@ -261,6 +262,22 @@ std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes, st
     return made;
 }
 
+void PreparedTexels::expectTexture(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    s.expected.emplace_back(width, height);
+}
+
+std::vector<std::pair<int, int>> PreparedTexels::takeExpected(std::size_t count) {
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    const auto end = s.expected.begin() + static_cast<std::ptrdiff_t>(std::min(count, s.expected.size()));
+    std::vector<std::pair<int, int>> taken(s.expected.begin(), end);
+    s.expected.erase(s.expected.begin(), end);
+    return taken;
+}
+
 PreparedTexels::Held PreparedTexels::held() {
     Held held;
     Store& s = store();
@@ -283,6 +300,7 @@ void PreparedTexels::letGoUntaken() {
                 jobs.push_back(std::move(job));
             kept->clear();
         }
+        s.expected.clear();
         ++s.letGoes;
     }
     // A picture's own user may hold its job still (for what its reader found): the texels go all the same.
@@ -314,6 +332,7 @@ void PreparedTexels::reset() {
         s.texels.clear();
         s.pixels.clear();
         s.deferred.clear();
+        s.expected.clear();
     }
     for (const auto& job : jobs)
         job->giveUp();

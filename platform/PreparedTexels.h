@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -68,6 +69,12 @@ public:
     /// taken out of the store: at most count pictures' worth, as many as fit in bytes, and one at least
     /// when any has ended.
     static std::vector<Made> takeMade(std::size_t bytes, std::size_t count);
+
+    /// Asks the stage's renderer for a blank width × height texture made ahead, for a picture made
+    /// later whose texture is that size (a text drawn ahead that the next scene draws again).
+    static void expectTexture(int width, int height);
+    /// The sizes asked for by expectTexture and not yet taken, count at most, taken out of the store.
+    static std::vector<std::pair<int, int>> takeExpected(std::size_t count);
 
     /// Pictures whose texels or pixels the store holds, and the bytes of those held.
     struct Held {

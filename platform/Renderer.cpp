@@ -189,6 +189,8 @@ Renderer::~Renderer() {
         if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     }
     if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
+    for (const Spare& spare : _spares)
+        SDL_DestroyTexture(spare.texture);
     for (auto& [key, cached] : _textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     }

@@ -155,6 +155,14 @@ private:
     std::unordered_map<std::uint64_t, CachedTexture> _textures;
     FrameStats _stats;
     std::size_t _textureBytes = 0;
+    // Blank textures made ahead (PreparedTexels::expectTexture), each taken by the first texture made at
+    // its size; their bytes count in _textureBytes and _aheadBytes.
+    struct Spare {
+        SDL_Texture* texture;
+        int width;
+        int height;
+    };
+    std::vector<Spare> _spares;
     std::size_t _aheadBytes = 0;    ///< of textures made ahead and not drawn yet
     std::uint64_t _letGoesSeen = 0; ///< PreparedTexels::letGoes as last acted on
     bool _plainFillRehearsed = false;

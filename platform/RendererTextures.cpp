@@ -120,11 +120,23 @@ void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
 bool Renderer::makeTexture(CachedTexture& cached) {
     const int w = textureSide(cached.width, cached.uploadScale);
     const int h = textureSide(cached.height, cached.uploadScale);
+    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    auto spare = std::find_if(_spares.begin(), _spares.end(),
+                              [w, h](const Spare& made) { return made.width == w && made.height == h; });
+    if (spare != _spares.end()) {
+        cached.texture = spare->texture;
+        _spares.erase(spare);
+        _aheadBytes -= cached.bytes; // in _textureBytes already
+        SDL_SetTextureScaleMode(cached.texture, cached.scale);
+        return true;
+    }
     SDL_Texture* texture =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!texture) return false;
+    if (!texture) {
+        cached.bytes = 0;
+        return false;
+    }
     cached.texture = texture;
-    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     _textureBytes += cached.bytes;
     SDL_SetTextureScaleMode(texture, cached.scale);
     return true;
@@ -198,8 +210,24 @@ void Renderer::workAhead() {
             dropTexture(it->second);
             it = _textures.erase(it);
         }
+        for (const Spare& spare : _spares) {
+            const std::size_t bytes = static_cast<std::size_t>(spare.width) * spare.height * 4;
+            SDL_DestroyTexture(spare.texture);
+            _textureBytes -= bytes;
+            _aheadBytes -= bytes;
+        }
+        _spares.clear();
     }
     bool drew = false;
+    for (const auto& [width, height] : PreparedTexels::takeExpected(AHEAD_TEXTURES)) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!texture) continue;
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        _textureBytes += bytes;
+        _aheadBytes += bytes;
+        _spares.push_back(Spare{texture, width, height});
+    }
     for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES, AHEAD_TEXTURES)) {
         BitmapData& bitmap = *made.bitmap;
         if (bitmap.disposed() || _textures.count(bitmap.serial()) ||

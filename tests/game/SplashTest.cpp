@@ -210,14 +210,19 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
     // Each frame drawn, as the window draws moving ones. Without the splash's work, the frames that switch
     // to the game scene and first draw it made the texture of every picture they showed: on a first start
     // the tutorial's two strips and caption, on a later one the title's bear, buttons and texts.
+    // Texts drawn ahead have blank textures of their size made ahead, which their first draws fill.
     struct Case {
         bool seenTutorial;
         int uploads;              // in the frames that hand over
+        std::size_t madeBytes;    // of texture storage made in those frames
         std::size_t aheadUndrawn; // bytes made ahead that the first screen did not draw
     };
     const Case cases[] = {
-        {false, 1, 5388572}, // the caption; the title's pictures wait for the camera's move
-        {true, 12, 3409908}, // the title's six texts and six small pictures; the tutorial's strips wait
+        // The caption; the title's pictures and texts wait for the camera's move.
+        {false, 1, 0, 7960476},
+        // The title's six texts, and its six small pictures, kept whole and decoded as they are drawn;
+        // the tutorial's strips and caption wait.
+        {true, 12, 1518552, 5829576},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seenTutorial ? "a later start" : "a first start");
@@ -233,7 +238,8 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
         step(148);
         const platform::FrameStats splash = platform::Headless::lastFrameStats();
-        EXPECT_EQ(splash.aheadBytes, 7289540u) << "every picture the splash readied, made its texture";
+        EXPECT_EQ(splash.aheadBytes, 7289540u + 4240388u)
+            << "every picture the splash readied, made its texture, and one for each text drawn ahead";
         EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u) << "the texels went into the textures";
         int uploads = 0;
         for (int frame = 0; frame < 2; ++frame) {
@@ -244,6 +250,7 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(uploads, c.uploads);
         EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, c.aheadUndrawn);
+        EXPECT_EQ(platform::Headless::lastFrameStats().textureBytes - splash.textureBytes, c.madeBytes);
 
         // The first screens, up to the board: what none of them drew goes once the board shows.
         if (!c.seenTutorial) {
