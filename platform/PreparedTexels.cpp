@@ -98,7 +98,7 @@ struct Store {
     std::vector<std::function<void()>> deferred;
     std::uint64_t asked = 0;
     std::vector<std::pair<int, int>> expected; // sizes of blank textures asked for (expectTexture)
-    std::uint64_t letGoes = 0; // letGoUntaken calls so far
+    std::uint64_t letGoes = 0;                 // letGoUntaken calls so far
     // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
 
