@@ -236,7 +236,11 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         startApplication();
         step(2); // the splash's first frame, then the second, which starts readying the pictures
         platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
-        step(148);
+        step(59);
+        // A second in, the pictures' textures are made, and no text was drawn ahead beside them yet.
+        EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u);
+        EXPECT_EQ(QRW::keptTextPictures.size(), 0u);
+        step(89);
         const platform::FrameStats splash = platform::Headless::lastFrameStats();
         EXPECT_EQ(splash.aheadBytes, 7289540u + 4240388u)
             << "every picture the splash readied, made its texture, and one for each text drawn ahead";
