@@ -390,7 +390,8 @@ void DefaultAssetLibrary::pollLoads() {
 
 void DefaultAssetLibrary::resetLoads() {
     Loader& state = loader();
-    // The load running ends first: its delivery would reach the state cleared here.
+    // The loads queued go, and the one running ends first: its delivery would reach the state cleared here.
+    state.worker.discard();
     state.worker.wait();
     state.requested.clear();
     {

@@ -18,6 +18,7 @@
 #include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
+#include "platform/PreparedTexels.h"
 #include "platform/Stage.h"
 
 #include <cmath>
@@ -148,6 +149,8 @@ void MainScene::moveToTutorial(bool tween) {
 
 void MainScene::cameraTweenFinish(platform::Event&) {
     if (QRW::screen->get_y() != 0) return;
+    // The board is the last of the first screens: what was readied for them and not drawn goes.
+    platform::PreparedTexels::letGoUntaken();
     isPaused = false;
     updateBoard(false);
 }

@@ -25,6 +25,9 @@ using quarrow::QRW;
 
 namespace {
 constexpr const char* SPLASH_PICTURE = "splash.png";
+// The frame from which the texts are drawn ahead: a second in, once the renderer has made the pictures'
+// textures (a few a frame, as their texels come), so that no frame does both.
+constexpr int FIRST_TEXT_FRAME = 62;
 } // namespace
 
 SplashScene::SplashScene() {
@@ -81,7 +84,7 @@ void SplashScene::update() {
     if (++_frames == 2) {
         prepareGamePictures();
         _textMakers = MainScene::textMakers();
-    } else if (_textsMade < _textMakers.size() && !_handedOver) {
+    } else if (_frames >= FIRST_TEXT_FRAME && _textsMade < _textMakers.size() && !_handedOver) {
         quarrow::Text::keepPicture(_textMakers[_textsMade++]);
     }
     timer += QRW::elapsed;

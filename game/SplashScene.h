@@ -44,8 +44,8 @@ public:
     /// Centres the picture on the board area and signs in.
     void begin() override;
     /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
-    /// the first has shown the picture, it starts readying the game's pictures; from then on, until it
-    /// asks for the game scene, it draws one of that scene's texts a frame ahead of it.
+    /// the first has shown the picture, it starts readying the game's pictures; from a second in, until
+    /// it asks for the game scene, it draws one of that scene's texts a frame ahead of it.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;

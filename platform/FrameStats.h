@@ -23,6 +23,9 @@ struct FrameStats {
     bool redrawn = true;
     /// Bytes of texture storage the renderer holds at the frame's end.
     std::size_t textureBytes = 0;
+    /// Of those, the bytes of textures made ahead of their pictures' first draw (Renderer::workAhead)
+    /// that no draw has taken yet.
+    std::size_t aheadBytes = 0;
 };
 
 } // namespace platform

@@ -168,6 +168,8 @@ void Headless::step(int frames, double stepMs) {
         } else {
             s.frameBehind = true;
         }
+        // As the window's loop, after each frame, whether it was drawn or not.
+        s.renderer->workAhead();
     }
 }
 

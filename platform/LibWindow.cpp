@@ -184,6 +184,8 @@ int runLoop(Runtime& runtime, Renderer& renderer, SDL_Renderer* sdl, DeviceEvent
         // A frame that would look as the one on screen is neither drawn nor presented: an idle screen
         // costs its update only.
         if (renderer.renderStageIfChanged(stage)) SDL_RenderPresent(sdl);
+        // After the present, so that what it readies for later frames never holds this one back.
+        renderer.workAhead();
         next += period;
         if (next < Clock::now()) next = Clock::now() + period; // fell behind: do not race to catch up
     }

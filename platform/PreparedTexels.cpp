@@ -16,8 +16,9 @@ public:
     enum class State { QUEUED, RUNNING, DONE, DROPPED };
 
     Job(std::weak_ptr<const BitmapData> bitmap, std::uint64_t version, TextureSize size, bool shrinks,
-        bool whole = false)
-        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks), whole(whole) {}
+        bool whole = false, double level = 1, bool smooth = true)
+        : bitmap(std::move(bitmap)), version(version), size(size), shrinks(shrinks), whole(whole),
+          level(level), smooth(smooth) {}
 
     // The worker's side: false when the job was given up before it started.
     bool start() {
@@ -46,6 +47,20 @@ public:
         std::lock_guard lock(_lock);
         return std::move(_texels);
     }
+    // Whether the job ran to its end, never waiting for one under way.
+    bool ended() {
+        std::lock_guard lock(_lock);
+        return _state == State::DONE;
+    }
+    std::size_t bytes() {
+        std::lock_guard lock(_lock);
+        return _texels.size() * sizeof(std::uint32_t);
+    }
+    // Marks a job not started as never to run, without waiting for one that runs.
+    void giveUp() {
+        std::lock_guard lock(_lock);
+        if (_state == State::QUEUED) _state = State::DROPPED;
+    }
     void drop() {
         settle();
         std::lock_guard lock(_lock);
@@ -58,6 +73,9 @@ public:
     const TextureSize size;                       // of the texture the texels are made for
     const bool shrinks;                           // whether texels are made and kept at all
     const bool whole;                             // whether the picture's own pixels are kept instead
+    const double level;                           // the texture's size over the picture's (textureLevel)
+    const bool smooth;                            // whether the picture is drawn smoothed
+    std::uint64_t order = 0;                      // when it was asked for, among the others
 
 private:
     std::mutex _lock;
@@ -78,8 +96,16 @@ struct Store {
     std::vector<std::weak_ptr<PreparedTexels::Job>> jobs;
     // Work asked for during a frame that waits for the next one (see preparePixels).
     std::vector<std::function<void()>> deferred;
-    // Last, so that it is the first to go at exit and waits for its jobs while the rest still lives.
+    std::uint64_t asked = 0;
+    std::vector<std::pair<int, int>> expected; // sizes of blank textures asked for (expectTexture)
+    std::uint64_t letGoes = 0;                 // letGoUntaken calls so far
+    // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
+
+    ~Store() {
+        // A program ending while pictures are readied waits for the one under way, not the queue.
+        worker.discard();
+    }
 };
 
 Store& store() {
@@ -120,6 +146,7 @@ void keepAndRun(Store& s, std::unordered_map<std::uint64_t, std::shared_ptr<Prep
                 const BitmapData& bitmap, const std::shared_ptr<PreparedTexels::Job>& job,
                 std::function<void()> work, bool nextFrame = false) {
     sweep(s);
+    job->order = ++s.asked;
     s.jobs.push_back(job);
     if (jobs) {
         auto& kept = (*jobs)[bitmap.serial()];
@@ -163,7 +190,8 @@ std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_p
     const TextureSize size = textureSizeFor(width, height, smooth, pixelsPerTexel);
     const bool shrinks = size.width != width || size.height != height;
     if (!shrinks && !alsoRead) return nullptr;
-    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks);
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks, false,
+                                     textureLevel(pixelsPerTexel), smooth);
     Store& s = store();
     std::lock_guard lock(s.lock);
     keepAndRun(s, shrinks ? &s.texels : nullptr, *bitmap, job,
@@ -211,15 +239,92 @@ std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData&
     return takeKept(store().texels, bitmap, width, height);
 }
 
+std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes, std::size_t count) {
+    std::vector<std::shared_ptr<Job>> ended;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    for (const auto& [serial, job] : s.texels)
+        if (job->ended()) ended.push_back(job);
+    std::sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    std::vector<Made> made;
+    std::size_t taken = 0;
+    for (const auto& job : ended) {
+        const std::size_t size = job->bytes();
+        if (!made.empty() && (taken + size > bytes || made.size() >= count)) break;
+        auto bitmap = std::const_pointer_cast<BitmapData>(job->bitmap.lock());
+        s.texels.erase(bitmap ? bitmap->serial() : 0);
+        if (!bitmap || bitmap->version() != job->version) continue;
+        taken += size;
+        made.push_back(Made{std::move(bitmap), job->size.width, job->size.height, job->level, job->smooth,
+                            job->takeTexels()});
+    }
+    sweep(s);
+    return made;
+}
+
+void PreparedTexels::expectTexture(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    s.expected.emplace_back(width, height);
+}
+
+std::vector<std::pair<int, int>> PreparedTexels::takeExpected(std::size_t count) {
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    const auto end = s.expected.begin() + static_cast<std::ptrdiff_t>(std::min(count, s.expected.size()));
+    std::vector<std::pair<int, int>> taken(s.expected.begin(), end);
+    s.expected.erase(s.expected.begin(), end);
+    return taken;
+}
+
+PreparedTexels::Held PreparedTexels::held() {
+    Held held;
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    for (const auto* jobs : {&s.texels, &s.pixels})
+        for (const auto& [serial, job] : *jobs) {
+            ++held.pictures;
+            held.bytes += job->bytes();
+        }
+    return held;
+}
+
+void PreparedTexels::letGoUntaken() {
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        Store& s = store();
+        std::lock_guard lock(s.lock);
+        for (auto* kept : {&s.texels, &s.pixels}) {
+            for (auto& [serial, job] : *kept)
+                jobs.push_back(std::move(job));
+            kept->clear();
+        }
+        s.expected.clear();
+        ++s.letGoes;
+    }
+    // A picture's own user may hold its job still (for what its reader found): the texels go all the same.
+    for (const auto& job : jobs)
+        job->drop();
+}
+
+std::uint64_t PreparedTexels::letGoes() {
+    Store& s = store();
+    std::lock_guard lock(s.lock);
+    return s.letGoes;
+}
+
 void PreparedTexels::waitUntilIdle() {
     startDeferred();
     store().worker.wait();
 }
 
 void PreparedTexels::reset() {
+    Store& s = store();
+    // The queue goes first: dropping the jobs one by one would let the worker start each next one.
+    s.worker.discard();
     std::vector<std::shared_ptr<Job>> jobs;
     {
-        Store& s = store();
         std::lock_guard lock(s.lock);
         for (const auto& job : s.jobs)
             if (auto alive = job.lock()) jobs.push_back(std::move(alive));
@@ -227,12 +332,14 @@ void PreparedTexels::reset() {
         s.texels.clear();
         s.pixels.clear();
         s.deferred.clear();
+        s.expected.clear();
     }
     for (const auto& job : jobs)
+        job->giveUp();
+    // Only the job running is left; waiting for it lets the thread go, as at program start.
+    s.worker.wait();
+    for (const auto& job : jobs)
         job->drop();
-    // The dropped jobs end at once; waiting lets the thread go, as at program start.
-    store().worker.discard();
-    store().worker.wait();
 }
 
 } // namespace platform

@@ -8,7 +8,9 @@
 // A picture the main thread will read whole (drawn turned or mirrored by a renderer that resamples it
 // from its pixels) can have those decoded the same way, kept until the picture takes them. Work not
 // yet started when its picture is needed is given up and its user does that work itself; work under
-// way is waited for.
+// way is waited for. The stage's renderer takes texels whose making has ended a few a frame (takeMade)
+// and makes their textures before the pictures are first drawn; what no first screen took is let go of
+// at the game's word (letGoUntaken).
 #pragma once
 
 #include "platform/BitmapData.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -53,6 +56,39 @@ public:
     /// their decoding while it runs. None when none were asked for, their decoding had not started (it
     /// never will now), or they are of another version (they go now).
     static std::optional<std::vector<std::uint32_t>> takePixels(const BitmapData& bitmap);
+    /// Texels made for a picture's texture, taken out of the store for the renderer to make it ahead.
+    struct Made {
+        std::shared_ptr<BitmapData> bitmap;
+        int width = 0; ///< of the texture, whose texels these are
+        int height = 0;
+        double level = 1;   ///< the texture's size over the picture's (textureLevel)
+        bool smooth = true; ///< whether the picture is to be drawn smoothed
+        std::vector<std::uint32_t> texels;
+    };
+    /// The texels whose making has ended, never waiting for any under way, in the order asked for and
+    /// taken out of the store: at most count pictures' worth, as many as fit in bytes, and one at least
+    /// when any has ended.
+    static std::vector<Made> takeMade(std::size_t bytes, std::size_t count);
+
+    /// Asks the stage's renderer for a blank width × height texture made ahead, for a picture made
+    /// later whose texture is that size (a text drawn ahead that the next scene draws again).
+    static void expectTexture(int width, int height);
+    /// The sizes asked for by expectTexture and not yet taken, count at most, taken out of the store.
+    static std::vector<std::pair<int, int>> takeExpected(std::size_t count);
+
+    /// Pictures whose texels or pixels the store holds, and the bytes of those held.
+    struct Held {
+        std::size_t pictures = 0;
+        std::size_t bytes = 0;
+    };
+    static Held held();
+    /// Lets go of everything made ahead that nothing has taken: the texels and pixels held, work not
+    /// started, and (at the stage renderer's next frame) the textures it made ahead and never drew. The
+    /// game calls it once its first screens have shown; a picture drawn later is made as it is drawn.
+    static void letGoUntaken();
+    /// How many times letGoUntaken was called (the renderer's cue).
+    static std::uint64_t letGoes();
+
     /// Waits until every preparation asked for so far has ended (benchmarks and tests).
     static void waitUntilIdle();
     /// Drops every preparation: queued ones never run, one running is waited for, and kept texels go.

@@ -189,6 +189,8 @@ Renderer::~Renderer() {
         if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     }
     if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
+    for (const Spare& spare : _spares)
+        SDL_DestroyTexture(spare.texture);
     for (auto& [key, cached] : _textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     }
@@ -211,6 +213,7 @@ void Renderer::renderStage(const Stage& stage) {
     }
     releaseStaleTextures();
     _stats.textureBytes = _textureBytes;
+    _stats.aheadBytes = _aheadBytes;
 }
 
 void Renderer::renderObject(const DisplayObject& object, const Matrix& parent, double alpha,

@@ -74,6 +74,15 @@ public:
     bool placesTexelsExactly() const { return !_software; }
     /// Drops the textures of bitmaps that died or were disposed.
     void releaseStaleTextures();
+    /// Work between frames, for a renderer of the stage: makes the textures of pictures whose texels
+    /// were made ahead (PreparedTexels::takeMade), at most AHEAD_TEXTURES and about AHEAD_BYTES of them
+    /// a call, so that the frame that first draws a picture only draws it; and drops those made ahead
+    /// and never drawn once the game lets them go (PreparedTexels::letGoUntaken).
+    void workAhead();
+    /// Texel bytes of the textures workAhead makes in one call (one texture at least).
+    static constexpr std::size_t AHEAD_BYTES = std::size_t(512) << 10;
+    /// Textures workAhead makes in one call: each may cost a driver a new way of drawing to compile.
+    static constexpr std::size_t AHEAD_TEXTURES = 2;
 
     /// The bounds of object's content in the space matrix maps it to (empty when nothing is drawn).
     static Rectangle contentBounds(const DisplayObject& object, const Matrix& matrix);
@@ -90,6 +99,8 @@ private:
         /// The texture holds the bitmap at version, whole: it may be drawn.
         bool current = false;
         std::uint64_t version = 0;
+        /// False for a texture made ahead (workAhead) until a draw first takes it.
+        bool drawn = true;
         int failures = 0;             ///< tries to make or fill the texture that failed in a row
         std::uint64_t retryFrame = 0; ///< after failures, the frame of the next try
         SDL_ScaleMode scale = SDL_ScaleModeNearest;
@@ -107,6 +118,9 @@ private:
     bool makeTexture(CachedTexture& cached);
     bool uploadTexture(CachedTexture& cached, BitmapData& bitmap);
     void dropTexture(CachedTexture& cached);
+    // Draws cached's texture (null: a plain fill) once where the next frame covers it, fully transparent,
+    // so that a driver that readies its way of drawing at the first draw in a state does it now.
+    void rehearse(CachedTexture* cached);
     void countTriangles(const float* xy, int xyStride, int count);
     SDL_BlendMode sdlBlend(BlendMode mode);
     void drawBitmap(const Bitmap& bitmap, const Matrix& matrix, double alpha, BlendMode blend,
@@ -139,6 +153,17 @@ private:
     std::unordered_map<std::uint64_t, CachedTexture> _textures;
     FrameStats _stats;
     std::size_t _textureBytes = 0;
+    // Blank textures made ahead (PreparedTexels::expectTexture), each taken by the first texture made at
+    // its size; their bytes count in _textureBytes and _aheadBytes.
+    struct Spare {
+        SDL_Texture* texture;
+        int width;
+        int height;
+    };
+    std::vector<Spare> _spares;
+    std::size_t _aheadBytes = 0;    ///< of textures made ahead and not drawn yet
+    std::uint64_t _letGoesSeen = 0; ///< PreparedTexels::letGoes as last acted on
+    bool _plainFillRehearsed = false;
     std::uint64_t _frame = 0; ///< frames rendered by renderStage
     // Whether a texture the frame drew from is not current (its upload failed or waits to be tried again).
     bool _texturesPending = false;

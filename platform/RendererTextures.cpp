@@ -11,9 +11,11 @@
 #include "platform/TextureScale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -81,6 +83,10 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         it = _textures.emplace(key, cached).first;
     }
     CachedTexture& cached = it->second;
+    if (!cached.drawn) {
+        cached.drawn = true;
+        _aheadBytes -= cached.bytes;
+    }
     if (!cached.current || cached.version != bitmap->version()) fillTexture(cached, *bitmap);
     return cached.current ? &cached : nullptr;
 }
@@ -115,11 +121,23 @@ void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
 bool Renderer::makeTexture(CachedTexture& cached) {
     const int w = textureSide(cached.width, cached.uploadScale);
     const int h = textureSide(cached.height, cached.uploadScale);
+    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    auto spare = std::find_if(_spares.begin(), _spares.end(),
+                              [w, h](const Spare& made) { return made.width == w && made.height == h; });
+    if (spare != _spares.end()) {
+        cached.texture = spare->texture;
+        _spares.erase(spare);
+        _aheadBytes -= cached.bytes; // in _textureBytes already
+        SDL_SetTextureScaleMode(cached.texture, cached.scale);
+        return true;
+    }
     SDL_Texture* texture =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!texture) return false;
+    if (!texture) {
+        cached.bytes = 0;
+        return false;
+    }
     cached.texture = texture;
-    cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     _textureBytes += cached.bytes;
     SDL_SetTextureScaleMode(texture, cached.scale);
     return true;
@@ -190,7 +208,87 @@ void Renderer::dropTexture(CachedTexture& cached) {
     if (cached.texture) SDL_DestroyTexture(cached.texture);
     cached.texture = nullptr;
     _textureBytes -= cached.bytes;
+    if (!cached.drawn) _aheadBytes -= cached.bytes;
     cached.bytes = 0;
+}
+
+void Renderer::workAhead() {
+    if (!texturesAsDrawn) return;
+    const std::uint64_t letGoes = PreparedTexels::letGoes();
+    if (letGoes != _letGoesSeen) {
+        _letGoesSeen = letGoes;
+        for (auto it = _textures.begin(); it != _textures.end();) {
+            if (it->second.drawn) {
+                ++it;
+                continue;
+            }
+            dropTexture(it->second);
+            it = _textures.erase(it);
+        }
+        for (const Spare& spare : _spares) {
+            const std::size_t bytes = static_cast<std::size_t>(spare.width) * spare.height * 4;
+            SDL_DestroyTexture(spare.texture);
+            _textureBytes -= bytes;
+            _aheadBytes -= bytes;
+        }
+        _spares.clear();
+    }
+    bool drew = false;
+    for (const auto& [width, height] : PreparedTexels::takeExpected(AHEAD_TEXTURES)) {
+        SDL_Texture* texture =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!texture) continue;
+        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+        _textureBytes += bytes;
+        _aheadBytes += bytes;
+        _spares.push_back(Spare{texture, width, height});
+    }
+    for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES, AHEAD_TEXTURES)) {
+        BitmapData& bitmap = *made.bitmap;
+        if (bitmap.disposed() || _textures.count(bitmap.serial()) ||
+            made.level > scaleToFit(bitmap.width(), bitmap.height(), largestTexture))
+            continue;
+        CachedTexture cached;
+        cached.bitmap = made.bitmap;
+        cached.width = bitmap.width();
+        cached.height = bitmap.height();
+        cached.uploadScale = made.level;
+        cached.scale = made.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        cached.drawn = false;
+        assert(textureSide(cached.width, made.level) == made.width &&
+               textureSide(cached.height, made.level) == made.height);
+        if (!makeTexture(cached)) continue;
+        if (SDL_UpdateTexture(cached.texture, nullptr, made.texels.data(), made.width * 4) != 0) {
+            cached.drawn = true; // counted in no ahead bytes yet
+            dropTexture(cached);
+            continue;
+        }
+        cached.current = true;
+        cached.version = bitmap.version();
+        bitmap.releasePixels();
+        _aheadBytes += cached.bytes;
+        CachedTexture& kept = _textures.emplace(bitmap.serial(), cached).first->second;
+        if (!_software) {
+            rehearse(&kept);
+            drew = true;
+        }
+    }
+    if (drew && !std::exchange(_plainFillRehearsed, true)) rehearse(nullptr);
+    if (drew) SDL_RenderFlush(_renderer);
+}
+
+void Renderer::rehearse(CachedTexture* cached) {
+    SDL_Texture* texture = cached ? cached->texture : nullptr;
+    if (cached && cached->blend != SDL_BLENDMODE_BLEND) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        cached->blend = SDL_BLENDMODE_BLEND;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const SDL_Color clear{255, 255, 255, 0};
+    const SDL_Vertex corners[4] = {
+        {{0, 0}, clear, {0, 0}}, {{2, 0}, clear, {1, 0}}, {{2, 2}, clear, {1, 1}}, {{0, 2}, clear, {0, 1}}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, texture, corners, 4, order, 6);
 }
 
 void Renderer::releaseStaleTextures() {

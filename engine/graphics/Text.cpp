@@ -9,7 +9,9 @@
 #include "engine/utils/MathUtil.h"
 #include "platform/Assets.h"
 #include "platform/Lib.h"
+#include "platform/PreparedTexels.h"
 #include "platform/ReportOnce.h"
+#include "platform/Stage.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -423,6 +425,10 @@ void Text::keepPicture(const std::function<std::shared_ptr<Text>()>& make) {
                          {}};
     kept.pixels = std::move(made->_source->mutablePixels());
     made->_source->dispose(); // its pixels are the kept ones now
+    // A picture shown texel by texel gets a texture of its own size: one made blank ahead spares the
+    // frame that first draws the text the making.
+    if (platform::Stage::showsTexelByTexel(kept.pictureWidth, kept.pictureHeight, made->smooth))
+        platform::PreparedTexels::expectTexture(kept.pictureWidth, kept.pictureHeight);
     QRW::keptTextPictures.push_back(std::move(kept));
 }
 

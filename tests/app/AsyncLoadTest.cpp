@@ -6,14 +6,20 @@
 
 #include "platform/Assets.h"
 #include "platform/BitmapData.h"
+#include "platform/Dynamic.h"
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Serializer.h"
 #include "platform/Sound.h"
 #include "platform/TestSeams.h"
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +147,39 @@ TEST_F(AsyncLoadTest, TheResetDropsTheLoadsNotHandedOverAndCountsFromZero) {
     EXPECT_EQ(DefaultAssetLibrary::loaded(), 0);
     DefaultAssetLibrary::pollLoads();
     EXPECT_FALSE(delivered) << "nothing asked for before the reset is delivered after it";
+}
+
+TEST_F(AsyncLoadTest, TheResetWaitsForTheLoadRunningAndNoneQueuedBehindIt) {
+    // A large picture decodes first, long enough for the reset to begin meanwhile; behind it, loads of
+    // missing files, each said in a trace of its own when it runs.
+    platform::BitmapData big(2048, 2048, true, 0);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel32(x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 131 + y * 7) % 0xFFFFFFu);
+    {
+        const std::vector<std::uint8_t> png = big.encodePNG();
+        std::ofstream(folder / "big.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    auto record = [](const std::string& id) {
+        return platform::Dynamic(
+            platform::DynamicObject{{"id", id}, {"path", id + ".png"}, {"type", "IMAGE"}});
+    };
+    std::vector<platform::Dynamic> records{record("big")};
+    for (int i = 0; i < 12; ++i)
+        records.push_back(record("missing" + std::to_string(i)));
+    writeManifest(platform::Serializer::run(platform::Dynamic(std::move(records))));
+    library->loadManifest();
+
+    library->loadBitmapData("big", nullptr);
+    for (int i = 0; i < 12; ++i)
+        library->loadBitmapData("missing" + std::to_string(i), nullptr);
+    captureTraces();
+    DefaultAssetLibrary::pollLoads();
+    DefaultAssetLibrary::resetLoads();
+    EXPECT_EQ(traces().find("Could not load image"), std::string::npos)
+        << "no load behind the one running ran";
+    EXPECT_FALSE(DefaultAssetLibrary::loaderRunning());
 }
 
 TEST_F(AsyncLoadTest, WhenTheLoaderThreadCannotStartThePollLoadsTheRequestsItself) {

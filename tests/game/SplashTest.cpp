@@ -205,6 +205,72 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesTextsAreDrawnAndItsFirstScreenTake
     }
 }
 
+TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrameOnlyDrawsThem) {
+    // Each frame drawn, as the window draws moving ones. Without the splash's work, the frames that switch
+    // to the game scene and first draw it made the texture of every picture they showed: on a first start
+    // the tutorial's two strips and caption, on a later one the title's bear, buttons and texts.
+    // Texts drawn ahead have blank textures of their size made ahead, which their first draws fill.
+    struct Case {
+        bool seenTutorial;
+        int uploads;              // in the frames that hand over
+        std::size_t madeBytes;    // of texture storage made in those frames
+        std::size_t aheadUndrawn; // bytes made ahead that the first screen did not draw
+    };
+    const Case cases[] = {
+        // The caption; the title's pictures and texts wait for the camera's move.
+        {false, 1, 0, 7960476},
+        // The title's six texts, and its six small pictures, kept whole and decoded as they are drawn;
+        // the tutorial's strips and caption wait.
+        {true, 12, 1518552, 5829576},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seenTutorial ? "a later start" : "a first start");
+        resetStatics();
+        if (c.seenTutorial) quarrow::Data::write("hasSeenTutorial", true);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+        platform::Headless::setRenderEveryStep(true);
+        struct DrawnAsNeeded {
+            ~DrawnAsNeeded() { platform::Headless::setRenderEveryStep(false); }
+        } restored;
+        startApplication();
+        step(2); // the splash's first frame, then the second, which starts readying the pictures
+        platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
+        step(59);
+        // A second in, the pictures' textures are made, and no text was drawn ahead beside them yet.
+        EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u);
+        EXPECT_EQ(QRW::keptTextPictures.size(), 0u);
+        step(89);
+        const platform::FrameStats splash = platform::Headless::lastFrameStats();
+        EXPECT_EQ(splash.aheadBytes, 7289540u + 4240388u)
+            << "every picture the splash readied, made its texture, and one for each text drawn ahead";
+        EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u) << "the texels went into the textures";
+        int uploads = 0;
+        for (int frame = 0; frame < 2; ++frame) {
+            step();
+            uploads += platform::Headless::lastFrameStats().uploads;
+        }
+        auto game = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, c.aheadUndrawn);
+        EXPECT_EQ(platform::Headless::lastFrameStats().textureBytes - splash.textureBytes, c.madeBytes);
+
+        // The first screens, up to the board: what none of them drew goes once the board shows.
+        if (!c.seenTutorial) {
+            for (int page = 0; page < 3; ++page)
+                tap(1863, -1104); // the middle of the tutorial; the third tap moves the camera to the title
+        }
+        wait(1.5);
+        EXPECT_GT(platform::Headless::lastFrameStats().aheadBytes, 0u) << "held while the title shows";
+        tap(*game->titleNewGameButton);
+        wait(3);
+        ASSERT_EQ(QRW::screen->get_y(), 0) << "on the board";
+        EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, 0u);
+        EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u);
+        EXPECT_EQ(platform::PreparedTexels::held().bytes, 0u);
+    }
+}
+
 TEST_F(SplashTest, AStartFromAnotherFolderStillFindsTheTextFontBesideTheExecutable) {
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(root);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -47,6 +49,7 @@ class PreparedTexelsTest : public test::SpriteStage {
 protected:
     void TearDown() override {
         PreparedTexels::reset();
+        Headless::setRenderEveryStep(false);
         SpriteStage::TearDown();
     }
     /// One smoothed tile of the whole of picture at (0, 0), scaled by 0.3, alone in the frame.
@@ -134,6 +137,83 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
     EXPECT_NE(readerThread, std::this_thread::get_id());
     PreparedTexels::waitUntilIdle();
     EXPECT_EQ(bandsOfSecond, 0) << "given up, it never ran";
+}
+
+TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize) {
+    // Each new texture may cost a driver a way of drawing to compile: three small ones take two frames.
+    std::vector<std::shared_ptr<BitmapData>> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
+    }
+    PreparedTexels::waitUntilIdle();
+    Headless::step();
+    EXPECT_EQ(PreparedTexels::held().pictures, 1u);
+    Headless::step();
+    EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+}
+
+TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverDrawnGoWhenLetGo) {
+    // Three pictures of 800 × 600 drawn at 0.3: textures of 260 × 195, 202800 bytes each, two of which
+    // fit in one frame's share of the work. It is done after each frame, so a frame's figures show what
+    // the frames before it made.
+    Headless::setRenderEveryStep(true);
+    std::vector<std::shared_ptr<BitmapData>> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(pngPicture(800, 600));
+        ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
+    }
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(PreparedTexels::held().pictures, 3u);
+    EXPECT_EQ(PreparedTexels::held().bytes, 3u * 202800u);
+    Headless::step();
+    EXPECT_EQ(PreparedTexels::held().pictures, 1u);
+    Headless::step();
+    EXPECT_EQ(Headless::lastFrameStats().aheadBytes, 2u * 202800u);
+    EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+
+    const PixelWork before = PixelWork::onThisThread();
+    drawSmall(pictures[0]);
+    EXPECT_EQ(Headless::lastFrameStats().uploads, 0) << "its texture was made ahead";
+    EXPECT_EQ(since(before).decodes, 0u);
+    EXPECT_EQ(Headless::lastFrameStats().textureBytes, 3u * 202800u);
+    EXPECT_EQ(Headless::lastFrameStats().aheadBytes, 2u * 202800u);
+
+    PreparedTexels::letGoUntaken();
+    Headless::step(2);
+    EXPECT_EQ(Headless::lastFrameStats().textureBytes, 202800u) << "only the one drawn stays";
+    EXPECT_EQ(Headless::lastFrameStats().aheadBytes, 0u);
+}
+
+TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) {
+    // The first job holds the worker a quarter second, long enough for the reset to begin meanwhile.
+    std::promise<void> started;
+    std::atomic<int> ran{0};
+    auto first = pngPicture(200, 160);
+    ASSERT_NE(PreparedTexels::prepare(first, 0.3, true,
+                                      [&](int firstRow, int, const std::uint32_t*) {
+                                          if (firstRow != 0) return;
+                                          ++ran;
+                                          started.set_value();
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                      }),
+              nullptr);
+    std::vector<std::shared_ptr<BitmapData>> queued;
+    for (int i = 0; i < 9; ++i) {
+        queued.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(queued.back(), 0.3, true,
+                                          [&](int firstRow, int, const std::uint32_t*) {
+                                              if (firstRow == 0) ++ran;
+                                          }),
+                  nullptr);
+    }
+    started.get_future().wait();
+    PreparedTexels::reset();
+    EXPECT_EQ(ran, 1) << "only the job running when the reset began";
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(ran, 1);
+    for (const auto& picture : queued)
+        EXPECT_FALSE(PreparedTexels::take(*picture, 65, 52));
 }
 
 } // namespace

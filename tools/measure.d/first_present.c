@@ -12,7 +12,11 @@
  *   it presents nothing;
  * - the hand-over: seconds from the first present to the first present after a pause of at least
  *   HANDOVER_PAUSE s. The splash presents while its picture fades in, then nothing until the game
- *   scene's first frame. */
+ *   scene's first frame;
+ * - the most CPU time the main thread spent between two looks at input since the first present: a
+ *   frame's own work (its update, drawing and present), which a busy machine stretches less than the
+ *   wall time between frames; with the frames presented by its end and that end in seconds since the
+ *   first present, to say which frame it was. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -29,6 +33,9 @@ struct Frames {
     double gameSeconds;
     double longestGap;
     double handover;
+    double longestCpu;
+    uint64_t longestCpuFrame;
+    double longestCpuAt;
 };
 
 #define HANDOVER_PAUSE 1.0
@@ -36,10 +43,17 @@ struct Frames {
 static struct Frames* frames = NULL; /* mapped at the first present */
 static double firstPresent = 0;      /* when the first present returned; 0 before */
 static double lastPoll = 0;
+static double lastPollCpu = 0; /* the main thread's CPU time at the last look at input */
 
 static double seconds(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + now.tv_nsec / 1e9;
+}
+
+static double threadCpuSeconds(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return (double)now.tv_sec + now.tv_nsec / 1e9;
 }
 
@@ -72,12 +86,19 @@ int SDL_PollEvent(SDL_Event* event) {
     static int (*real)(SDL_Event*) = NULL;
     if (!real) real = (int (*)(SDL_Event*))dlsym(RTLD_NEXT, "SDL_PollEvent");
     double now = seconds();
+    double cpu = threadCpuSeconds();
     if (frames) {
         double gap = now - lastPoll;
         if (gap > frames->longestGap) frames->longestGap = gap;
         frames->gameSeconds += gap < 1.0 / 30 ? gap : 1.0 / 30;
+        if (cpu - lastPollCpu > frames->longestCpu) {
+            frames->longestCpu = cpu - lastPollCpu;
+            frames->longestCpuFrame = frames->presented;
+            frames->longestCpuAt = now - firstPresent;
+        }
     }
     lastPoll = now;
+    lastPollCpu = cpu;
     return real(event);
 }
 
@@ -91,6 +112,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
         noteFirst(renderer);
         frames = openFrames();
         firstPresent = lastPoll = now;
+        lastPollCpu = threadCpuSeconds();
     } else if (frames && frames->handover == 0 && now - last >= HANDOVER_PAUSE) {
         frames->handover = now - firstPresent;
     }
