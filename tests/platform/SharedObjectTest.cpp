@@ -28,6 +28,25 @@ protected:
         store->data.set("score", value);
         return store->flush();
     }
+    // What opening "Quarrow/save" twice, then saving and clearing it, says: the opening's traces and the
+    // save's. The store must come up empty.
+    struct Said {
+        std::string opened, saved;
+    };
+    static Said openSaveAndClear() {
+        testing::internal::CaptureStdout();
+        auto store = SharedObject::getLocal("Quarrow/save");
+        SharedObject::getLocal("Quarrow/save");
+        Said said;
+        said.opened = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(store->data.empty());
+        store->data.set("score", 1);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(store->flush());
+        store->clear();
+        said.saved = testing::internal::GetCapturedStdout();
+        return said;
+    }
     static std::vector<std::string> namesIn(const std::filesystem::path& folder) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -86,16 +105,7 @@ TEST_F(SharedObjectTest, WithoutAnyFolderToSaveInTheStoreSaysSoNotThatItIsDamage
     const std::string why = "no save folder could be made: cannot make " + tried +
                             ": Not a directory; cannot make " + tried + "-XXXXXX: Not a directory";
 
-    testing::internal::CaptureStdout();
-    auto store = SharedObject::getLocal("Quarrow/save");
-    SharedObject::getLocal("Quarrow/save");
-    std::string opened = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(store->data.empty());
-    store->data.set("score", 1);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(store->flush());
-    store->clear();
-    std::string saved = testing::internal::GetCapturedStdout();
+    const auto [opened, saved] = openSaveAndClear();
 
     EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
     EXPECT_NE(opened.find("Could not open SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
@@ -133,16 +143,7 @@ TEST_F(SharedObjectTest, AFileWhereAFolderOfTheStoreShouldBeMeansNoFolderNotADam
         const std::string why = "no save folder could be made: cannot make " +
                                 (root / c.cannotMake).string() + ": " + file.string() + " is not a folder";
 
-        testing::internal::CaptureStdout();
-        auto store = SharedObject::getLocal("Quarrow/save");
-        SharedObject::getLocal("Quarrow/save");
-        std::string opened = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(store->data.empty());
-        store->data.set("score", 1);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(store->flush());
-        store->clear();
-        std::string saved = testing::internal::GetCapturedStdout();
+        const auto [opened, saved] = openSaveAndClear();
 
         EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 1) << opened;
         EXPECT_NE(opened.find(": Could not open SharedObject Quarrow/save: " + why + "\n"), std::string::npos)
