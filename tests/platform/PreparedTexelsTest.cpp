@@ -186,8 +186,10 @@ TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverD
 }
 
 TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) {
-    // The first job holds the worker a quarter second, long enough for the reset to begin meanwhile.
+    // The first job holds the worker until the reset is called, then a quarter second more: the reset
+    // drops the queue before anything else, so the worker finds it empty whatever else keeps the machine.
     std::promise<void> started;
+    std::atomic<bool> resetCalled{false};
     std::atomic<int> ran{0};
     auto first = pngPicture(200, 160);
     ASSERT_NE(PreparedTexels::prepare(first, 0.3, true,
@@ -195,6 +197,8 @@ TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) 
                                           if (firstRow != 0) return;
                                           ++ran;
                                           started.set_value();
+                                          while (!resetCalled)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                           std::this_thread::sleep_for(std::chrono::milliseconds(250));
                                       }),
               nullptr);
@@ -208,6 +212,7 @@ TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) 
                   nullptr);
     }
     started.get_future().wait();
+    resetCalled = true;
     PreparedTexels::reset();
     EXPECT_EQ(ran, 1) << "only the job running when the reset began";
     PreparedTexels::waitUntilIdle();
