@@ -58,12 +58,12 @@ void MainScene::initBoardButtons() {
                                            static_cast<int>(std::floor(0.18 * H())),
                                            Theme::graphic("pause_button.png"), true);
     add(pauseButton);
-    retryButton =
-        std::make_shared<Button>(-100, -100, Theme::graphic("retry_button.png"), false, "", "", scenetexts::RETRY);
+    retryButton = std::make_shared<Button>(-100, -100, Theme::graphic("retry_button.png"), false, "", "",
+                                           scenetexts::RETRY);
     retryButton->visible = false;
     add(retryButton);
-    menuButtonGameOver =
-        std::make_shared<Button>(-100, -100, Theme::graphic("menu_button.png"), false, "", "", scenetexts::QUIT);
+    menuButtonGameOver = std::make_shared<Button>(-100, -100, Theme::graphic("menu_button.png"), false, "",
+                                                  "", scenetexts::QUIT);
     menuButtonGameOver->visible = false;
     add(menuButtonGameOver);
 }
