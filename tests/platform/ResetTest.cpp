@@ -43,6 +43,7 @@ TEST(Reset, EveryTestSeamIsOffAfterIt) {
     seams::noHome("/nowhere");
     seams::failThreadStarts(3);
     seams::failUploads(3);
+    seams::registerText("given.txt", "given");
     ASSERT_EQ(seams::atomicWriteFault(AtomicWriteStep::Sync), EIO);
 
     resetGlobals();
@@ -52,6 +53,7 @@ TEST(Reset, EveryTestSeamIsOffAfterIt) {
     EXPECT_EQ(seams::noHomeTemporaryFolder(), std::nullopt);
     EXPECT_FALSE(seams::takeFailedThreadStart());
     EXPECT_FALSE(seams::takeFailedUpload());
+    EXPECT_EQ(seams::givenText("given.txt"), nullptr);
 }
 
 TEST(Reset, TheSoundDecodersThreadHasEndedAfterIt) {
