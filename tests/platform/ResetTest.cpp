@@ -1,11 +1,15 @@
 // The one reset returns the platform's statics to their first state: what was said once is said again,
-// every test seam is off, the sound decoder has no thread, the package is unnamed, and the random
-// numbers start over alike.
+// every test seam is off, the sound decoder has no thread, the package is unnamed, the headless stage
+// draws and counts as it does at first, and the random numbers start over alike.
 #include "support/Reset.h"
 #include "platform/AtomicFile.h"
 #include "platform/AudioDecoder.h"
+#include "platform/DisplayObject.h"
+#include "platform/FrameStats.h"
 #include "platform/Globals.h"
+#include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Multitouch.h"
 #include "platform/ReportOnce.h"
 #include "platform/TestSeams.h"
 #include "platform/WorkerThread.h"
@@ -15,7 +19,11 @@
 #include <filesystem>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -54,6 +62,35 @@ TEST(Reset, EveryTestSeamIsOffAfterIt) {
     EXPECT_FALSE(seams::takeFailedThreadStart());
     EXPECT_FALSE(seams::takeFailedUpload());
     EXPECT_EQ(seams::givenText("given.txt"), nullptr);
+}
+
+TEST(Reset, TheHeadlessStageDrawsAndCountsAndHearsTouchesAsAtTheStartAfterIt) {
+    // A stage showing one square: the stats of its first frame and of the unchanged second.
+    auto twoFrames = [] {
+        Headless::start(10, 10, [] {
+            auto square = std::make_shared<Sprite>();
+            square->graphics().beginFill(0xFF0000);
+            square->graphics().drawRect(0, 0, 4, 4);
+            square->graphics().endFill();
+            Lib::current()->addChild(square);
+        });
+        Headless::step();
+        FrameStats first = Headless::lastFrameStats();
+        Headless::step();
+        return std::pair{first, Headless::lastFrameStats()};
+    };
+    Headless::setRenderEveryStep(true);
+    Headless::setCoverageCounted(false);
+    Multitouch::inputMode = MultitouchInputMode::NONE;
+    auto [first, second] = twoFrames();
+    ASSERT_EQ(first.coveredArea, 0);
+    ASSERT_TRUE(second.redrawn);
+
+    resetGlobals();
+    EXPECT_EQ(Multitouch::inputMode, MultitouchInputMode::TOUCH_POINT);
+    std::tie(first, second) = twoFrames();
+    EXPECT_EQ(first.coveredArea, 16) << "the area covered is counted";
+    EXPECT_FALSE(second.redrawn) << "an unchanged frame is not drawn again";
 }
 
 TEST(Reset, TheSoundDecodersThreadHasEndedAfterIt) {
