@@ -4,6 +4,7 @@
 #include "support/Reset.h"
 #include "platform/AtomicFile.h"
 #include "platform/AudioDecoder.h"
+#include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/FrameStats.h"
 #include "platform/Globals.h"
@@ -37,9 +38,22 @@ TEST(Reset, ThePlatformsStaticsAreAsAtTheStartAfterIt) {
     const std::filesystem::path file = std::filesystem::path(folder) / "store";
     platform::seams::failAtomicWrites(AtomicWriteStep::Write);
     EXPECT_THROW(AtomicFile::write(file, "kept"), std::runtime_error);
+    // A blend mode that software drawing lacks is said once, as drawn as normal.
+    std::vector<std::string> traced;
+    auto drawDarkened = [&traced] {
+        setTraceSink([&traced](const char*, int, const std::string& message) { traced.push_back(message); });
+        BitmapData target(2, 2, true, 0xFF000000);
+        target.draw(BitmapData(2, 2, true, 0xFFFFFFFF), nullptr, nullptr, BlendMode::DARKEN);
+        target.draw(BitmapData(2, 2, true, 0xFFFFFFFF), nullptr, nullptr, BlendMode::DARKEN);
+        setTraceSink(nullptr);
+    };
+    drawDarkened();
+    ASSERT_EQ(traced.size(), 1u);
 
     resetGlobals();
     EXPECT_TRUE(firstReport("fault", "once")) << "said again after the reset";
+    drawDarkened();
+    EXPECT_EQ(traced.size(), 2u) << "the blend mode is said again after the reset";
     EXPECT_EQ(Lib::company(), "");
     EXPECT_EQ(Lib::file(), "");
     EXPECT_NO_THROW(AtomicFile::write(file, "kept")) << "no fault is left injected";
