@@ -125,3 +125,19 @@ TEST(Reset, TheTestsRandomNumbersStartOverAlike) {
     EXPECT_EQ(platform::random(), first);
     EXPECT_EQ(platform::random(), second);
 }
+
+TEST(Reset, ACleanupLeftForTheNextResetRunsAtItsEndOnce) {
+    int ran = 0;
+    bool decoderEnded = false;
+    soundDecoder().post([] {});
+    test::afterNextReset([&] {
+        ++ran;
+        decoderEnded = !soundDecoder().hasThread();
+    });
+    EXPECT_EQ(ran, 0);
+    test::resetEverything();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(decoderEnded) << "after the statics are back";
+    test::resetEverything();
+    EXPECT_EQ(ran, 1);
+}
