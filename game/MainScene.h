@@ -380,6 +380,9 @@ public:
     /// Scores, silently, every chain that is cleared and waiting: the one removed in this frame and all
     /// queued ones.
     virtual void scoreWaitingChains();
+    /// The clearing effects still running end as they look, scoring nothing and leaving the faces, the
+    /// pieces and the sounds alone.
+    void disownClearingEffects();
 
     /// The camera tween's progress; not a number before the first camera move.
     double cameraPercent() const;

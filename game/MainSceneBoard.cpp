@@ -14,6 +14,7 @@
 #include "engine/utils/Sfx.h"
 #include "game/Chunk.h"
 #include "game/Piece.h"
+#include "game/PieceClear.h"
 #include "game/Sounds.h"
 #include "game/StoredValues.h"
 #include "game/Theme.h"
@@ -256,6 +257,13 @@ void MainScene::updateScore(bool shake, bool sound) {
         for (Piece* piece : pieces) piece->shake();
     }
     if (sound) playFaces(shake ? "shock" : "eyebrow");
+}
+
+void MainScene::disownClearingEffects() {
+    std::vector<PieceClear*> effects;
+    getClass(effects);
+    for (PieceClear* effect : effects)
+        effect->scoresChain = false;
 }
 
 void MainScene::scoreFadeTweenFinish() {

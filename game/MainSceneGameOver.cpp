@@ -21,6 +21,9 @@ void MainScene::gameOver() {
     // gives way at once: the final score shows beside the best line, which the combo's two lines would
     // run into.
     scoreWaitingChains();
+    // Their effects run on for most of a second: ending after the game, they would shake the pieces
+    // and change the mascots' faces for points already counted, or in the game a retry starts.
+    disownClearingEffects();
     scoreFadeTweenFinish();
     if (pauseButton) {
         pauseButton->active = false;

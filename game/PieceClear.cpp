@@ -65,7 +65,7 @@ void PieceClear::update() {
     if (lone) Sounds::sfxClearPieceFinishSmall->play();
     quarrow::Scene* scene = get_scene();
     scene->remove(shared_from_this());
-    if (shouldUpdateBoard)
+    if (shouldUpdateBoard && scoresChain)
         if (auto* game = dynamic_cast<MainScene*>(scene)) game->updateScore(!singleCleared, true);
 }
 

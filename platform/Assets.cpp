@@ -2,6 +2,7 @@
 
 #include "platform/Lib.h"
 #include "platform/ScratchList.h"
+#include "platform/TestSeams.h"
 
 #include <map>
 #include <memory>
@@ -14,7 +15,6 @@ namespace {
 
 struct State {
     std::map<std::string, std::shared_ptr<AssetLibrary>> libraries;
-    std::unordered_map<std::string, std::string> texts;
     std::unordered_map<std::string, std::shared_ptr<BitmapData>> bitmaps;
     std::unordered_map<std::string, std::shared_ptr<Sound>> sounds;
     std::unordered_map<std::string, std::shared_ptr<Font>> fonts;
@@ -166,19 +166,9 @@ std::shared_ptr<Sound> Assets::getSound(const std::string& id, bool useCache) {
 }
 
 std::optional<std::string> Assets::getText(const std::string& id) {
-    auto& texts = state().texts;
-    auto it = texts.find(id);
-    if (it != texts.end()) return it->second;
+    if (const std::string* given = seams::givenText(id)) return *given;
     auto library = serving(id, AssetType::TEXT, "String");
     return library ? library->getText(id) : std::nullopt;
-}
-
-void Assets::registerText(const std::string& id, std::string text) {
-    state().texts[id] = std::move(text);
-}
-
-void Assets::clearTexts() {
-    state().texts.clear();
 }
 
 void Assets::clearCache() {

@@ -50,18 +50,13 @@ public:
     static std::optional<std::string> getPath(const std::string& id);
     /// The sound id, or null with a trace; useCache keeps and reuses it.
     static std::shared_ptr<Sound> getSound(const std::string& id, bool useCache = true);
-    /// The text of id: a text given by registerText, else the asset's bytes as UTF-8; nullopt with a
-    /// trace when there is neither.
+    /// The text of id: a text a test gave (seams::registerText), else the asset's bytes as UTF-8;
+    /// nullopt with a trace when there is neither.
     static std::optional<std::string> getText(const std::string& id);
-
-    /// Makes text the content of the text asset id ahead of any library (a seam for tests).
-    static void registerText(const std::string& id, std::string text);
-    /// Forgets every text given by registerText.
-    static void clearTexts();
 
     /// Empties the cache of decoded bitmaps, sounds and fonts.
     static void clearCache();
-    /// Forgets every library, text, cached asset and listener (platform::resetGlobals).
+    /// Forgets every library, cached asset and listener (platform::resetGlobals).
     static void reset();
     /// Listens for the events of the asset access ("change" after a library reloaded).
     static ListenerId addEventListener(const std::string& type, Listener listener);

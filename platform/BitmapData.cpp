@@ -6,6 +6,7 @@
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
 #include "platform/PreparedTexels.h"
+#include "platform/ReportOnce.h"
 
 #include <algorithm>
 #include <array>
@@ -135,10 +136,8 @@ BlendMode supportedBlend(BlendMode mode) {
     static constexpr const char* names[] = {"normal", "add",        "multiply", "screen",    "alpha",
                                             "darken", "difference", "erase",    "hardlight", "invert",
                                             "layer",  "lighten",    "overlay",  "subtract"};
-    static std::array<bool, std::size(names)> warned{};
     auto index = static_cast<std::size_t>(mode);
-    if (index < warned.size() && !warned[index]) {
-        warned[index] = true;
+    if (index < std::size(names) && firstReport("blend mode drawn as normal", names[index])) {
         PLATFORM_TRACE(std::string("BitmapData.draw: blend mode \"") + names[index] +
                        "\" is not supported in software; drawing it as normal");
     }

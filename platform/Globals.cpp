@@ -6,6 +6,7 @@
 #include "platform/Font.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Multitouch.h"
 #include "platform/PixelWork.h"
 #include "platform/PreparedTexels.h"
 #include "platform/ReportOnce.h"
@@ -16,7 +17,7 @@
 namespace platform {
 
 void resetGlobals() {
-    Headless::shutdown();
+    Headless::reset();
     Audio::shutdown();
     // Its thread ends, so that the next sound starts one as the first sound of a program does.
     soundDecoder().wait();
@@ -28,6 +29,7 @@ void resetGlobals() {
     forgetReports();
     seams::clear();
     SharedObject::resetStatics();
+    Multitouch::inputMode = MultitouchInputMode::TOUCH_POINT;
     Lib::setPackage("", "", "", "");
     PixelWork::resetOnThisThread();
 }

@@ -322,6 +322,11 @@ void Headless::shutdown() {
     Clock::useRealClock();
 }
 
+void Headless::reset() {
+    shutdown();
+    state() = HeadlessState();
+}
+
 bool Headless::running() {
     return state().runtime && !state().runtime->exitRequested();
 }

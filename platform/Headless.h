@@ -27,10 +27,10 @@ public:
     static void step(int frames = 1, double stepMs = -1);
     /// Makes every step draw its frame in full, even one that looks as the frame before (which the window
     /// loop and frames read on demand do not draw again): for measuring the cost of drawing. Off by
-    /// default; kept across start and shutdown.
+    /// default; kept across start and shutdown, until reset.
     static void setRenderEveryStep(bool on);
     /// Whether lastFrameStats sums the area covered (see FrameStats::coveredArea), which costs time on
-    /// every triangle; on by default; kept across start and shutdown.
+    /// every triangle; on by default; kept across start and shutdown, until reset.
     static void setCoverageCounted(bool on);
     /// Makes the stage's renderer take side as the largest side of a texture it can make, as on a
     /// graphics card (SDL's software renderer has no limit); 0 for none. Until shutdown.
@@ -84,6 +84,9 @@ public:
 
     /// Tears the stage down so that another test can start afresh.
     static void shutdown();
+    /// Tears the stage down and puts back the choices kept across starts (setRenderEveryStep,
+    /// setCoverageCounted) as at program start (platform::resetGlobals).
+    static void reset();
     /// True from start until shutdown or until the loop was asked to end (Lib::exit, an uncaught error).
     static bool running();
     /// The status the loop was asked to end with, if it was.

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <pwd.h>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,32 +112,25 @@ std::filesystem::path badCopyOf(const std::filesystem::path& path) {
 }
 
 // What identifies the content of a file as it stands, so that the same damaged file opened again and
-// again is reported once.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const std::filesystem::path& path) {
+// again is reported once, and again once it has changed.
+std::string stampOf(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return {};
-    return {info.st_dev, info.st_ino, info.st_size,
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    const std::int64_t modified =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+           std::to_string(info.st_size) + ":" + std::to_string(modified);
 }
 
-// The damaged store files already reported, by path.
-std::map<std::string, FileStamp>& reportedDamage() {
-    static std::map<std::string, FileStamp> reported;
-    return reported;
+// The kind of report under which the damage of the store file at path is said once for each stamp; one
+// kind for each file, so that moving the file away forgets what was said of it.
+std::string damageReports(const std::filesystem::path& path) {
+    return "damaged store " + path.string();
 }
 
 } // namespace
 
 void SharedObject::resetStatics() {
-    reportedDamage().clear();
     fallbackFolder().clear();
 }
 
@@ -193,10 +186,7 @@ void SharedObject::readFile() {
         data = std::move(*object);
     } catch (const std::exception& error) {
         _unreadable = true;
-        FileStamp stamp = stampOf(_path);
-        auto [entry, isNew] = reportedDamage().try_emplace(_path.string(), stamp);
-        if (!isNew && entry->second == stamp) return;
-        entry->second = stamp;
+        if (!firstReport(damageReports(_path), stampOf(_path))) return;
         PLATFORM_TRACE(std::string("Could not unserialize SharedObject: ") + error.what() + " (" +
                        _path.string() + "; moved to " + badCopyOf(_path).string() + " at the next save)");
     }
@@ -211,7 +201,8 @@ void SharedObject::keepUnreadable() {
         throw std::runtime_error("cannot move the unreadable " + _path.string() + " to " + bad.string() +
                                  ": " + std::strerror(error) + "; it is left as it is");
     }
-    reportedDamage().erase(_path.string());
+    // A later file at the path may get the moved one's stamp back (a freed inode, a coarse clock).
+    forgetReports(damageReports(_path));
     _unreadable = false;
 }
 

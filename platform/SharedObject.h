@@ -33,7 +33,8 @@ public:
     /// as "Could not open SharedObject ", the name and why. Throws std::invalid_argument for a name
     /// that would leave the storage folder.
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = "");
-    /// Forgets the damaged files already reported and the private fallback folder chosen for the run.
+    /// Forgets the private fallback folder chosen for the run (the damaged files reported go with the
+    /// reports said once, platform::forgetReports).
     static void resetStatics();
 
     /// The application's storage folder (see the top of this header). Throws std::runtime_error,

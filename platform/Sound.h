@@ -70,6 +70,9 @@ public:
 private:
     std::shared_ptr<const SoundSource> _source;
     std::string _url;
+    // Said once for each sound rather than once a run: every sound decodes bytes of its own, so another
+    // made from the same file fails anew and says so, while the plays and lengths asked of this one
+    // meet the same failure again and say nothing more. It goes with the sound, so no reset clears it.
     mutable bool _failureTraced = false;
 };
 

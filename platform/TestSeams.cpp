@@ -1,6 +1,7 @@
 #include "platform/TestSeams.h"
 
 #include <atomic>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::seams {
@@ -13,6 +14,8 @@ struct Seams {
     // Counted off on whichever thread starts a thread or uploads.
     std::atomic<int> failingThreadStarts{0};
     std::atomic<int> failingUploads{0};
+    // Main thread only, as Assets is.
+    std::unordered_map<std::string, std::string> texts;
 };
 
 Seams& seams() {
@@ -51,11 +54,16 @@ void failUploads(int count) {
     seams().failingUploads = count;
 }
 
+void registerText(const std::string& id, std::string text) {
+    seams().texts[id] = std::move(text);
+}
+
 void clear() {
     onAtomicWriteStep(nullptr);
     noHome(std::nullopt);
     failThreadStarts(0);
     failUploads(0);
+    seams().texts.clear();
 }
 
 int atomicWriteFault(AtomicWriteStep step) {
@@ -73,6 +81,12 @@ bool takeFailedThreadStart() {
 
 bool takeFailedUpload() {
     return takeOne(seams().failingUploads);
+}
+
+const std::string* givenText(const std::string& id) {
+    const auto& texts = seams().texts;
+    auto it = texts.find(id);
+    return it == texts.end() ? nullptr : &it->second;
 }
 
 } // namespace platform::seams

@@ -1,7 +1,7 @@
-// Every fault that tests make the platform meet, in one place. Tests set a seam here; the part of the
-// platform it breaks asks this header, at the one point where the fault would strike, whether it is on;
-// the platform's reset (resetGlobals) clears them all. The program itself never sets one, so each
-// question answers "no fault" outside tests.
+// Every fault that tests make the platform meet, and every file they make up for it, in one place. Tests
+// set a seam here; the part of the platform it changes asks this header, at the one point where it
+// would strike, whether it is on; the platform's reset (resetGlobals) clears them all. The program
+// itself never sets one, so each question answers "as it is" outside tests.
 #pragma once
 
 #include "platform/AtomicFile.h"
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace platform::seams {
 
@@ -29,6 +30,8 @@ void noHome(std::optional<std::filesystem::path> temporaryFolder);
 void failThreadStarts(int count);
 /// Textures: the next count uploads of any renderer fail, as on a renderer out of texture memory.
 void failUploads(int count);
+/// Assets: Assets::getText answers text for id ahead of any library, as if a library held that file.
+void registerText(const std::string& id, std::string text);
 
 /// Removes every seam above, as at program start. Called by the platform's reset.
 void clear();
@@ -43,5 +46,7 @@ const std::optional<std::filesystem::path>& noHomeTemporaryFolder();
 bool takeFailedThreadStart();
 /// Whether this texture upload is to fail; counts it off.
 bool takeFailedUpload();
+/// The text registerText gave for id, or null.
+const std::string* givenText(const std::string& id);
 
 } // namespace platform::seams

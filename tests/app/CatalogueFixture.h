@@ -39,11 +39,12 @@ protected:
     }
     void TearDown() override {
         if (capturing) ::testing::internal::GetCapturedStdout();
-        // The catalogue's loader may still read from the folder: it goes before the folder does.
-        test::resetEverything();
-        std::filesystem::current_path(previous);
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
+        // The catalogue's loader may still read from the folder: the one reset ends it first.
+        test::afterNextReset([previous = previous, folder = folder] {
+            std::filesystem::current_path(previous);
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
     }
 
     /// No library registered and nothing cached, in the middle of a test.

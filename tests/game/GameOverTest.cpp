@@ -235,6 +235,50 @@ TEST_F(GameOverTest, AChainClearedAsTheGameEndsCountsInTheBestScore) {
     }
 }
 
+TEST_F(GameOverTest, AChainsEffectEndingAfterItsGameChangesNoFaceShakeOrSound) {
+    // The effect of a chain tapped as its game ends runs on for about 0.8 s; each route is then watched
+    // for a second and a half, past its end.
+    struct Route {
+        const char* name;
+        std::function<void(MainScene&)> go;
+        const char* face; // the mascots' face all along
+        int score;
+    };
+    const Route routes[] = {
+        {"the game stays over", [](MainScene&) {}, "shouting", 4},
+        {"a retry before the effect ends",
+         [](MainScene& s) {
+             wait(0.5);
+             tap(*s.retryButton);
+             EXPECT_FALSE(s.gameIsOver);
+         },
+         "idle", 0},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        auto scene = endWithAChain(EndWhile::Queued);
+        sounds.clear();
+        route.go(*scene);
+        std::vector<tessolin::PieceClear*> effects;
+        ASSERT_FALSE(scene->getClass(effects).empty()) << "the chain is still clearing";
+        int otherFace = 0, shaking = 0;
+        for (int frame = 0; frame < 90; ++frame) {
+            step();
+            if (scene->face->get_currentAnim() != route.face || scene->face2->get_currentAnim() != route.face)
+                ++otherFace;
+            std::vector<Piece*> pieces;
+            for (Piece* piece : scene->getClass(pieces))
+                if (piece->shakeTime > 0) ++shaking;
+        }
+        effects.clear();
+        EXPECT_TRUE(scene->getClass(effects).empty()) << "the effect has ended";
+        EXPECT_EQ(otherFace, 0) << "frames with another face than " << route.face;
+        EXPECT_EQ(shaking, 0) << "piece-frames of shaking";
+        EXPECT_EQ(count("clearPieceFinish") + count("clearPieceFinishSmall"), 0) << "a chain's sound";
+        EXPECT_EQ(scene->score, route.score);
+    }
+}
+
 TEST_F(GameOverTest, AtGameOverTheFinalScoreAndTheBestLineShowFromTheFirstFrame) {
     for (EndWhile when : {EndWhile::Queued, EndWhile::ComboShows}) {
         SCOPED_TRACE(when == EndWhile::Queued ? "queued" : "its combo shows");

@@ -229,9 +229,6 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         if (c.seenTutorial) quarrow::Data::write("hasSeenTutorial", true);
         ASSERT_TRUE(quarrow::Data::save("save"));
         platform::Headless::setRenderEveryStep(true);
-        struct DrawnAsNeeded {
-            ~DrawnAsNeeded() { platform::Headless::setRenderEveryStep(false); }
-        } restored;
         startApplication();
         step(2); // the splash's first frame, then the second, which starts readying the pictures
         platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to

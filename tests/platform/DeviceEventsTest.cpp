@@ -86,11 +86,6 @@ protected:
             });
         }
     }
-    void TearDown() override {
-        Multitouch::inputMode = MultitouchInputMode::TOUCH_POINT;
-        Headless::shutdown();
-    }
-
     std::vector<std::string> heard;
 };
 

@@ -39,8 +39,8 @@ protected:
         sheet.drawTiles(sprite->graphics(), record, true,
                         Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_ALPHA);
     }
+    // The sink a test sets notes into that test's locals, which are gone before the one reset runs.
     void TearDown() override {
-        Headless::setRenderEveryStep(false);
         setTraceSink(nullptr);
         test::SpriteStage::TearDown();
     }
@@ -77,7 +77,6 @@ TEST_F(DrawCost, TheFrameCountsTrianglesDrawCallsAndTheAreaCoveredWithinTheWindo
     sprite->graphics().endFill();
     frame();
     stats = Headless::lastFrameStats();
-    Headless::setCoverageCounted(true);
     EXPECT_EQ(stats.drawCalls, 2);
     EXPECT_EQ(stats.triangles, 10);
     EXPECT_EQ(stats.coveredArea, 0);

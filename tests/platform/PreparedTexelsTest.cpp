@@ -47,11 +47,6 @@ PixelWork since(const PixelWork& before) {
 
 class PreparedTexelsTest : public test::SpriteStage {
 protected:
-    void TearDown() override {
-        PreparedTexels::reset();
-        Headless::setRenderEveryStep(false);
-        SpriteStage::TearDown();
-    }
     /// One smoothed tile of the whole of picture at (0, 0), scaled by 0.3, alone in the frame.
     std::shared_ptr<BitmapData> drawSmall(const std::shared_ptr<BitmapData>& picture) {
         sprite->graphics().clear();

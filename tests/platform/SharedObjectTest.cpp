@@ -237,6 +237,14 @@ TEST_F(SharedObjectTest, UnreadableStoreIsReportedOnceNamingTheFileAndItsCopy) {
     EXPECT_NE(trace.find(file.string()), std::string::npos) << trace;
     EXPECT_NE(trace.find(bad.string()), std::string::npos) << trace;
     EXPECT_EQ(readFile(bad), "oy7:palette");
+
+    // Damaged again once the good save replaced it, the file is said again, once.
+    writeFile(file, "oy7:palette");
+    testing::internal::CaptureStdout();
+    SharedObject::getLocal("Quarrow/save");
+    SharedObject::getLocal("Quarrow/save");
+    trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
 }
 
 // What stands at "<file>.bad" or what the store is, so that its bytes cannot be kept aside.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace test {
 
@@ -13,5 +14,9 @@ constexpr std::uint64_t RANDOM_SEED = 20261215;
 
 /// Returns every static to its first state and seeds the platform's random numbers with RANDOM_SEED.
 void resetEverything();
+
+/// Runs cleanup once, at the end of the next resetEverything, when no static reaches any longer what
+/// it cleans up (a folder that a loader thread may still read, say).
+void afterNextReset(std::function<void()> cleanup);
 
 } // namespace test

@@ -5,6 +5,7 @@
 #include "engine/graphics/atlas/AtlasRegion.h"
 #include "engine/graphics/atlas/TextureAtlas.h"
 #include "engine/graphics/atlas/TileAtlas.h"
+#include "platform/TestSeams.h"
 
 #include <limits>
 
@@ -154,7 +155,7 @@ protected:
         auto sheet = addAsset("sheet.png", 16, 8, 0xFF000000);
         sheet->fillRect(platform::Rectangle(0, 0, 4, 4), 0xFFFF0000);
         sheet->fillRect(platform::Rectangle(4, 0, 4, 4), 0xFF00FF00);
-        platform::Assets::registerText("sheet.xml", SHEET);
+        platform::seams::registerText("sheet.xml", SHEET);
     }
 };
 
@@ -196,8 +197,8 @@ TEST_F(TexturePackerTest, ARotatedRegionShowsItsPictureUprightInItsBox) {
         std::uint32_t colour = x == 0 ? 0xFF0000FFu : x == 1 ? 0xFF00FF00u : 0xFFFF0000u;
         for (int y = 0; y < 2; ++y) sheet->setPixel32(x, y, colour);
     }
-    platform::Assets::registerText("turned.xml",
-                                   R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
+    platform::seams::registerText(
+        "turned.xml", R"(<a imagePath="turned.png"><b n="p" x="0" y="0" w="3" h="2" r="y"/></a>)");
     QRW::renderMode = RenderMode::HARDWARE;
     auto image = std::make_shared<Image>(TextureAtlas::loadTexturePacker("turned.xml")->getRegion("p"));
     image->smooth = false;
@@ -229,7 +230,7 @@ TEST_F(TexturePackerTest, FaultsNameWhatIsWrong) {
         {R"(<a imagePath="nowhere.png"/>)", "Texture atlas image \"nowhere.png\" of \"bad.xml\" not found."},
     };
     for (const Case& c : cases) {
-        platform::Assets::registerText("bad.xml", c.text);
+        platform::seams::registerText("bad.xml", c.text);
         std::string error = errorOf([] { TextureAtlas::loadTexturePacker("bad.xml"); });
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << "for " << c.text << " got: " << error;
     }
@@ -238,7 +239,7 @@ TEST_F(TexturePackerTest, FaultsNameWhatIsWrong) {
 
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<a>";
-    platform::Assets::registerText("bad.xml", deep);
+    platform::seams::registerText("bad.xml", deep);
     EXPECT_NE(errorOf([] { TextureAtlas::loadTexturePacker("bad.xml"); }).find("bad.xml"), std::string::npos)
         << "deep nesting is refused, not recursed into";
 }
