@@ -63,7 +63,18 @@ struct PngOutline {
     std::uint64_t imageDataBytes = 0;
     /// The data of each IDAT chunk, as (offset in the file, length).
     std::vector<std::pair<std::size_t, std::size_t>> imageData;
+    /// The chunks after the header that libpng is not given, as (offset in the file, length with the
+    /// chunk's length, type and check sum): see passedOver.
+    std::vector<std::pair<std::size_t, std::size_t>> passedOver;
 };
+
+// True for the chunks the engine has no use for: ancillary ones (a small first letter) but
+// transparency, gamma and sRGB, which change pixels. libpng never sees them, so that it neither reads,
+// sums, inflates nor keeps them (text, profiles, suggested palettes of megabytes); critical chunks
+// it does not know it sees, and refuses.
+bool passedOver(const std::uint8_t* type) {
+    return (type[0] & 0x20) && !isChunk(type, "tRNS") && !isChunk(type, "gAMA") && !isChunk(type, "sRGB");
+}
 
 std::string chunkName(const std::uint8_t* type) {
     std::string name(type, type + 4);
@@ -101,6 +112,8 @@ PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
         } else if (isChunk(type, "IDAT")) {
             outline.imageDataBytes += length;
             outline.imageData.emplace_back(at + 8, length);
+        } else if (outline.hasHeader && passedOver(type)) {
+            outline.passedOver.emplace_back(at, 12 + std::size_t{length});
         }
         at += 12 + std::size_t{length};
     }
@@ -171,10 +184,9 @@ bool imageDataHoldsEveryRow(const std::uint8_t* bytes, const PngOutline& outline
     return made >= need;
 }
 
-// The chunks libpng knows that the engine has no use for: passed over unread rather than inflated (the
-// compressed text and profile chunks) or kept (suggested palettes, text). The ones it reads are the
-// header, palette, transparency, gamma and sRGB chunks and the image data; unknown chunks are passed
-// over too.
+// The chunks libpng knows that the engine has no use for, which it is not given (passedOver): should it
+// meet one all the same, it passes over it unread rather than inflating (the compressed text and
+// profile chunks) or keeping it (suggested palettes, text); unknown ancillary chunks too.
 constexpr png_byte SKIPPED_CHUNKS[] = {
     'b', 'K', 'G', 'D', 0, 'c', 'H', 'R', 'M', 0, 'e', 'X', 'I', 'f', 0, 'h', 'I', 'S', 'T', 0,
     'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 'o', 'F', 'F', 's', 0, 'p', 'C', 'A', 'L', 0,
@@ -224,8 +236,7 @@ template <typename Call> bool guarded(png_structp png, const Call& call) {
 /// whole picture, each pass adding its pixels.
 class PngRows {
 public:
-    PngRows(const std::uint8_t* bytes, std::size_t size)
-        : _bytes(bytes), _size(size), _next(bytes), _left(size) {}
+    PngRows(const std::uint8_t* bytes, std::size_t size) : _bytes(bytes), _size(size), _left(size) {}
     ~PngRows() {
         if (_png) png_destroy_read_struct(&_png, _info ? &_info : nullptr, nullptr);
     }
@@ -240,6 +251,17 @@ public:
             throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");
         }
         _outline = outlinePNG(_bytes, _size);
+        // libpng reads the file without the chunks passed over.
+        std::size_t from = 0;
+        for (const auto& [at, length] : _outline.passedOver) {
+            _pieces.emplace_back(_bytes + from, at - from);
+            from = at + length;
+        }
+        _pieces.emplace_back(_bytes + from, _size - from);
+        _left = 0;
+        for (const auto& piece : _pieces)
+            _left += piece.second;
+        _given = _left;
         open();
         png_structp png = _png;
         png_infop info = _info;
@@ -276,6 +298,7 @@ public:
         _interlaced = passes > 1;
         if (png_get_rowbytes(png, info) != std::size_t{_width} * 4)
             throw std::runtime_error("Invalid PNG data: the rows do not come out as 8-bit RGBA.");
+        _readingRows = true;
     }
 
     int width() const { return static_cast<int>(_width); }
@@ -287,10 +310,12 @@ public:
         png_structp png = _png;
         auto* first = reinterpret_cast<png_bytep>(rows);
         const std::size_t stride = std::size_t{_width} * 4;
-        if (!guarded(png, [png, first, count, stride] {
-                for (int i = 0; i < count; ++i)
-                    png_read_row(png, first + static_cast<std::size_t>(i) * stride, nullptr);
-            })) {
+        if (!guarded(png,
+                     [png, first, count, stride] {
+                         for (int i = 0; i < count; ++i)
+                             png_read_row(png, first + static_cast<std::size_t>(i) * stride, nullptr);
+                     }) &&
+            !_pastLastRow) {
             throw invalidPNG(_failure.message);
         }
     }
@@ -306,10 +331,12 @@ public:
         const int rows = throughRows._interlaced ? 7 * height() : height();
         png_structp png = throughRows._png;
         png_bytep into = reinterpret_cast<png_bytep>(row.data());
-        if (!guarded(png, [png, into, rows] {
-                for (int y = 0; y < rows; ++y)
-                    png_read_row(png, into, nullptr);
-            })) {
+        if (!guarded(png,
+                     [png, into, rows] {
+                         for (int y = 0; y < rows; ++y)
+                             png_read_row(png, into, nullptr);
+                     }) &&
+            !throughRows._pastLastRow) {
             throw invalidPNG(throughRows._failure.message);
         }
     }
@@ -334,7 +361,7 @@ public:
             if (end > pixels.capacity()) {
                 // A quarter more than the rows at the pace so far, so that a picture whose data thins
                 // out a little at the bottom is not moved once more near its end.
-                const double pace = static_cast<double>(_size) / static_cast<double>(_size - _left);
+                const double pace = static_cast<double>(_given) / static_cast<double>(_given - _left);
                 const auto likely = static_cast<std::size_t>(1.25 * y * pace) * row;
                 pixels.reserve(std::min(all, std::max({end, 2 * pixels.capacity(), likely})));
             }
@@ -351,11 +378,13 @@ private:
         auto* first = reinterpret_cast<png_bytep>(pixels);
         const std::size_t stride = std::size_t{_width} * 4;
         const png_uint_32 rows = _height;
-        if (!guarded(png, [png, first, stride, rows] {
-                for (int pass = 0; pass < 7; ++pass)
-                    for (png_uint_32 y = 0; y < rows; ++y)
-                        png_read_row(png, first + y * stride, nullptr);
-            })) {
+        if (!guarded(png,
+                     [png, first, stride, rows] {
+                         for (int pass = 0; pass < 7; ++pass)
+                             for (png_uint_32 y = 0; y < rows; ++y)
+                                 png_read_row(png, first + y * stride, nullptr);
+                     }) &&
+            !_pastLastRow) {
             throw invalidPNG(_failure.message);
         }
     }
@@ -374,15 +403,38 @@ private:
         // The chunks read are small (a palette holds 768 bytes): nothing a chunk claims is made beyond this.
         png_set_chunk_malloc_max(_png, 64 * 1024);
         png_set_chunk_cache_max(_png, 16);
+        // Image data is read 2 KB at a time (8 KB by default): what libpng inflates past the last row
+        // is what is left of that, and what it is given after (see readBytes).
+        png_set_compression_buffer_size(_png, 2048);
     }
 
-    // Hands libpng the next bytes of the file.
+    // Hands libpng the next bytes of the file. Once the last row is decoded, libpng goes on inflating
+    // to the end of the image data (for its check sum, and to say whether more data follows): it is
+    // given 4 KB for that, enough for the end of a stream that ends with its rows, and is stopped
+    // there; the rows are all there by then (it wrote the last before going on).
     static void readBytes(png_structp png, png_bytep out, std::size_t need) {
         auto* self = static_cast<PngRows*>(png_get_io_ptr(png));
+        if (self->_readingRows && (self->_interlaced ? png_get_current_pass_number(png) >= 7
+                                                     : png_get_current_row_number(png) >= self->_height)) {
+            constexpr std::size_t AFTER_LAST_ROW = 4096;
+            self->_afterLastRow += need;
+            if (self->_afterLastRow > AFTER_LAST_ROW) {
+                self->_pastLastRow = true;
+                png_error(png, "image data after the last row");
+            }
+        }
         if (self->_left < need) png_error(png, "read beyond end of data");
-        std::memcpy(out, self->_next, need);
-        self->_next += need;
         self->_left -= need;
+        while (need > 0) {
+            auto& [from, size] = self->_pieces[self->_piece];
+            const std::size_t taken = std::min(need, size);
+            std::memcpy(out, from, taken);
+            out += taken;
+            need -= taken;
+            from += taken;
+            size -= taken;
+            if (size == 0) ++self->_piece;
+        }
     }
 
     png_structp _png = nullptr;
@@ -390,12 +442,19 @@ private:
     PngFailure _failure;
     const std::uint8_t* _bytes;
     std::size_t _size; // of the whole file
-    const std::uint8_t* _next;
+    // What libpng is given of the file, in pieces between the chunks passed over: the bytes still to
+    // come of each, from _piece on; their count, and that of all.
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> _pieces;
+    std::size_t _piece = 0;
     std::size_t _left;
+    std::size_t _given = 0;
     PngOutline _outline;
     png_uint_32 _width = 0;
     png_uint_32 _height = 0;
     bool _interlaced = false;
+    bool _readingRows = false;     // once the chunks before the image data are read
+    std::size_t _afterLastRow = 0; // bytes handed to libpng after the last row was decoded
+    bool _pastLastRow = false;     // true when libpng was stopped there
 };
 
 // The rows of a PNG, band rows at a time; an interlaced one is decoded whole, once, and handed over
