@@ -306,6 +306,74 @@ TEST_F(EveryPath, SixteenBitSamplesAreRoundedToEightNotTakenForLinearLight) {
     expectEveryPathGives(png, 256, 256, expected);
 }
 
+/// A zlib stream of bytes followed by zeros, deflated as tightly as zlib can.
+std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes, std::size_t zeros) {
+    std::vector<std::uint8_t> all(bytes);
+    all.resize(bytes.size() + zeros);
+    std::vector<std::uint8_t> out(compressBound(all.size()));
+    uLongf size = out.size();
+    if (compress2(out.data(), &size, all.data(), all.size(), 9) != Z_OK)
+        throw std::runtime_error("compress2");
+    out.resize(size);
+    return out;
+}
+
+/// png with its image data replaced by data cut into IDAT chunks of 4 KB, the last one's check sum
+/// broken when asked.
+std::vector<std::uint8_t> withImageData(const std::vector<std::uint8_t>& png,
+                                        const std::vector<std::uint8_t>& data, bool breakLastSum) {
+    const std::size_t at = test::pngChunkAt(png, "IDAT");
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t from = 0; from < data.size(); from += 4096) {
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
+        test::putPngChunk(
+            out, "IDAT",
+            std::vector<std::uint8_t>(
+                first, first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4096, data.size() - from))));
+    }
+    if (breakLastSum) out.back() ^= 0xFF;
+    test::putPngChunk(out, "IEND", {});
+    return out;
+}
+
+TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
+    const test::PngLayout layout{.width = 16, .height = 16};
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t i = 0; i < 64; ++i)
+            rows.push_back(test::sampleByte(i, y, 0));
+    }
+    const std::vector<std::uint8_t> plain =
+        withImageData(test::makePng(layout), deflatedWithZeros(rows, 0), false);
+    const std::vector<std::uint32_t> pixels = BitmapData::fromPNG(plain)->pixels();
+    // Text of 4 MB, and a profile as large, each in 4 KB; and a suggested palette of a megabyte.
+    const std::vector<std::uint8_t> zeros = deflatedWithZeros({}, 4u << 20);
+    std::vector<std::uint8_t> text{'k', 0, 0};
+    text.insert(text.end(), zeros.begin(), zeros.end());
+    std::vector<std::uint8_t> profile{'p', 0, 0};
+    profile.insert(profile.end(), zeros.begin(), zeros.end());
+    std::vector<std::uint8_t> palette{'p', 0, 8};
+    palette.resize(3 + 6 * 174762, 0x40);
+    struct File {
+        const char* name;
+        std::vector<std::uint8_t> png;
+    };
+    test::PngLayout withChunks = layout;
+    withChunks.chunks = {{"zTXt", text}, {"zTXt", text}, {"iCCP", profile}, {"sPLT", palette}};
+    const File files[] = {
+        // libpng would inflate it all to the end of the stream, and read the check sum of every chunk.
+        {"12 MB of zeros after the last row, the last chunk's check sum broken",
+         withImageData(test::makePng(layout), deflatedWithZeros(rows, 12u << 20), true)},
+        {"text, a profile and a suggested palette",
+         withImageData(test::makePng(withChunks), deflatedWithZeros(rows, 0), false)},
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        expectEveryPathGives(file.png, 16, 16, pixels);
+    }
+}
+
 /// What the decoder of libpng's simplified interface gives, as the engine gave it: 8-bit RGBA, not
 /// premultiplied, in the engine's byte order, from the file's own colours.
 std::vector<std::uint32_t> simplifiedDecode(const std::vector<std::uint8_t>& png) {
