@@ -320,8 +320,8 @@ public:
         }
     }
 
-    /// True when the image data holds every row; throws libpng's reason when it does not (reading the
-    /// rows into one that is kept no longer, at the cost of the rows there are).
+    /// Returns when the image data holds every row; throws libpng's reason when it does not (reading
+    /// the rows into one that is kept no longer, at the cost of the rows there are).
     void checkEveryRowIsThere() {
         if (imageDataHoldsEveryRow(_bytes, _outline)) return;
         // libpng may read what zlib alone does not (it mends some streams): let it say.
@@ -360,9 +360,11 @@ public:
             const std::size_t end = row * static_cast<std::size_t>(y + count);
             if (end > pixels.capacity()) {
                 // A quarter more than the rows at the pace so far, so that a picture whose data thins
-                // out a little at the bottom is not moved once more near its end.
+                // out a little at the bottom is not moved once more near its end; all of them when
+                // that is near (libpng reads ahead, which makes the pace look slower than it is).
                 const double pace = static_cast<double>(_given) / static_cast<double>(_given - _left);
-                const auto likely = static_cast<std::size_t>(1.25 * y * pace) * row;
+                auto likely = static_cast<std::size_t>(1.25 * y * pace) * row;
+                if (likely >= all / 4 * 3) likely = all;
                 pixels.reserve(std::min(all, std::max({end, 2 * pixels.capacity(), likely})));
             }
             pixels.resize(end);
