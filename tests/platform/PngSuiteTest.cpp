@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -389,29 +390,40 @@ std::vector<std::uint32_t> simplifiedDecode(const std::vector<std::uint8_t>& png
 }
 
 TEST(PngPixels, EightBitFilesGiveThePixelsTheyAlwaysGave) {
-    // The shipped pictures, and the suite's 8-bit files as they are, gamma chunks and all.
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourcePath("assets")))
-        if (entry.path().extension() == ".png") files.push_back(entry.path().string());
-    ASSERT_FALSE(files.empty());
+    // The suite's 8-bit files as they are, gamma chunks and all, against libpng's simplified decoder.
     for (const std::string& name : suiteNames(false)) {
         const std::vector<std::uint8_t> png = suiteFile(name);
-        if (png[24] <= 8) files.push_back(test::sourcePath(SUITE + name));
-    }
-    for (const std::string& file : files) {
-        SCOPED_TRACE(file);
-        const std::shared_ptr<BitmapData> picture = BitmapData::loadPNG(file);
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)),
-                                            std::istreambuf_iterator<char>());
+        if (png[24] > 8) continue;
+        SCOPED_TRACE(name);
         const std::vector<std::uint32_t> before = simplifiedDecode(png);
         ASSERT_FALSE(before.empty());
-        EXPECT_TRUE(picture->pixels() == before);
-        // Every path is the same reader: the bands of the small files of the suite are enough.
-        if (png.size() < 4096) {
-            EXPECT_TRUE(collectRows(*onDemand(png)) == before) << "read in bands";
-        }
+        EXPECT_TRUE(BitmapData::fromPNG(png)->pixels() == before);
+        EXPECT_TRUE(collectRows(*onDemand(png)) == before) << "read in bands";
     }
+    // The shipped pictures, against the sums of the pixels the engine decoded them to before its
+    // reader was rewritten (tools/png/asset_pixel_sums.cpp; CRC-32 of the pixels' bytes in memory).
+    std::ifstream table(test::sourcePath("tests/data/asset_pixel_sums.tsv"));
+    std::string path;
+    int width = 0, height = 0, files = 0;
+    std::string sum;
+    while (table >> path >> width >> height >> sum) {
+        SCOPED_TRACE(path);
+        ++files;
+        const std::shared_ptr<BitmapData> picture = BitmapData::loadPNG(test::sourcePath(path));
+        const std::vector<std::uint32_t>& pixels = picture->pixels();
+        char made[9];
+        std::snprintf(made, sizeof made, "%08lx",
+                      crc32(0, reinterpret_cast<const Bytef*>(pixels.data()),
+                            static_cast<uInt>(pixels.size() * sizeof pixels[0])));
+        EXPECT_EQ(picture->width(), width);
+        EXPECT_EQ(picture->height(), height);
+        EXPECT_EQ(made, sum);
+    }
+    std::size_t shipped = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourcePath("assets")))
+        shipped += entry.path().extension() == ".png";
+    EXPECT_EQ(static_cast<std::size_t>(files), shipped)
+        << "a shipped picture without its sum, or a sum without its picture";
 }
 
 } // namespace
