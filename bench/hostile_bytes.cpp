@@ -25,6 +25,19 @@
 // - BM_PngOneBitSixteenRowsWhole: the same header over 16 good rows (33 KB), read whole.
 // - BM_PngOneBitValidWhole: for comparison, a whole 1-bit grey picture of 4096 × 4096 pixels (2 MB of
 //   noise), read whole: what reading its rows before making room for its pixels adds.
+// - BM_PngZerosAfterLastRow/P: a 16 × 16 RGBA picture whose image data goes on with 1 GB of zeros
+//   (1 MB compressed, in IDAT chunks of 64 KB), read on path P: 0 whole, 1 when first needed, 2 in
+//   bands, 3 drawn at its size in a headless frame.
+// - BM_PngCompressedTexts: a 16 × 16 RGBA picture after 50 zTXt chunks, each of 100 MB of text (100 KB
+//   compressed), read when first needed (fromPNGOnDemand over the bytes, then a pixel read: fromPNG
+//   would count a copy of the file).
+// - BM_PngSuggestedPalettes: the same after 20 sPLT chunks of 4 MB (an 80 MB file).
+// - BM_PngSixteenBitSquare/I: a valid 16384 × 16384 16-bit RGBA picture (I = 1 interlaced, 0 its
+//   non-interlaced twin), read when first needed (fromPNGOnDemand, then a pixel read). Its 2 GB of
+//   samples are compressed when the benchmark starts, which takes a while.
+// - BM_PngWholeRead and BM_PngOneDecode: a 4096 × 4096 RGBA picture of smooth noise (filtered as an
+//   encoder does), read whole (fromPNG), and, for comparison, decoded once by libpng's row interface
+//   into room for the whole picture: a whole read should cost no more than that one decode.
 #include "platform/Audio.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
@@ -40,10 +53,15 @@
 #include "support/VorbisBytes.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -204,8 +222,8 @@ void BM_PngTextClaiming2GB(benchmark::State& state) {
 }
 
 std::vector<std::uint8_t> hugeHeader() {
-    return test::withDeclaredSize(test::makePng(test::PngLayout{.width = 16384, .height = 150, .colorType = 0}),
-                                  16384, 16384);
+    return test::withDeclaredSize(
+        test::makePng(test::PngLayout{.width = 16384, .height = 150, .colorType = 0}), 16384, 16384);
 }
 
 void BM_PngHugeHeaderWhole(benchmark::State& state) {
@@ -283,6 +301,241 @@ void BM_PngOneBitValidWhole(benchmark::State& state) {
     measure(state, [&] { return platform::BitmapData::fromPNG(png)->width(); });
 }
 
+/// Deflates what make hands over, a piece at a time, into a zlib stream.
+class Deflater {
+public:
+    explicit Deflater(int level) {
+        if (deflateInit(&_stream, level) != Z_OK) throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&_stream); }
+    void add(const std::uint8_t* bytes, std::size_t size, bool last = false) {
+        _stream.next_in = const_cast<std::uint8_t*>(bytes);
+        _stream.avail_in = static_cast<uInt>(size);
+        int status = Z_OK;
+        do {
+            std::uint8_t chunk[64 * 1024];
+            _stream.next_out = chunk;
+            _stream.avail_out = sizeof chunk;
+            status = deflate(&_stream, last ? Z_FINISH : Z_NO_FLUSH);
+            _out.insert(_out.end(), chunk, _stream.next_out);
+        } while (_stream.avail_in > 0 || (last && status != Z_STREAM_END));
+    }
+    std::vector<std::uint8_t>& out() { return _out; }
+
+private:
+    z_stream _stream{};
+    std::vector<std::uint8_t> _out;
+};
+
+/// A PNG of the header fields given, the chunks before its image data, and a zlib stream of image
+/// data cut into IDAT chunks of 64 KB.
+std::vector<std::uint8_t> pngOf(std::uint32_t width, std::uint32_t height, int depth, int colorType,
+                                bool interlaced,
+                                const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks,
+                                const std::vector<std::uint8_t>& imageData) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    test::putBigEndian32(header, width);
+    test::putBigEndian32(header, height);
+    header.insert(header.end(), {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colorType), 0, 0,
+                                 static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    test::putPngChunk(png, "IHDR", header);
+    for (const auto& [type, data] : chunks)
+        test::putPngChunk(png, type, data);
+    for (std::size_t at = 0; at < imageData.size(); at += 64 * 1024) {
+        const auto from = imageData.begin() + static_cast<std::ptrdiff_t>(at);
+        test::putPngChunk(
+            png, "IDAT",
+            std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                       64 * 1024, imageData.size() - at))));
+    }
+    test::putPngChunk(png, "IEND", {});
+    return png;
+}
+
+/// The 16 rows of a 16 × 16 RGBA picture, each with its filter byte.
+std::vector<std::uint8_t> smallRows() {
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < 16; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t i = 0; i < 64; ++i)
+            rows.push_back(test::sampleByte(i, y, 0));
+    }
+    return rows;
+}
+
+/// zlib at level 9 of size zeros.
+std::vector<std::uint8_t> deflatedZeros(Deflater& deflater, std::uint64_t size, bool last) {
+    const std::vector<std::uint8_t> zeros(1 << 20);
+    for (std::uint64_t done = 0; done < size; done += zeros.size())
+        deflater.add(zeros.data(), zeros.size(), last && done + zeros.size() >= size);
+    return deflater.out();
+}
+
+const std::vector<std::uint8_t>& zerosAfterLastRow() {
+    static const std::vector<std::uint8_t> png = [] {
+        Deflater deflater(9);
+        const std::vector<std::uint8_t> rows = smallRows();
+        deflater.add(rows.data(), rows.size());
+        return pngOf(16, 16, 8, 6, false, {}, deflatedZeros(deflater, 1ull << 30, true));
+    }();
+    return png;
+}
+
+void BM_PngZerosAfterLastRow(benchmark::State& state) {
+    const std::vector<std::uint8_t>& png = zerosAfterLastRow();
+    const auto path = state.range(0);
+    std::shared_ptr<platform::Sprite> sprite;
+    if (path == 3) {
+        platform::Headless::setRenderEveryStep(true);
+        platform::Headless::start(100, 100, [&] {
+            sprite = std::make_shared<platform::Sprite>();
+            platform::Lib::current()->addChild(sprite);
+        });
+    }
+    measure(state, [&] {
+        if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
+        if (path == 2) {
+            picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
+            return 0.0;
+        }
+        sprite->graphics().clear();
+        platform::Tilesheet sheet(picture);
+        std::vector<double> record{0, 0, 0, 0, 16, 16, 1, 0, 0, 1};
+        sheet.drawTiles(sprite->graphics(), record, true,
+                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
+        platform::Headless::step();
+        return 0.0;
+    });
+    if (path == 3) {
+        sprite->graphics().clear();
+        platform::Headless::shutdown();
+        platform::Headless::setRenderEveryStep(false);
+    }
+}
+
+/// A 16 × 16 RGBA picture after the chunks given.
+std::vector<std::uint8_t>
+smallAfter(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
+    Deflater deflater(9);
+    const std::vector<std::uint8_t> rows = smallRows();
+    deflater.add(rows.data(), rows.size(), true);
+    return pngOf(16, 16, 8, 6, false, chunks, deflater.out());
+}
+
+double firstPixel(const std::vector<std::uint8_t>& png) {
+    return static_cast<double>(
+        platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size())->getPixel32(0, 0));
+}
+
+void BM_PngCompressedTexts(benchmark::State& state) {
+    static const std::vector<std::uint8_t> png = [] {
+        Deflater deflater(9);
+        std::vector<std::uint8_t> text{'k', 0, 0}; // keyword, its end, deflate
+        const std::vector<std::uint8_t> zeros = deflatedZeros(deflater, 100ull << 20, true);
+        text.insert(text.end(), zeros.begin(), zeros.end());
+        return smallAfter(std::vector<std::pair<std::string, std::vector<std::uint8_t>>>(50, {"zTXt", text}));
+    }();
+    measure(state, [&] { return firstPixel(png); });
+}
+
+void BM_PngSuggestedPalettes(benchmark::State& state) {
+    static const std::vector<std::uint8_t> png = [] {
+        std::vector<std::uint8_t> palette{'p', 0, 8}; // name, its end, 8-bit entries of 6 bytes
+        for (std::uint32_t i = 0; palette.size() + 6 <= (4u << 20); ++i)
+            for (std::uint32_t c = 0; c < 6; ++c)
+                palette.push_back(test::sampleByte(i, 7, c));
+        return smallAfter(
+            std::vector<std::pair<std::string, std::vector<std::uint8_t>>>(20, {"sPLT", palette}));
+    }();
+    measure(state, [&] { return firstPixel(png); });
+}
+
+/// A 16-bit RGBA picture of side × side pixels, each sample from x, y and the channel, unfiltered.
+std::vector<std::uint8_t> sixteenBitSquare(std::uint32_t side, bool interlaced) {
+    Deflater deflater(1);
+    // Adam7's passes as (first column, first row, column step, row step); one pass without interlacing.
+    const std::vector<std::array<std::uint32_t, 4>> passes =
+        interlaced ? std::vector<std::array<std::uint32_t, 4>>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                               {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                               {0, 1, 1, 2}}
+                   : std::vector<std::array<std::uint32_t, 4>>{{0, 0, 1, 1}};
+    std::vector<std::uint8_t> row;
+    for (const auto& [x0, y0, dx, dy] : passes) {
+        for (std::uint32_t y = y0; y < side; y += dy) {
+            row.assign(1, 0);
+            for (std::uint32_t x = x0; x < side; x += dx) {
+                const std::uint8_t samples[8] = {static_cast<std::uint8_t>(x >> 6),
+                                                 static_cast<std::uint8_t>(x),
+                                                 static_cast<std::uint8_t>(y >> 6),
+                                                 static_cast<std::uint8_t>(y),
+                                                 static_cast<std::uint8_t>((x + y) >> 7),
+                                                 0,
+                                                 0xFF,
+                                                 0xFF};
+                row.insert(row.end(), samples, samples + 8);
+            }
+            deflater.add(row.data(), row.size());
+        }
+    }
+    deflater.add(nullptr, 0, true);
+    return pngOf(side, side, 16, 6, interlaced, {}, deflater.out());
+}
+
+void BM_PngSixteenBitSquare(benchmark::State& state) {
+    const std::vector<std::uint8_t> png = sixteenBitSquare(16384, state.range(0) != 0);
+    measure(state, [&] {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        return static_cast<double>(picture->getPixel32(16383, 16383));
+    });
+}
+
+/// A 4096 × 4096 RGBA picture of smooth noise, written by libpng with its filters chosen as it likes.
+const std::vector<std::uint8_t>& largePicture() {
+    static const std::vector<std::uint8_t> png = [] {
+        auto picture = std::make_shared<platform::BitmapData>(4096, 4096, true, 0);
+        std::vector<std::uint32_t>& pixels = picture->mutablePixels();
+        for (std::uint32_t y = 0; y < 4096; ++y)
+            for (std::uint32_t x = 0; x < 4096; ++x)
+                pixels[y * 4096 + x] = 0xFF000000u | (x * 255 / 4095) << 16 | (y * 255 / 4095) << 8 |
+                                       (test::sampleByte(x / 4, y / 4, 0) & 0x3F);
+        return picture->encodePNG();
+    }();
+    return png;
+}
+
+void BM_PngWholeRead(benchmark::State& state) {
+    const std::vector<std::uint8_t>& png = largePicture();
+    measure(state, [&] { return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(1, 1)); });
+}
+
+void BM_PngOneDecode(benchmark::State& state) {
+    const std::vector<std::uint8_t>& png = largePicture();
+    measure(state, [&] {
+        png_structp read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(read);
+        struct Source {
+            const std::uint8_t* next;
+        } source{png.data()};
+        png_set_read_fn(read, &source, [](png_structp p, png_bytep out, std::size_t need) {
+            auto* from = static_cast<Source*>(png_get_io_ptr(p));
+            std::memcpy(out, from->next, need);
+            from->next += need;
+        });
+        png_read_info(read, info);
+        png_set_bgr(read);
+        png_read_update_info(read, info);
+        const std::size_t rowBytes = png_get_rowbytes(read, info);
+        std::vector<png_byte> pixels(rowBytes * png_get_image_height(read, info));
+        for (png_uint_32 y = 0; y < png_get_image_height(read, info); ++y)
+            png_read_row(read, pixels.data() + y * rowBytes, nullptr);
+        png_destroy_read_struct(&read, &info, nullptr);
+        return static_cast<double>(pixels[4]);
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_WavAtOneHertz)->Unit(benchmark::kMillisecond);
@@ -303,5 +556,11 @@ BENCHMARK(BM_PngOneBitSquareOverNoiseWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitSquareOverNoiseOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitSixteenRowsWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneBitValidWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngZerosAfterLastRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngCompressedTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSuggestedPalettes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSixteenBitSquare)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngWholeRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneDecode)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,8 @@
 // - BM_ShrinkRows: the picture decoded a band of rows at a time, each band shrunk as it comes.
 // - BM_UploadFrame: a headless frame of the stage that uploads the picture, as the window's renderer
 //   does it (the texture's own memory included).
+// - BM_UploadFrameAtSize: the same with the picture drawn at its own size, its texture filled a band
+//   of rows at a time (11.4 MB of texture: what the frame holds beyond it is the bands' cost).
 #include "app/DefaultAssetLibrary.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
@@ -95,20 +97,20 @@ void BM_ShrinkRows(benchmark::State& state) {
     });
 }
 
-void BM_UploadFrame(benchmark::State& state) {
+void uploadFrame(benchmark::State& state, double scale) {
     platform::Headless::setRenderEveryStep(true);
     std::shared_ptr<platform::Sprite> sprite;
     platform::Headless::start(320, 568, [&] {
         sprite = std::make_shared<platform::Sprite>();
         platform::Lib::current()->addChild(sprite);
     });
-    auto showOnly = [&](const std::shared_ptr<platform::BitmapData>& picture) {
+    auto showOnly = [&, scale](const std::shared_ptr<platform::BitmapData>& picture) {
         // A frame without the last picture lets its texture go, then the new one is laid out.
         sprite->graphics().clear();
         platform::Headless::step();
         platform::Tilesheet sheet(picture);
-        std::vector<double> record{
-            0, 0, 0, 0, double(picture->width()), double(picture->height()), DRAWN_SCALE, 0, 0, DRAWN_SCALE};
+        std::vector<double> record{0,     0, 0, 0,    double(picture->width()), double(picture->height()),
+                                   scale, 0, 0, scale};
         sheet.drawTiles(sprite->graphics(), record, true,
                         platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
     };
@@ -118,10 +120,19 @@ void BM_UploadFrame(benchmark::State& state) {
     platform::Headless::setRenderEveryStep(false);
 }
 
+void BM_UploadFrame(benchmark::State& state) {
+    uploadFrame(state, DRAWN_SCALE);
+}
+
+void BM_UploadFrameAtSize(benchmark::State& state) {
+    uploadFrame(state, 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_ShrinkWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShrinkRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadFrameAtSize)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

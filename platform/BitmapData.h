@@ -115,16 +115,18 @@ public:
     using RowReader = std::function<void(int firstRow, int rowCount, const std::uint32_t* rows)>;
     /// Calls read with the rows from top to bottom, a band at a time. Pixels that are not held are made
     /// a band at a time for the call alone, so that a reader that needs each row once (a shrunk upload)
-    /// holds a few rows; a PNG of a kind libpng reads only whole (interlaced, 16-bit, colour-managed) is
-    /// decoded whole instead. A fault in the PNG data throws std::runtime_error, after the bands above it.
-    void withRows(const RowReader& read) const;
+    /// holds a few rows; an interlaced PNG, whose every pass spans the picture, is decoded whole once
+    /// instead. A fault in the PNG data throws std::runtime_error, after the bands above it; with
+    /// checkFirst, before any band of a PNG whose data does not hold every row, so that a reader that
+    /// makes room for the whole picture at the first band (a texture at its size) makes none then.
+    void withRows(const RowReader& read, bool checkFirst = false) const;
     /// Hands a RowReader the rows of an image, as withRows does.
     using RowSource = std::function<void(const RowReader& read)>;
     /// The rows as withRows hands them over now, from a reader that needs this image no more, so that
     /// another thread may call it while the image lives on (and changes) here: it holds the PNG the
     /// pixels were decoded from. Empty for an image whose pixels come from anywhere else (filled, drawn
-    /// into, or changed since it was decoded).
-    RowSource rowSource() const;
+    /// into, or changed since it was decoded). checkFirst as for withRows.
+    RowSource rowSource(bool checkFirst = false) const;
     /// True when every pixel has the colour of *color (set then): an image filled at its making, or
     /// filled all over since while its pixels were not made, and not changed since, whose pixels need
     /// not be looked at.
@@ -165,8 +167,8 @@ private:
     void restorePixels() const;
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
-    // The pixels of the PNG: row by row where that gives the same pixels, else through libpng's
-    // simplified interface, which makes room for all first, once the rows are known to be there.
+    // The pixels of the PNG, decoded once: growing as the rows come, or, for an interlaced picture,
+    // into room made for all once its data is known to hold every row.
     std::vector<std::uint32_t> decodePNG() const;
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;

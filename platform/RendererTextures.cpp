@@ -172,8 +172,8 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
         return ok;
     }
     // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
-    // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or kept
-    // band by band until the last has come for a texture at the picture's size.
+    // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or put
+    // into a texture at the picture's size as they come, once they are known to be there.
     if (!texturesAsDrawn) bitmap.pixels();
     if (std::optional<std::vector<std::uint32_t>> made = PreparedTexels::take(bitmap, w, h)) {
         // Decoded and shrunk ahead of time: only copied now.
@@ -187,17 +187,14 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     } else if (!bitmap.pixelsReleased()) {
         ok = update(nullptr, bitmap.pixels().data());
     } else {
-        std::vector<std::vector<std::uint32_t>> bands;
-        bitmap.withRows([&](int, int rowCount, const std::uint32_t* rows) {
-            bands.emplace_back(rows, rows + static_cast<std::size_t>(w) * rowCount);
-        });
+        // Band after band into the texture, made at the first: its rows are known to be there by then.
         ok = true;
-        int y = 0;
-        for (const std::vector<std::uint32_t>& band : bands) {
-            const SDL_Rect area{0, y, w, static_cast<int>(band.size() / static_cast<std::size_t>(w))};
-            ok = ok && update(&area, band.data());
-            y += area.h;
-        }
+        bitmap.withRows(
+            [&](int firstRow, int rowCount, const std::uint32_t* rows) {
+                const SDL_Rect area{0, firstRow, w, rowCount};
+                ok = ok && update(&area, rows);
+            },
+            true);
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();

@@ -1,5 +1,5 @@
 // Pictures read a band of rows at a time: a PNG not held decodes row after row into exactly the pixels
-// of the whole decode, or whole for the kinds of file that only the whole decode reads right; held and
+// of the whole decode (an interlaced one decoded whole once, and handed over in bands); held and
 // one-colour pictures hand over their own rows; a texture shrunk from rows is the texture shrunk from
 // the held picture; a damaged file fails as the whole decode fails; sizes a file states beyond what it
 // holds cost no more than what it holds.
@@ -77,7 +77,7 @@ TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
     struct Kind {
         const char* name;
         PngLayout layout;
-        bool inBands; // false: read whole, as only the whole decode reads it right
+        bool inBands; // false: handed over whole
     };
     // 1024 × 150 pixels, 600 KB once decoded: more than one band.
     auto layout = [](int colorType,
@@ -99,19 +99,19 @@ TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
         {"grey and alpha", layout(4), true},
         {"RGBA with text and pixel size",
          layout(6, {{"tEXt", {'a', 0, 'b'}}, {"pHYs", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}), true},
-        {"1-bit grey", layout(0, {}, 1), false},
-        {"2-bit palette", layout(3, {{"PLTE", palette()}}, 2), false},
-        {"4-bit grey with a transparent level", layout(0, {{"tRNS", {0, 0x05}}}, 4), false},
-        {"interlaced RGBA", layout(6, {}, 8, true), false},
-        {"16-bit RGBA", layout(6, {}, 16), false},
-        {"RGBA of gamma 1.0", layout(6, {{"gAMA", {0, 1, 0x86, 0xA0}}}), false},
-        {"RGBA in sRGB", layout(6, {{"sRGB", {0}}}), false},
-        {"RGBA with a chunk of its own", layout(6, {{"prVt", {1, 2, 3}}}), false},
+        {"1-bit grey", layout(0, {}, 1), true},
+        {"2-bit palette", layout(3, {{"PLTE", palette()}}, 2), true},
+        {"4-bit grey with a transparent level", layout(0, {{"tRNS", {0, 0x05}}}, 4), true},
+        {"interlaced RGBA", layout(6, {}, 8, true), true},
+        {"16-bit RGBA", layout(6, {}, 16), true},
+        {"RGBA of gamma 1.0", layout(6, {{"gAMA", {0, 1, 0x86, 0xA0}}}), true},
+        {"RGBA in sRGB", layout(6, {{"sRGB", {0}}}), true},
+        {"RGBA with a chunk of its own", layout(6, {{"prVt", {1, 2, 3}}}), true},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         const std::vector<std::uint8_t> png = makePng(kind.layout);
-        // With a chunk of its own the same file goes through libpng's simplified interface alone.
+        // A chunk of its own, passed over, changes nothing.
         PngLayout wholeLayout = kind.layout;
         wholeLayout.chunks.push_back({"prVt", {1, 2, 3}});
         const std::vector<std::uint32_t> whole = BitmapData::fromPNG(makePng(wholeLayout))->pixels();
@@ -163,7 +163,8 @@ TEST(PngRows, AChunkClaimingMoreBytesThanTheFileHoldsIsRefusedBeforeItIsRead) {
         {"a text chunk claiming 0x7F000000 bytes", claiming,
          "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
         // Too short to hold even the chunk's check sum, yet long enough for libpng to read what it claims.
-        {"the file ends a byte after that chunk's type", std::vector<std::uint8_t>(claiming.begin(), afterType + 1),
+        {"the file ends a byte after that chunk's type",
+         std::vector<std::uint8_t>(claiming.begin(), afterType + 1),
          "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
         {"the file ends at that chunk's type", std::vector<std::uint8_t>(claiming.begin(), afterType),
          "Invalid PNG data: the tEXt chunk claims 2130706432 bytes, more than the file holds."},
@@ -181,7 +182,6 @@ TEST(PngRows, AChunkClaimingMoreBytesThanTheFileHoldsIsRefusedBeforeItIsRead) {
 /// A stage of 100 × 100 pixels on which pictures are drawn as tiles.
 class RowUpload : public test::SpriteStage {
 protected:
-
     /// The frame of picture alone, drawn with smoothing at (x, y) and scaled.
     std::shared_ptr<BitmapData> drawn(const std::shared_ptr<BitmapData>& picture, double x, double y,
                                       double scale) {
@@ -193,7 +193,6 @@ protected:
         Headless::step();
         return Headless::capture();
     }
-
 };
 
 TEST_F(RowUpload, APictureNotHeldIsUploadedAsTheSamePictureHeld) {
