@@ -5,6 +5,7 @@
 
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
+#include "platform/PixelWork.h"
 #include "platform/ReportOnce.h"
 #include "platform/Utf8.h"
 
@@ -444,6 +445,7 @@ void TextField::rasteriseInto(BitmapData& target, int x, int y) const {
 
 void TextField::paintGlyphs(std::uint32_t* pixels, int stride, int x, int y, int clipWidth,
                             int clipHeight) const {
+    PixelWork::countText();
     const long long left = std::max(0, x), top = std::max(0, y);
     for (const Placed& p : _placed) {
         const Style& st = _styles[p.style];

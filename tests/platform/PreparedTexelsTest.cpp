@@ -139,7 +139,7 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
     EXPECT_EQ(bandsOfSecond, 0) << "given up, it never ran";
 }
 
-TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize) {
+TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAndAFramesBytesAFrameAtMostOfEveryKind) {
     // Each new texture may cost a driver a way of drawing to compile: three small ones take two frames.
     std::vector<std::shared_ptr<BitmapData>> pictures;
     for (int i = 0; i < 3; ++i) {
@@ -151,6 +151,31 @@ TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize)
     EXPECT_EQ(PreparedTexels::held().pictures, 1u);
     Headless::step();
     EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+
+    // Blank textures asked for count with the rest, blank ones first: two a frame of every kind together,
+    // and no more than a frame's bytes past the first.
+    Headless::setRenderEveryStep(true);
+    Headless::step();
+    const std::size_t before = Headless::lastFrameStats().textureBytes;
+    auto madeSince = [&] { return Headless::lastFrameStats().textureBytes - before; };
+    for (int i = 0; i < 2; ++i) {
+        PreparedTexels::expectTexture(200, 100);
+        pictures.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
+    }
+    PreparedTexels::waitUntilIdle();
+    Headless::step(); // the work follows the frame: the next frame's figures show it
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u);
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u);
+    PreparedTexels::expectTexture(400, 300);
+    PreparedTexels::expectTexture(300, 200);
+    Headless::step();
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u + 480000u) << "a frame's share is 512 KiB";
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u + 480000u + 240000u);
 }
 
 TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverDrawnGoWhenLetGo) {
@@ -183,6 +208,34 @@ TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverD
     Headless::step(2);
     EXPECT_EQ(Headless::lastFrameStats().textureBytes, 202800u) << "only the one drawn stays";
     EXPECT_EQ(Headless::lastFrameStats().aheadBytes, 0u);
+}
+
+TEST_F(PreparedTexelsTest, LettingGoOfWhatNothingTookNeverWaitsForTheJobUnderWay) {
+    // The job under way holds the worker until letting go has returned (or, should it wait, until a
+    // long while has passed, so that the test fails instead of hanging); its texels never come to be held.
+    std::promise<void> started;
+    std::atomic<bool> release{false};
+    auto running = pngPicture(200, 160);
+    auto queued = pngPicture(200, 160);
+    ASSERT_NE(PreparedTexels::prepare(running, 0.3, true,
+                                      [&](int firstRow, int, const std::uint32_t*) {
+                                          if (firstRow != 0) return;
+                                          started.set_value();
+                                          for (int i = 0; i < 20000 && !release; ++i)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                      }),
+              nullptr);
+    ASSERT_NE(PreparedTexels::prepare(queued, 0.3, true, nullptr), nullptr);
+    started.get_future().wait();
+    auto lettingGo = std::async(std::launch::async, [] { PreparedTexels::letGoUntaken(); });
+    const bool returned = lettingGo.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release = true;
+    lettingGo.wait();
+    EXPECT_TRUE(returned) << "letting go waited for the job under way";
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+    EXPECT_FALSE(PreparedTexels::take(*running, 65, 52));
+    EXPECT_FALSE(PreparedTexels::take(*queued, 65, 52));
 }
 
 TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) {
