@@ -160,8 +160,7 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesPicturesAreMadeReadySoItsFirstScre
     EXPECT_EQ(readied.handOver.decodes, 0u) << "the tutorial shows two large strips, found and shrunk ahead";
     EXPECT_EQ(readied.handOver.shrinks, 0u);
     EXPECT_EQ(readied.toTitle.shrinks, 0u) << "the bear's six large pictures, shrunk ahead";
-    EXPECT_EQ(readied.toTitle.decodes, 6u)
-        << "the title's six small pictures, kept whole, decoded as they are uploaded";
+    EXPECT_EQ(readied.toTitle.decodes, 0u) << "the title's six small pictures, kept whole, made ahead too";
     // Without the splash's work, the same frames decoded and shrank every one of those pictures.
     EXPECT_EQ(asBefore.handOver.shrinks, 2u);
     EXPECT_EQ(asBefore.toTitle.shrinks, 6u);
@@ -259,9 +258,14 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
         auto splashScene = std::dynamic_pointer_cast<SplashScene>(QRW::get_scene());
         ASSERT_NE(splashScene, nullptr);
+        // Up to the last frame whose game time stays within seconds (the engine bounds a frame's time).
+        double frameTime = c.frameMs / 1000;
         auto runUntil = [&](double seconds) {
-            while (splashScene->timer + c.frameMs / 1000 <= seconds)
+            while (splashScene->timer + frameTime <= seconds) {
+                const double before = splashScene->timer;
                 platform::Headless::step(1, c.frameMs);
+                frameTime = splashScene->timer - before;
+            }
         };
         runUntil(1);
         // A second in, the pictures' textures are made, and no text was drawn ahead beside them yet.

@@ -96,11 +96,12 @@ TEST_F(PreparedTexelsTest, TexelsGoOnlyToTheUploadOfTheVersionAndSizeTheyWereMad
     EXPECT_FALSE(PreparedTexels::take(*other, 66, 52)) << "another size";
     EXPECT_FALSE(PreparedTexels::take(*other, 65, 52)) << "given up by the upload of another size";
     EXPECT_FALSE(PreparedTexels::take(*changed, 65, 52)) << "changed since";
-    EXPECT_FALSE(PreparedTexels::take(*kept, 200, 160)) << "the renderer keeps it whole: no texels are held";
+    const auto whole = PreparedTexels::take(*kept, 200, 160);
+    ASSERT_TRUE(whole) << "the renderer keeps it whole: its whole pixels are its texels";
+    EXPECT_EQ(*whole, pngPicture(200, 160)->pixels());
+    EXPECT_FALSE(PreparedTexels::take(*kept, 200, 160)) << "taken once";
 
-    // Kept whole, with no reader, a picture leaves nothing to do; and only pictures decoded from PNG
-    // and unchanged since can be read elsewhere.
-    EXPECT_EQ(PreparedTexels::prepare(pngPicture(20, 20), 0.3, false, nullptr), nullptr);
+    // Only pictures decoded from PNG and unchanged since can be read elsewhere.
     EXPECT_EQ(
         PreparedTexels::prepare(std::make_shared<BitmapData>(64, 64, true, 0xFF102030), 0.3, true, nullptr),
         nullptr);
@@ -152,14 +153,20 @@ TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAndAFramesBytesAFrameAtMostOfE
     Headless::step();
     EXPECT_EQ(PreparedTexels::held().pictures, 0u);
 
-    // Blank textures asked for count with the rest, blank ones first: two a frame of every kind together,
-    // and no more than a frame's bytes past the first.
+    // Pictures held in memory count with the rest, in the order asked for: two a frame of every kind
+    // together, and no more than a frame's bytes past the first.
     Headless::setRenderEveryStep(true);
     Headless::step();
     const std::size_t before = Headless::lastFrameStats().textureBytes;
     auto madeSince = [&] { return Headless::lastFrameStats().textureBytes - before; };
+    auto held = [&](int width, int height) {
+        pictures.push_back(std::make_shared<BitmapData>(width, height, true, 0));
+        pictures.back()->setPixel32(1, 1, 0xFF102030);
+        PreparedTexels::makeTextureOf(pictures.back(), false);
+    };
+    held(200, 100);
+    held(200, 100);
     for (int i = 0; i < 2; ++i) {
-        PreparedTexels::expectTexture(200, 100);
         pictures.push_back(pngPicture(200, 160));
         ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
     }
@@ -169,8 +176,8 @@ TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAndAFramesBytesAFrameAtMostOfE
     EXPECT_EQ(madeSince(), 2u * 80000u);
     Headless::step();
     EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u);
-    PreparedTexels::expectTexture(400, 300);
-    PreparedTexels::expectTexture(300, 200);
+    held(400, 300);
+    held(300, 200);
     Headless::step();
     Headless::step();
     EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u + 480000u) << "a frame's share is 512 KiB";
