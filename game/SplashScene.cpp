@@ -89,8 +89,9 @@ void SplashScene::update() {
         prepareGamePictures();
         _textMakers = MainScene::textMakers();
         _sharedTextMakers = scenetexts::digitsToShare();
-    } else if (timer >= FIRST_TEXT_TIME && !_handedOver) {
-        // The texts the scene lays out first come first; then the pieces' numbers, which it shares.
+    } else if (timer >= FIRST_TEXT_TIME && !_handedOver && _frames % 2 == 0) {
+        // The texts the scene lays out first come first; then the pieces' numbers, which it shares. One
+        // every other frame: the renderer makes each one's texture in the frame after.
         if (_textsMade < _textMakers.size())
             quarrow::Text::keepPicture(_textMakers[_textsMade++]);
         else if (_sharedTextsMade < _sharedTextMakers.size())

@@ -45,8 +45,8 @@ public:
     void begin() override;
     /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
     /// the first has shown the picture, it starts readying the game's pictures; from a second in, until
-    /// it asks for the game scene, it draws one of that scene's texts a frame ahead of it, then the
-    /// pieces' numbers.
+    /// it asks for the game scene, it draws one of that scene's texts every other frame ahead of it,
+    /// then the pieces' numbers.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;

@@ -117,6 +117,7 @@ struct Store {
         std::uint64_t order;
     };
     std::vector<Drawn> drawn;
+    std::vector<Drawn> drawnNextFrame; // asked for during a frame, which drew the picture already
     std::uint64_t letGoes = 0; // letGoUntaken calls so far
     // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
@@ -239,6 +240,8 @@ void PreparedTexels::startDeferred() {
     std::vector<std::function<void()>> work;
     Store& s = store();
     std::lock_guard lock(s.lock);
+    s.drawn.insert(s.drawn.end(), s.drawnNextFrame.begin(), s.drawnNextFrame.end());
+    s.drawnNextFrame.clear();
     if (s.deferred.empty()) return;
     work.swap(s.deferred);
     for (auto& job : work)
@@ -312,7 +315,8 @@ void PreparedTexels::makeTextureOf(const std::shared_ptr<BitmapData>& bitmap, bo
     if (!bitmap || bitmap->width() <= 0 || bitmap->height() <= 0) return;
     Store& s = store();
     std::lock_guard lock(s.lock);
-    s.drawn.push_back(Store::Drawn{bitmap, bitmap->version(), smooth, ++s.asked});
+    // Drawing the picture was the work of this frame: its texture is the work of a later one.
+    s.drawnNextFrame.push_back(Store::Drawn{bitmap, bitmap->version(), smooth, ++s.asked});
 }
 
 PreparedTexels::Held PreparedTexels::held() {
@@ -338,6 +342,7 @@ void PreparedTexels::letGoUntaken() {
             kept->clear();
         }
         s.drawn.clear();
+        s.drawnNextFrame.clear();
         ++s.letGoes;
     }
     // A picture's own user may hold its job still (for what its reader found): the texels go all the same.
@@ -370,6 +375,7 @@ void PreparedTexels::reset() {
         s.pixels.clear();
         s.deferred.clear();
         s.drawn.clear();
+        s.drawnNextFrame.clear();
     }
     for (const auto& job : jobs)
         job->giveUp();

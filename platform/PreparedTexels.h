@@ -51,7 +51,8 @@ public:
     /// its pixels). The work is queued when the next frame starts (startDeferred). Nothing for a bitmap
     /// whose pixels are held or whose rows only the thread that owns it can read.
     static void preparePixels(const std::shared_ptr<BitmapData>& bitmap);
-    /// Queues the work asked for to wait for the next frame; the runtime calls it as each frame starts.
+    /// Queues the work asked for to wait for the next frame, and hands the pictures of makeTextureOf
+    /// asked for before it to takeMade; the runtime calls it as each frame starts.
     static void startDeferred();
     /// The pixels preparePixels decoded for bitmap as it is now, taken out of the store, waiting for
     /// their decoding while it runs. None when none were asked for, their decoding had not started (it
@@ -74,7 +75,8 @@ public:
     /// Asks the stage's renderer to make the texture of bitmap, whose pixels it holds, ahead of its first
     /// draw and at its own size: a picture drawn ahead (a text) that the next scene shows texel by texel
     /// with the smoothing given. takeMade hands it over with no texels: the texture takes the bitmap's
-    /// own pixels. A bitmap that dies or changes first is forgotten.
+    /// own pixels, from the next frame on (the frame that asks has drawn the picture). A bitmap that dies
+    /// or changes first is forgotten.
     static void makeTextureOf(const std::shared_ptr<BitmapData>& bitmap, bool smooth);
 
     /// Pictures whose texels or pixels the store holds, and the bytes of those held.
