@@ -24,6 +24,7 @@ namespace quarrow {
 
 std::shared_ptr<Tweener> QRW::tweener = std::make_shared<Tweener>();
 std::vector<KeptTextPicture> QRW::keptTextPictures;
+std::vector<KeptTextPicture> QRW::sharedTextPictures;
 std::shared_ptr<platform::Sprite> QRW::sprite = std::make_shared<platform::Sprite>();
 
 void QRW::reset() {
@@ -52,6 +53,7 @@ void QRW::reset() {
     sprite = std::make_shared<platform::Sprite>();
     entity.reset();
     keptTextPictures.clear();
+    sharedTextPictures.clear();
     bitmapLoader = nullptr;
     _console.reset();
     _time = 0;

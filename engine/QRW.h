@@ -135,6 +135,9 @@ public:
     static inline std::shared_ptr<Entity> entity;
     /// Texts' pictures drawn ahead, until a text takes them or the next scene's first frame is over.
     static std::vector<KeptTextPicture> keptTextPictures;
+    /// Texts' pictures drawn ahead that every text laid out like them takes, for as long as the engine
+    /// runs (the digits of the game's pieces).
+    static std::vector<KeptTextPicture> sharedTextPictures;
     /// Where getBitmap loads assets from (the asset catalogue installs itself here); null loads nothing.
     static inline BitmapLoader bitmapLoader;
 

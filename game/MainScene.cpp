@@ -87,8 +87,8 @@ void MainScene::init() {
     testVPiece = Piece::create(-30000000, -30000000, true, 1, 1);
     add(testHPiece);
     add(testVPiece);
+    loadScore(); // before the texts, which are built showing it
     buildTexts();
-    Data::load("save");
     previousHighScore = readStoredScore("normalScore");
     initBoardButtons();
     initGameOverPanel();
@@ -97,7 +97,6 @@ void MainScene::init() {
     pieceShineTimer = pieceShineRate;
     initHands();
     updateEntityColors();
-    loadScore();
     populatePiecesFromSave();
     savedVPiece = readOfferedPiece("currentVPiece");
     savedHPiece = readOfferedPiece("currentHPiece");

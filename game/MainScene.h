@@ -236,6 +236,9 @@ public:
     bool cameraIsAtTitle = false;
     /// The tutorial was finished once.
     bool hasSeenTutorial = false;
+    /// The store is loaded as the scene is to read it (the splash loaded it): building the scene does
+    /// not read its file again. Otherwise the title reads it first.
+    bool storeLoaded = false;
 
     // ---- Title and tutorial ----
 

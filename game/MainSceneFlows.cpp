@@ -37,10 +37,9 @@ constexpr double CAMERA_SECONDS = 1.2;
 constexpr double PANEL_SECONDS = 0.4;
 
 std::shared_ptr<quarrow::Text> makePanelText(const std::string& text, double x, double y) {
-    quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(74, 87, 148)}};
-    auto made = std::make_shared<quarrow::Text>(text, x, y, 0, 0, &options);
-    made->smooth = false;
-    made->set_visible(false);
+    auto made = scenetexts::panelText(text);
+    made->set_x(x);
+    made->set_y(y);
     return made;
 }
 
@@ -79,10 +78,10 @@ void MainScene::initGameOverPanel() {
 void MainScene::makeGameOverTexts() {
     if (gameOverImg) return;
     double top = std::floor(0.06 * H());
-    gameOverImg = makePanelText("game over", std::floor(0.49 * W()), top);
-    gameOverImgShadow = makePanelText("game over", std::floor(0.49 * W()), top);
-    highScoreImg = makePanelText("new high score!", std::floor(0.76 * W()), top);
-    highScoreImgShadow = makePanelText("new high score!", std::floor(0.76 * W()), top);
+    gameOverImg = makePanelText(scenetexts::GAME_OVER, std::floor(0.49 * W()), top);
+    gameOverImgShadow = makePanelText(scenetexts::GAME_OVER, std::floor(0.49 * W()), top);
+    highScoreImg = makePanelText(scenetexts::NEW_HIGH_SCORE, std::floor(0.76 * W()), top);
+    highScoreImgShadow = makePanelText(scenetexts::NEW_HIGH_SCORE, std::floor(0.76 * W()), top);
     addGraphic(gameOverImg, layers::TEXT);
     addGraphic(gameOverImgShadow, layers::TEXT_SHADOW);
     addGraphic(highScoreImg, layers::TEXT);
@@ -183,8 +182,7 @@ void MainScene::checkButtons() {
 void MainScene::activateGameOverButtons(bool tween) {
     rightArm->set_visible(false);
     leftArm->set_visible(false);
-    tapToPauseText->set_text((hasHighScore ? "previous best: " : "best: ") +
-                             std::to_string(previousHighScore));
+    tapToPauseText->set_text(scenetexts::bestBeforeLine(hasHighScore, previousHighScore));
     tapToPauseText->set_x(0.5 * W() - 0.5 * tapToPauseText->textWidth);
     if (tween) {
         gameOverButtonsPosTween->tween(-W(), 0, PANEL_SECONDS, quarrow::Ease::circOut);

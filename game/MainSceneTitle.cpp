@@ -132,7 +132,7 @@ void MainScene::buildBear() {
 }
 
 void MainScene::readSettings() {
-    Data::load("save");
+    if (!storeLoaded) Data::load("save");
     Sounds::sfxIsMuted = stored::flag("sfxIsMuted");
     Sounds::musicIsMuted = stored::flag("musicIsMuted");
     keepSwitchesInStep();

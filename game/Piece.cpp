@@ -15,6 +15,7 @@
 #include "game/Chunk.h"
 #include "game/MainScene.h"
 #include "game/PieceClear.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/Theme.h"
 #include "platform/Lib.h"
@@ -256,10 +257,7 @@ std::shared_ptr<quarrow::Graphiclist> Piece::setupGraphic() {
     shineAnimation->set_frame(13);
 
     auto makeNumber = [&](int value, double centerX, double centerY) {
-        quarrow::TextOptions options{{"font", Theme::FONT}, {"size", Theme::byScale(84, 98, 168)}};
-        auto text = std::make_shared<quarrow::Text>(std::to_string(value), 0, 0, 0, 0, &options);
-        text->smooth = false;
-        text->centerOrigin();
+        auto text = scenetexts::digit(value);
         text->set_x(centerX);
         text->set_y(centerY);
         return text;

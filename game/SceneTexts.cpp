@@ -28,6 +28,10 @@ std::string bestLine(int best) {
     return "high score: " + std::to_string(best);
 }
 
+std::string bestBeforeLine(bool beaten, int best) {
+    return (beaten ? "previous best: " : "best: ") + std::to_string(best);
+}
+
 std::shared_ptr<quarrow::Text> titleBest(int best) {
     return centred(make(bestLine(best), Theme::byScale(40, 47, 80)));
 }
@@ -52,8 +56,19 @@ std::shared_ptr<quarrow::Text> caption() {
     return make(TAP_TO_PAUSE, Theme::byScale(32, 37, 64));
 }
 
+std::shared_ptr<quarrow::Text> digit(int value) {
+    return centred(make(std::to_string(value), Theme::byScale(84, 98, 168)));
+}
+
+std::shared_ptr<quarrow::Text> panelText(const std::string& text) {
+    auto made = make(text, Theme::byScale(74, 87, 148));
+    made->set_visible(false);
+    return made;
+}
+
 std::vector<std::function<std::shared_ptr<quarrow::Text>()>> laidOutByTheFirstFrame() {
     const int best = MainScene::readStoredScore("normalScore");
+    const int score = MainScene::readStoredScore("savedScore");
     return {
         // The title: its buttons, then the best line and the name, each beside its shadow.
         [] { return Button::makeCaption(NEW_GAME); },
@@ -62,16 +77,22 @@ std::vector<std::function<std::shared_ptr<quarrow::Text>()>> laidOutByTheFirstFr
         [best] { return titleBest(best); },
         [] { return titleName(); },
         [] { return titleName(); },
-        // The board: built with a score of 0 (the stored one is loaded after), beside its shadow; the
-        // caption; the game-over panel's buttons.
-        [] { return score(0); },
-        [] { return score(0); },
+        // The board: its stored score beside its shadow; the caption; the game-over panel's buttons.
+        [score] { return scenetexts::score(score); },
+        [score] { return scenetexts::score(score); },
         [] { return caption(); },
         [] { return Button::makeCaption(RETRY); },
         [] { return Button::makeCaption(QUIT); },
         // The first frame sets the tutorial's first caption, wherever the camera is.
         [] { return tutorialCaption(TUTORIAL_CAPTIONS[0]); },
     };
+}
+
+std::vector<std::function<std::shared_ptr<quarrow::Text>()>> digitsToShare() {
+    std::vector<std::function<std::shared_ptr<quarrow::Text>()>> makers;
+    for (int value = 1; value <= 9; ++value)
+        makers.push_back([value] { return digit(value); });
+    return makers;
 }
 
 } // namespace tessolin::scenetexts

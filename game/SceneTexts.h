@@ -25,6 +25,9 @@ inline constexpr const char* RETRY = "retry";
 inline constexpr const char* QUIT = "quit";
 /// The caption above the score while a game runs.
 inline constexpr const char* TAP_TO_PAUSE = "tap to pause";
+/// The game-over panel's texts.
+inline constexpr const char* GAME_OVER = "game over";
+inline constexpr const char* NEW_HIGH_SCORE = "new high score!";
 /// The tutorial's captions, page by page.
 inline constexpr std::array<const char*, 3> TUTORIAL_CAPTIONS = {
     "place consecutive\nnumbers next\nto each other",
@@ -34,6 +37,10 @@ inline constexpr std::array<const char*, 3> TUTORIAL_CAPTIONS = {
 
 /// "high score: " and the best score, as the title shows it.
 std::string bestLine(int best);
+
+/// The caption's line at a game's end: the best score before the game, called the previous best when
+/// the game beat it.
+std::string bestBeforeLine(bool beaten, int best);
 
 /// The title's best-score line, centred on its position.
 std::shared_ptr<quarrow::Text> titleBest(int best);
@@ -47,9 +54,16 @@ std::shared_ptr<quarrow::Text> score(int value);
 std::shared_ptr<quarrow::Text> combo();
 /// The caption above the score, reading TAP_TO_PAUSE.
 std::shared_ptr<quarrow::Text> caption();
+/// A piece's number, centred on its position; every piece's numbers share the pictures drawn ahead by
+/// digitsToShare.
+std::shared_ptr<quarrow::Text> digit(int value);
+/// A text of the game-over panel (GAME_OVER, NEW_HIGH_SCORE), hidden until the panel shows it.
+std::shared_ptr<quarrow::Text> panelText(const std::string& text);
 
 /// Makers of the larger texts that building the scene and its first frame lay out, in that order, each
 /// making one as the scene will from the store as it is.
 std::vector<std::function<std::shared_ptr<quarrow::Text>()>> laidOutByTheFirstFrame();
+/// Makers of the pieces' numbers, 1 to 9, whose pictures the pieces share (quarrow::Text::sharePicture).
+std::vector<std::function<std::shared_ptr<quarrow::Text>()>> digitsToShare();
 
 } // namespace tessolin::scenetexts

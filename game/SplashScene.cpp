@@ -10,6 +10,7 @@
 #include "engine/utils/Ease.h"
 #include "game/Leaderboard.h"
 #include "game/MainScene.h"
+#include "game/SceneTexts.h"
 #include "game/StoredValues.h"
 #include "game/Theme.h"
 #include "platform/Assets.h"
@@ -25,9 +26,10 @@ using quarrow::QRW;
 
 namespace {
 constexpr const char* SPLASH_PICTURE = "splash.png";
-// The frame from which the texts are drawn ahead: a second in, once the renderer has made the pictures'
-// textures (a few a frame, as their texels come), so that no frame does both.
-constexpr int FIRST_TEXT_FRAME = 62;
+// When the texts are first drawn ahead, in seconds: once the renderer has made the pictures' textures
+// (a few a frame, as their texels come), so that no frame does both. Time, not frames: a slow machine
+// has fewer frames for the same work, and the texts must still be ready by the hand-over.
+constexpr double FIRST_TEXT_TIME = 1;
 } // namespace
 
 SplashScene::SplashScene() {
@@ -60,7 +62,9 @@ void SplashScene::prepareGamePictures() {
     std::vector<std::string> ids = platform::Assets::list(platform::AssetType::IMAGE);
     std::sort(ids.begin(), ids.end());
     for (const std::string& id : ids) {
-        if (id.starts_with(folder) && id != Theme::graphic(SPLASH_PICTURE)) quarrow::Image::prepare(id);
+        if (id.starts_with(folder) && id != Theme::graphic(SPLASH_PICTURE))
+            quarrow::Image::prepare(id, Theme::drawnSmoothed(id.substr(folder.size())) &&
+                                            quarrow::Image::smoothByDefault());
     }
 }
 
@@ -84,14 +88,22 @@ void SplashScene::update() {
     if (++_frames == 2) {
         prepareGamePictures();
         _textMakers = MainScene::textMakers();
-    } else if (_frames >= FIRST_TEXT_FRAME && _textsMade < _textMakers.size() && !_handedOver) {
-        quarrow::Text::keepPicture(_textMakers[_textsMade++]);
+        _sharedTextMakers = scenetexts::digitsToShare();
+    } else if (timer >= FIRST_TEXT_TIME && !_handedOver && _frames % 2 == 0) {
+        // The texts the scene lays out first come first; then the pieces' numbers, which it shares. One
+        // every other frame: the renderer makes each one's texture in the frame after.
+        if (_textsMade < _textMakers.size())
+            quarrow::Text::keepPicture(_textMakers[_textsMade++]);
+        else if (_sharedTextsMade < _sharedTextMakers.size())
+            quarrow::Text::sharePicture(_sharedTextMakers[_sharedTextsMade++]);
     }
     timer += QRW::elapsed;
     // The switch takes effect at the engine's next update; one request is enough.
     if (timer > DURATION && !_handedOver && QRW::engine) {
         _handedOver = true;
-        QRW::set_scene(std::make_shared<MainScene>());
+        auto game = std::make_shared<MainScene>();
+        game->storeLoaded = true; // loaded as the splash was made; nothing has written it since
+        QRW::set_scene(game);
     }
 }
 

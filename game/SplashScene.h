@@ -45,7 +45,8 @@ public:
     void begin() override;
     /// Counts the time and asks for the game scene once it exceeds DURATION. In its second frame, once
     /// the first has shown the picture, it starts readying the game's pictures; from a second in, until
-    /// it asks for the game scene, it draws one of that scene's texts a frame ahead of it.
+    /// it asks for the game scene, it draws one of that scene's texts every other frame ahead of it,
+    /// then the pieces' numbers.
     void update() override;
     /// Removes the sign-in listeners.
     void end() override;
@@ -65,6 +66,9 @@ private:
     // The game scene's larger texts, drawn one a frame while the splash idles, their pictures kept for it.
     std::vector<std::function<std::shared_ptr<quarrow::Text>()>> _textMakers;
     std::size_t _textsMade = 0;
+    // The pieces' numbers, drawn ahead the same way once for every piece.
+    std::vector<std::function<std::shared_ptr<quarrow::Text>()>> _sharedTextMakers;
+    std::size_t _sharedTextsMade = 0;
     platform::ListenerId _authSuccess = 0;
     platform::ListenerId _authFailure = 0;
     bool _handedOver = false;

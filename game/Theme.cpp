@@ -3,6 +3,7 @@
 #include "platform/Lib.h"
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 namespace tessolin {
@@ -26,6 +27,33 @@ void Theme::chooseScreenScale(int logicalHeight) {
 std::string Theme::scaleFolder() { return byScale<std::string>("1", "1.17", "2"); }
 
 std::string Theme::graphic(const std::string& file) { return "graphics/" + scaleFolder() + "/" + file; }
+
+bool Theme::drawnSmoothed(const std::string& file) {
+    static const std::set<std::string> unsmoothed = {
+        "bear_body_strip.png",
+        "bear_face.png",
+        "bear_head_strip.png",
+        "bear_headphone_inner.png",
+        "bear_headphone_outer.png",
+        "bear_record_strip.png",
+        "dot.png",
+        "menu_button.png",
+        "music_button_off.png",
+        "music_button_on.png",
+        "new_game_button.png",
+        "palette_button.png",
+        "pause_button.png",
+        "resume_button.png",
+        "retry_button.png",
+        "small_button_bg.png",
+        "sound_button_off.png",
+        "sound_button_on.png",
+        "tutorial_button.png",
+        "tutorial_strip_0.png",
+        "tutorial_strip_1.png",
+    };
+    return !unsmoothed.contains(file);
+}
 
 const std::vector<Palette>& Theme::palettes() {
     static const std::vector<Palette> table = {

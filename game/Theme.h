@@ -53,6 +53,9 @@ public:
     }
     /// The side of one board cell: 90, 105 or 180.
     static int cellSize() { return byScale(90, 105, 180); }
+    /// Whether the game draws the picture file (a name in the scale's folder) smoothed: all but the
+    /// buttons' faces and icons, the board's dots, the bear and the tutorial, which show their texels.
+    static bool drawnSmoothed(const std::string& file);
 
     /// Back to the values before start-up: palette statics, scale and screen height at 0.
     static void reset();

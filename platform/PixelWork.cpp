@@ -18,6 +18,10 @@ void PixelWork::countShrink() {
     ++t_work.shrinks;
 }
 
+void PixelWork::countText() {
+    ++t_work.texts;
+}
+
 void PixelWork::resetOnThisThread() {
     t_work = PixelWork();
 }

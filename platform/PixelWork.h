@@ -1,5 +1,5 @@
-// Counts of the heavy pixel work the calling thread has done: pictures decoded from PNG and pictures
-// shrunk by area. Each thread counts its own, so that a test or a benchmark can tell, from two readings
+// Counts of the heavy pixel work the calling thread has done: pictures decoded from PNG, pictures
+// shrunk by area and texts rasterised. Each thread counts its own, so that a test or a benchmark can tell, from two readings
 // taken around a frame, whether that frame's pictures were made on the main thread or ahead of it.
 #pragma once
 
@@ -12,6 +12,8 @@ struct PixelWork {
     std::uint64_t decodes = 0;
     /// Pictures made smaller by AreaShrink.
     std::uint64_t shrinks = 0;
+    /// Texts whose glyphs were painted into a picture.
+    std::uint64_t texts = 0;
 
     /// The calling thread's counts since it started.
     static PixelWork onThisThread();
@@ -19,6 +21,8 @@ struct PixelWork {
     static void countDecode();
     /// Counts a shrink on the calling thread.
     static void countShrink();
+    /// Counts a text rasterised on the calling thread.
+    static void countText();
     /// The calling thread's counts back to zero (the test reset, on the main thread: a worker's
     /// counts end with its thread).
     static void resetOnThisThread();

@@ -30,7 +30,8 @@ public:
     void end(bool done, std::vector<std::uint32_t> made) {
         {
             std::lock_guard lock(_lock);
-            _texels = std::move(made);
+            if (_dropAtEnd) done = false;
+            if (done) _texels = std::move(made);
             _state = done ? State::DONE : State::DROPPED;
         }
         _ended.notify_all();
@@ -61,6 +62,16 @@ public:
         std::lock_guard lock(_lock);
         if (_state == State::QUEUED) _state = State::DROPPED;
     }
+    // Lets go of what the job made, or of what one under way will make as it ends, never waiting.
+    void dropLater() {
+        std::vector<std::uint32_t> texels;
+        std::lock_guard lock(_lock);
+        if (_state == State::RUNNING)
+            _dropAtEnd = true;
+        else
+            _state = State::DROPPED;
+        texels.swap(_texels); // freed once the lock is let go of
+    }
     void drop() {
         settle();
         std::lock_guard lock(_lock);
@@ -81,6 +92,7 @@ private:
     std::mutex _lock;
     std::condition_variable _ended;
     State _state = State::QUEUED;
+    bool _dropAtEnd = false; // let go of while under way: what it makes goes as it ends
     std::vector<std::uint32_t> _texels;
 };
 
@@ -97,8 +109,16 @@ struct Store {
     // Work asked for during a frame that waits for the next one (see preparePixels).
     std::vector<std::function<void()>> deferred;
     std::uint64_t asked = 0;
-    std::vector<std::pair<int, int>> expected; // sizes of blank textures asked for (expectTexture)
-    std::uint64_t letGoes = 0;                 // letGoUntaken calls so far
+    // Pictures whose own pixels are their texels, for the renderer to make their textures (makeTextureOf).
+    struct Drawn {
+        std::weak_ptr<BitmapData> bitmap;
+        std::uint64_t version;
+        bool smooth;
+        std::uint64_t order;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<Drawn> drawnNextFrame; // asked for during a frame, which drew the picture already
+    std::uint64_t letGoes = 0; // letGoUntaken calls so far
     // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
 
@@ -189,12 +209,12 @@ std::shared_ptr<PreparedTexels::Job> PreparedTexels::prepare(const std::shared_p
     const int width = bitmap->width(), height = bitmap->height();
     const TextureSize size = textureSizeFor(width, height, smooth, pixelsPerTexel);
     const bool shrinks = size.width != width || size.height != height;
-    if (!shrinks && !alsoRead) return nullptr;
-    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks, false,
-                                     textureLevel(pixelsPerTexel), smooth);
+    // A texture at the picture's own size takes its whole pixels.
+    auto job = std::make_shared<Job>(bitmap, bitmap->version(), size, shrinks, !shrinks,
+                                     shrinks ? textureLevel(pixelsPerTexel) : 1, smooth);
     Store& s = store();
     std::lock_guard lock(s.lock);
-    keepAndRun(s, shrinks ? &s.texels : nullptr, *bitmap, job,
+    keepAndRun(s, &s.texels, *bitmap, job,
                [job, rows = std::move(rows), alsoRead = std::move(alsoRead), width, height] {
                    run(*job, rows, alsoRead, width, height);
                });
@@ -220,6 +240,8 @@ void PreparedTexels::startDeferred() {
     std::vector<std::function<void()>> work;
     Store& s = store();
     std::lock_guard lock(s.lock);
+    s.drawn.insert(s.drawn.end(), s.drawnNextFrame.begin(), s.drawnNextFrame.end());
+    s.drawnNextFrame.clear();
     if (s.deferred.empty()) return;
     work.swap(s.deferred);
     for (auto& job : work)
@@ -240,42 +262,61 @@ std::optional<std::vector<std::uint32_t>> PreparedTexels::take(const BitmapData&
 }
 
 std::vector<PreparedTexels::Made> PreparedTexels::takeMade(std::size_t bytes, std::size_t count) {
-    std::vector<std::shared_ptr<Job>> ended;
+    // Both kinds, in the order asked for: a job whose making has ended, or a picture of makeTextureOf.
+    struct Ready {
+        std::uint64_t order;
+        std::shared_ptr<Job> job;
+        std::size_t drawn; // index in the store's drawn, for no job
+    };
+    std::vector<Ready> ready;
     Store& s = store();
     std::lock_guard lock(s.lock);
     for (const auto& [serial, job] : s.texels)
-        if (job->ended()) ended.push_back(job);
-    std::sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+        if (job->ended()) ready.push_back(Ready{job->order, job, 0});
+    for (std::size_t i = 0; i < s.drawn.size(); ++i)
+        ready.push_back(Ready{s.drawn[i].order, nullptr, i});
+    std::sort(ready.begin(), ready.end(), [](const Ready& a, const Ready& b) { return a.order < b.order; });
     std::vector<Made> made;
+    std::vector<bool> drawnTaken(s.drawn.size(), false);
     std::size_t taken = 0;
-    for (const auto& job : ended) {
-        const std::size_t size = job->bytes();
-        if (!made.empty() && (taken + size > bytes || made.size() >= count)) break;
-        auto bitmap = std::const_pointer_cast<BitmapData>(job->bitmap.lock());
-        s.texels.erase(bitmap ? bitmap->serial() : 0);
-        if (!bitmap || bitmap->version() != job->version) continue;
+    for (const Ready& next : ready) {
+        if (made.size() >= count) break;
+        if (next.job) {
+            const Job& job = *next.job;
+            const std::size_t size = next.job->bytes();
+            if (!made.empty() && taken + size > bytes) break;
+            auto bitmap = std::const_pointer_cast<BitmapData>(job.bitmap.lock());
+            s.texels.erase(bitmap ? bitmap->serial() : 0);
+            if (!bitmap || bitmap->version() != job.version) continue;
+            taken += size;
+            made.push_back(Made{std::move(bitmap), job.size.width, job.size.height, job.level, job.smooth,
+                                next.job->takeTexels()});
+            continue;
+        }
+        const Store::Drawn& picture = s.drawn[next.drawn];
+        auto bitmap = picture.bitmap.lock();
+        const std::size_t size = bitmap ? static_cast<std::size_t>(bitmap->width()) *
+                                              static_cast<std::size_t>(bitmap->height()) * 4
+                                        : 0;
+        if (!made.empty() && taken + size > bytes) break;
+        drawnTaken[next.drawn] = true;
+        if (!bitmap || bitmap->version() != picture.version || bitmap->pixelsReleased()) continue;
         taken += size;
-        made.push_back(Made{std::move(bitmap), job->size.width, job->size.height, job->level, job->smooth,
-                            job->takeTexels()});
+        const int width = bitmap->width(), height = bitmap->height();
+        made.push_back(Made{std::move(bitmap), width, height, 1, picture.smooth, {}});
     }
+    std::size_t index = 0;
+    std::erase_if(s.drawn, [&](const Store::Drawn&) { return drawnTaken[index++]; });
     sweep(s);
     return made;
 }
 
-void PreparedTexels::expectTexture(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+void PreparedTexels::makeTextureOf(const std::shared_ptr<BitmapData>& bitmap, bool smooth) {
+    if (!bitmap || bitmap->width() <= 0 || bitmap->height() <= 0) return;
     Store& s = store();
     std::lock_guard lock(s.lock);
-    s.expected.emplace_back(width, height);
-}
-
-std::vector<std::pair<int, int>> PreparedTexels::takeExpected(std::size_t count) {
-    Store& s = store();
-    std::lock_guard lock(s.lock);
-    const auto end = s.expected.begin() + static_cast<std::ptrdiff_t>(std::min(count, s.expected.size()));
-    std::vector<std::pair<int, int>> taken(s.expected.begin(), end);
-    s.expected.erase(s.expected.begin(), end);
-    return taken;
+    // Drawing the picture was the work of this frame: its texture is the work of a later one.
+    s.drawnNextFrame.push_back(Store::Drawn{bitmap, bitmap->version(), smooth, ++s.asked});
 }
 
 PreparedTexels::Held PreparedTexels::held() {
@@ -300,12 +341,13 @@ void PreparedTexels::letGoUntaken() {
                 jobs.push_back(std::move(job));
             kept->clear();
         }
-        s.expected.clear();
+        s.drawn.clear();
+        s.drawnNextFrame.clear();
         ++s.letGoes;
     }
     // A picture's own user may hold its job still (for what its reader found): the texels go all the same.
     for (const auto& job : jobs)
-        job->drop();
+        job->dropLater();
 }
 
 std::uint64_t PreparedTexels::letGoes() {
@@ -332,7 +374,8 @@ void PreparedTexels::reset() {
         s.texels.clear();
         s.pixels.clear();
         s.deferred.clear();
-        s.expected.clear();
+        s.drawn.clear();
+        s.drawnNextFrame.clear();
     }
     for (const auto& job : jobs)
         job->giveUp();

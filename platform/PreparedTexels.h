@@ -3,8 +3,9 @@
 // than the picture, shrunk to that size by the renderer's own AreaShrink, so that the upload copies the
 // texels and decodes nothing. The texels are kept by the picture's serial and version and the texture's
 // size until the upload takes them: they are held no longer than until then. A picture the renderer
-// keeps whole gets no texels here (they would be held whole until its first draw, which may never come);
-// the same pass over its rows still serves a reader of the caller's (the engine learns where it shows).
+// keeps whole has its whole pixels kept as its texels, for the stage's renderer to make its texture
+// ahead as well; the same pass over its rows serves a reader of the caller's (the engine learns where
+// it shows).
 // A picture the main thread will read whole (drawn turned or mirrored by a renderer that resamples it
 // from its pixels) can have those decoded the same way, kept until the picture takes them. Work not
 // yet started when its picture is needed is given up and its user does that work itself; work under
@@ -50,7 +51,8 @@ public:
     /// its pixels). The work is queued when the next frame starts (startDeferred). Nothing for a bitmap
     /// whose pixels are held or whose rows only the thread that owns it can read.
     static void preparePixels(const std::shared_ptr<BitmapData>& bitmap);
-    /// Queues the work asked for to wait for the next frame; the runtime calls it as each frame starts.
+    /// Queues the work asked for to wait for the next frame, and hands the pictures of makeTextureOf
+    /// asked for before it to takeMade; the runtime calls it as each frame starts.
     static void startDeferred();
     /// The pixels preparePixels decoded for bitmap as it is now, taken out of the store, waiting for
     /// their decoding while it runs. None when none were asked for, their decoding had not started (it
@@ -61,20 +63,21 @@ public:
         std::shared_ptr<BitmapData> bitmap;
         int width = 0; ///< of the texture, whose texels these are
         int height = 0;
-        double level = 1;   ///< the texture's size over the picture's (textureLevel)
-        bool smooth = true; ///< whether the picture is to be drawn smoothed
-        std::vector<std::uint32_t> texels;
+        double level = 1;                  ///< the texture's size over the picture's (textureLevel)
+        bool smooth = true;                ///< whether the picture is to be drawn smoothed
+        std::vector<std::uint32_t> texels; ///< none for a picture whose own pixels are its texels
     };
-    /// The texels whose making has ended, never waiting for any under way, in the order asked for and
-    /// taken out of the store: at most count pictures' worth, as many as fit in bytes, and one at least
-    /// when any has ended.
+    /// The texels whose making has ended and the pictures of makeTextureOf, never waiting for any work
+    /// under way, in the order asked for and taken out of the store: at most count textures' worth, as
+    /// many as fit in bytes, and one at least when any is ready.
     static std::vector<Made> takeMade(std::size_t bytes, std::size_t count);
 
-    /// Asks the stage's renderer for a blank width × height texture made ahead, for a picture made
-    /// later whose texture is that size (a text drawn ahead that the next scene draws again).
-    static void expectTexture(int width, int height);
-    /// The sizes asked for by expectTexture and not yet taken, count at most, taken out of the store.
-    static std::vector<std::pair<int, int>> takeExpected(std::size_t count);
+    /// Asks the stage's renderer to make the texture of bitmap, whose pixels it holds, ahead of its first
+    /// draw and at its own size: a picture drawn ahead (a text) that the next scene shows texel by texel
+    /// with the smoothing given. takeMade hands it over with no texels: the texture takes the bitmap's
+    /// own pixels, from the next frame on (the frame that asks has drawn the picture). A bitmap that dies
+    /// or changes first is forgotten.
+    static void makeTextureOf(const std::shared_ptr<BitmapData>& bitmap, bool smooth);
 
     /// Pictures whose texels or pixels the store holds, and the bytes of those held.
     struct Held {
@@ -85,6 +88,7 @@ public:
     /// Lets go of everything made ahead that nothing has taken: the texels and pixels held, work not
     /// started, and (at the stage renderer's next frame) the textures it made ahead and never drew. The
     /// game calls it once its first screens have shown; a picture drawn later is made as it is drawn.
+    /// Work under way is not waited for: what it makes is let go of as it ends.
     static void letGoUntaken();
     /// How many times letGoUntaken was called (the renderer's cue).
     static std::uint64_t letGoes();

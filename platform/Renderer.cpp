@@ -189,8 +189,7 @@ Renderer::~Renderer() {
         if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     }
     if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
-    for (const Spare& spare : _spares)
-        SDL_DestroyTexture(spare.texture);
+    if (_white.texture) SDL_DestroyTexture(_white.texture);
     for (auto& [key, cached] : _textures) {
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     }
@@ -500,6 +499,7 @@ void Renderer::drawResampledTile(const BitmapData& image, SDL_Texture* texture, 
 
     if (!_resampleTexture || _resampleWidth < w || _resampleHeight < h) {
         if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
+        if (_white.texture) SDL_DestroyTexture(_white.texture);
         _resampleWidth = std::max(w, _resampleWidth);
         _resampleHeight = std::max(h, _resampleHeight);
         _resampleTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -75,11 +75,12 @@ public:
     /// Drops the textures of bitmaps that died or were disposed.
     void releaseStaleTextures();
     /// Work between frames, for a renderer of the stage: makes the textures of pictures whose texels
-    /// were made ahead (PreparedTexels::takeMade), at most AHEAD_TEXTURES and about AHEAD_BYTES of them
-    /// a call, so that the frame that first draws a picture only draws it; and drops those made ahead
-    /// and never drawn once the game lets them go (PreparedTexels::letGoUntaken).
+    /// were made ahead, or which are held in memory (PreparedTexels::takeMade), at most AHEAD_TEXTURES
+    /// and AHEAD_BYTES of them a call (one at least), so that the frame that first draws a picture only
+    /// draws it; and drops those made ahead and never drawn once the game lets them go
+    /// (PreparedTexels::letGoUntaken).
     void workAhead();
-    /// Texel bytes of the textures workAhead makes in one call (one texture at least).
+    /// Texel bytes of the textures workAhead makes in one call, past the first.
     static constexpr std::size_t AHEAD_BYTES = std::size_t(512) << 10;
     /// Textures workAhead makes in one call: each may cost a driver a new way of drawing to compile.
     static constexpr std::size_t AHEAD_TEXTURES = 2;
@@ -113,6 +114,9 @@ private:
     void signBatch(const DrawBatch& batch, const Matrix& matrix, double alpha, BlendMode blend,
                    bool forceSmooth);
     CachedTexture* textureFor(const std::shared_ptr<BitmapData>& bitmap, double neededScale);
+    // The one texture of every opaque white picture (rectangles the stage tints), made once; null when
+    // it cannot be made.
+    CachedTexture* whiteTexture();
     double neededTextureScale(const DrawBatch& batch, const Matrix& matrix, bool smooth) const;
     void fillTexture(CachedTexture& cached, BitmapData& bitmap);
     bool makeTexture(CachedTexture& cached);
@@ -153,14 +157,7 @@ private:
     std::unordered_map<std::uint64_t, CachedTexture> _textures;
     FrameStats _stats;
     std::size_t _textureBytes = 0;
-    // Blank textures made ahead (PreparedTexels::expectTexture), each taken by the first texture made at
-    // its size; their bytes count in _textureBytes and _aheadBytes.
-    struct Spare {
-        SDL_Texture* texture;
-        int width;
-        int height;
-    };
-    std::vector<Spare> _spares;
+    CachedTexture _white;           ///< see whiteTexture
     std::size_t _aheadBytes = 0;    ///< of textures made ahead and not drawn yet
     std::uint64_t _letGoesSeen = 0; ///< PreparedTexels::letGoes as last acted on
     bool _plainFillRehearsed = false;

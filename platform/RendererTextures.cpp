@@ -72,6 +72,11 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         }
     }
     if (!drawable) return nullptr;
+    // Opaque white all over (a rectangle the stage tints): the one white texel shows the same at any size.
+    std::uint32_t color = 0;
+    if (texturesAsDrawn && bitmap->uniformColor(&color) && color == 0xFFFFFFFF) {
+        if (CachedTexture* white = whiteTexture()) return white;
+    }
     if (it == _textures.end()) {
         CachedTexture cached;
         cached.bitmap = bitmap;
@@ -122,15 +127,6 @@ bool Renderer::makeTexture(CachedTexture& cached) {
     const int w = textureSide(cached.width, cached.uploadScale);
     const int h = textureSide(cached.height, cached.uploadScale);
     cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    auto spare = std::find_if(_spares.begin(), _spares.end(),
-                              [w, h](const Spare& made) { return made.width == w && made.height == h; });
-    if (spare != _spares.end()) {
-        cached.texture = spare->texture;
-        _spares.erase(spare);
-        _aheadBytes -= cached.bytes; // in _textureBytes already
-        SDL_SetTextureScaleMode(cached.texture, cached.scale);
-        return true;
-    }
     SDL_Texture* texture =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
@@ -201,6 +197,23 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     return ok;
 }
 
+Renderer::CachedTexture* Renderer::whiteTexture() {
+    if (_white.texture) return &_white;
+    SDL_Texture* texture =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!texture) return nullptr;
+    const std::uint32_t white = 0xFFFFFFFF;
+    if (SDL_UpdateTexture(texture, nullptr, &white, 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(texture, _white.scale);
+    _white.texture = texture;
+    _white.width = _white.height = 1;
+    _white.current = true; // counted in no bytes: one texel, made once
+    return &_white;
+}
+
 void Renderer::dropTexture(CachedTexture& cached) {
     if (cached.texture) SDL_DestroyTexture(cached.texture);
     cached.texture = nullptr;
@@ -211,6 +224,7 @@ void Renderer::dropTexture(CachedTexture& cached) {
 
 void Renderer::workAhead() {
     if (!texturesAsDrawn) return;
+    whiteTexture(); // for the frames to come, rather than in the one that first draws a rectangle
     const std::uint64_t letGoes = PreparedTexels::letGoes();
     if (letGoes != _letGoesSeen) {
         _letGoesSeen = letGoes;
@@ -222,24 +236,8 @@ void Renderer::workAhead() {
             dropTexture(it->second);
             it = _textures.erase(it);
         }
-        for (const Spare& spare : _spares) {
-            const std::size_t bytes = static_cast<std::size_t>(spare.width) * spare.height * 4;
-            SDL_DestroyTexture(spare.texture);
-            _textureBytes -= bytes;
-            _aheadBytes -= bytes;
-        }
-        _spares.clear();
     }
     bool drew = false;
-    for (const auto& [width, height] : PreparedTexels::takeExpected(AHEAD_TEXTURES)) {
-        SDL_Texture* texture =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-        if (!texture) continue;
-        const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-        _textureBytes += bytes;
-        _aheadBytes += bytes;
-        _spares.push_back(Spare{texture, width, height});
-    }
     for (PreparedTexels::Made& made : PreparedTexels::takeMade(AHEAD_BYTES, AHEAD_TEXTURES)) {
         BitmapData& bitmap = *made.bitmap;
         if (bitmap.disposed() || _textures.count(bitmap.serial()) ||
@@ -255,7 +253,9 @@ void Renderer::workAhead() {
         assert(textureSide(cached.width, made.level) == made.width &&
                textureSide(cached.height, made.level) == made.height);
         if (!makeTexture(cached)) continue;
-        if (SDL_UpdateTexture(cached.texture, nullptr, made.texels.data(), made.width * 4) != 0) {
+        // A picture held in memory (a text drawn ahead) is its own texels.
+        const std::uint32_t* texels = made.texels.empty() ? bitmap.pixels().data() : made.texels.data();
+        if (SDL_UpdateTexture(cached.texture, nullptr, texels, made.width * 4) != 0) {
             cached.drawn = true; // counted in no ahead bytes yet
             dropTexture(cached);
             continue;

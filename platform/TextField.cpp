@@ -5,6 +5,7 @@
 
 #include "platform/Lib.h"
 #include "platform/Numeric.h"
+#include "platform/PixelWork.h"
 #include "platform/ReportOnce.h"
 #include "platform/Utf8.h"
 
@@ -431,7 +432,8 @@ void TextField::rasterise() const {
 void TextField::rasteriseInto(BitmapData& target, int x, int y) const {
     layout();
     const auto [w, h] = pixelSize();
-    if (w < 1) return;
+    // Onto transparent pixels, a text without glyphs (an empty one) leaves them as they are.
+    if (w < 1 || _placed.empty()) return;
     // Glyphs start from transparent pixels in the field's own picture too, and a pixel they leave at
     // alpha 0 is 0 there: composited over 0, that picture is these very pixels.
     const int clipWidth =
@@ -444,6 +446,8 @@ void TextField::rasteriseInto(BitmapData& target, int x, int y) const {
 
 void TextField::paintGlyphs(std::uint32_t* pixels, int stride, int x, int y, int clipWidth,
                             int clipHeight) const {
+    if (_placed.empty()) return;
+    PixelWork::countText();
     const long long left = std::max(0, x), top = std::max(0, y);
     for (const Placed& p : _placed) {
         const Style& st = _styles[p.style];

@@ -63,14 +63,14 @@ bool Image::smoothByDefault() {
     return !(QRW::stage && QRW::stage->quality == platform::StageQuality::LOW);
 }
 
-bool Image::prepare(const std::string& name) {
+bool Image::prepare(const std::string& name, std::optional<bool> smooth) {
     if (QRW::renderMode != RenderMode::HARDWARE) return false;
     std::shared_ptr<AtlasData> data = AtlasData::getAtlasDataByName(name, true);
     if (!data) return false;
     // At scale 1, a tile spans the screen's full scale of stage pixels per texel (see renderAtlas).
     const double scale =
         QRW::screen ? std::max(QRW::screen->get_fullScaleX(), QRW::screen->get_fullScaleY()) : 1;
-    data->prepare(scale, smoothByDefault());
+    data->prepare(scale, smooth.value_or(smoothByDefault()));
     return true;
 }
 

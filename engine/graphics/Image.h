@@ -109,10 +109,10 @@ public:
     virtual const std::shared_ptr<platform::Rectangle>& get_clipRect() const { return _sourceRect; }
 
     /// Readies the picture of the image asset name for the first draws of images made of it, at their
-    /// own size on the screen with the smoothing images get by default, on a thread of its own (see
-    /// AtlasData::prepare), so that those draws only upload it. False for no such asset, and when the
-    /// engine does not draw with textures.
-    static bool prepare(const std::string& name);
+    /// own size on the screen with the smoothing they are drawn with (by default, the one images get),
+    /// on a thread of its own (see AtlasData::prepare), so that those draws only upload it. False for no
+    /// such asset, and when the engine does not draw with textures.
+    static bool prepare(const std::string& name, std::optional<bool> smooth = std::nullopt);
     /// The smoothing an image is made with: on, unless the stage's quality is low.
     static bool smoothByDefault();
 

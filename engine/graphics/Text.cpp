@@ -379,7 +379,9 @@ void Text::updateTextBuffer() {
         _height = std::max(_height, textHeight);
     }
 
-    if (_width > _source->width() || _height > _source->height()) {
+    // A picture shared with other texts is theirs too: this text draws a picture of its own.
+    if (_sharesPicture || _width > _source->width() || _height > _source->height()) {
+        _sharesPicture = false;
         _source = bitmaps::create(std::max(_width, _source->width()), std::max(_height, _source->height()),
                                     true, 0);
         _sourceRect = std::make_shared<platform::Rectangle>(_source->rect());
@@ -400,50 +402,80 @@ void Text::updateTextBuffer() {
     Image::updateBuffer();
 }
 
-void Text::keepPicture(const std::function<std::shared_ptr<Text>()>& make) {
-    // Set aside while the text is made, so that a second text like one kept draws a second picture.
-    std::vector<KeptTextPicture> others = std::move(QRW::keptTextPictures);
+std::optional<KeptTextPicture> Text::drawAhead(const std::function<std::shared_ptr<Text>()>& make) {
+    // Set aside while the text is made, so that a text like one kept draws a picture of its own.
+    std::vector<KeptTextPicture> kept = std::move(QRW::keptTextPictures);
+    std::vector<KeptTextPicture> shared = std::move(QRW::sharedTextPictures);
     QRW::keptTextPictures.clear();
+    QRW::sharedTextPictures.clear();
     std::shared_ptr<Text> made;
     try {
         made = make();
     } catch (...) {
-        QRW::keptTextPictures = std::move(others);
+        QRW::keptTextPictures = std::move(kept);
+        QRW::sharedTextPictures = std::move(shared);
         throw;
     }
-    QRW::keptTextPictures = std::move(others);
-    if (!made || made->_richText) return;
-    const platform::BitmapData& picture = *made->_source;
-    KeptTextPicture kept{made->_field->get_defaultTextFormat(),
-                         made->_format,
-                         made->_field->get_text(),
-                         made->_wordWrap,
-                         made->_width,
-                         made->_height,
-                         picture.width(),
-                         picture.height(),
-                         {}};
-    kept.pixels = std::move(made->_source->mutablePixels());
-    made->_source->dispose(); // its pixels are the kept ones now
-    // A picture shown texel by texel gets a texture of its own size: one made blank ahead spares the
-    // frame that first draws the text the making.
-    if (platform::Stage::showsTexelByTexel(kept.pictureWidth, kept.pictureHeight, made->smooth))
-        platform::PreparedTexels::expectTexture(kept.pictureWidth, kept.pictureHeight);
-    QRW::keptTextPictures.push_back(std::move(kept));
+    QRW::keptTextPictures = std::move(kept);
+    QRW::sharedTextPictures = std::move(shared);
+    if (!made || made->_richText) return std::nullopt;
+    const std::shared_ptr<platform::BitmapData>& picture = made->_source;
+    KeptTextPicture drawn{made->_field->get_defaultTextFormat(),
+                          made->_format,
+                          made->_field->get_text(),
+                          made->_wordWrap,
+                          made->_width,
+                          made->_height,
+                          picture->width(),
+                          picture->height(),
+                          picture,
+                          made->_region ? made->_region->parent() : nullptr};
+    // Where the picture shows is found now rather than at its first draw.
+    if (drawn.atlas) drawn.atlas->opaqueBounds(picture->rect());
+    // A picture shown texel by texel gets a texture of its own size, which can be made ahead.
+    if (drawn.atlas &&
+        platform::Stage::showsTexelByTexel(drawn.pictureWidth, drawn.pictureHeight, made->smooth))
+        platform::PreparedTexels::makeTextureOf(picture, made->smooth);
+    return drawn;
+}
+
+void Text::keepPicture(const std::function<std::shared_ptr<Text>()>& make) {
+    if (auto drawn = drawAhead(make)) QRW::keptTextPictures.push_back(std::move(*drawn));
+}
+
+void Text::sharePicture(const std::function<std::shared_ptr<Text>()>& make) {
+    if (auto drawn = drawAhead(make)) QRW::sharedTextPictures.push_back(std::move(*drawn));
+}
+
+void Text::adoptPicture(const KeptTextPicture& kept) {
+    _source = kept.picture;
+    if (!blit && _region) {
+        _region->destroy();
+        _region = kept.atlas ? Atlas::loadImageAsRegion(kept.atlas) : nullptr;
+        if (!_region) makeRegion();
+    }
 }
 
 bool Text::takeKeptPicture() {
-    if (_richText || QRW::keptTextPictures.empty()) return false;
+    if (_richText || (QRW::keptTextPictures.empty() && QRW::sharedTextPictures.empty())) return false;
     const std::string text = _field->get_text();
+    auto alike = [&](const KeptTextPicture& kept) {
+        return kept.text == text && kept.format == _format && kept.wordWrap == _wordWrap &&
+               kept.width == _width && kept.height == _height && kept.pictureWidth == _source->width() &&
+               kept.pictureHeight == _source->height() &&
+               kept.defaultFormat == _field->get_defaultTextFormat();
+    };
     auto& kept = QRW::keptTextPictures;
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->text == text && it->format == _format && it->wordWrap == _wordWrap && it->width == _width &&
-            it->height == _height && it->pictureWidth == _source->width() &&
-            it->pictureHeight == _source->height() && it->defaultFormat == _field->get_defaultTextFormat()) {
-            _source->replacePixels(std::move(it->pixels));
-            kept.erase(it);
-            return true;
-        }
+    if (auto it = std::find_if(kept.begin(), kept.end(), alike); it != kept.end()) {
+        adoptPicture(*it);
+        kept.erase(it);
+        return true;
+    }
+    auto& shared = QRW::sharedTextPictures;
+    if (auto it = std::find_if(shared.begin(), shared.end(), alike); it != shared.end()) {
+        adoptPicture(*it);
+        _sharesPicture = true;
+        return true;
     }
     return false;
 }

@@ -24,6 +24,8 @@ namespace quarrow {
 /// "leading". A text fills in the keys missing from the caller's object.
 using TextOptions = DynamicObject;
 
+class AtlasData;
+
 /// The picture of a plain text drawn ahead of its use (Text::keepPicture), with all it was drawn from.
 struct KeptTextPicture {
     platform::TextFormat defaultFormat;
@@ -34,7 +36,11 @@ struct KeptTextPicture {
     int height = 0; ///< the text area
     int pictureWidth = 0;
     int pictureHeight = 0;
-    std::vector<std::uint32_t> pixels;
+    /// The picture, which the text that takes it draws from, as it is: its texture and where it shows
+    /// are made ahead with it.
+    std::shared_ptr<platform::BitmapData> picture;
+    /// The texture drawn from (hardware); null in the buffer mode.
+    std::shared_ptr<AtlasData> atlas;
 };
 
 /// A style of rich text: the format applied to the characters between a pair of tags.
@@ -142,6 +148,9 @@ public:
     /// its own: the texts a coming scene builds are drawn while an earlier one has time to spare. What
     /// the first frame of the next scene leaves goes then (Engine). Rich text keeps nothing.
     static void keepPicture(const std::function<std::shared_ptr<Text>()>& make);
+    /// As keepPicture, but the picture is kept for every text laid out alike, for as long as the engine
+    /// runs, and those texts share it (one that is laid out again draws a picture of its own).
+    static void sharePicture(const std::function<std::shared_ptr<Text>()>& make);
 
 protected:
     struct Setup;
@@ -158,14 +167,19 @@ protected:
 private:
     static Setup prepare(const std::string& text, int width, int height, TextOptions* options);
     void makeRegion();
-    // Takes a picture kept for this text as it is laid out now into its bitmap; false when none is.
+    // Takes a picture kept for this text as it is laid out now as its own; false when none is.
     bool takeKeptPicture();
+    // Takes kept as this text's picture, drawn from its texture.
+    void adoptPicture(const KeptTextPicture& kept);
+    // Draws make's text ahead: its picture, texture and where it shows, for a text laid out alike.
+    static std::optional<KeptTextPicture> drawAhead(const std::function<std::shared_ptr<Text>()>& make);
 
     std::string _font;
     int _size = 0;
     std::string _align;
     int _leading = 0;
     bool _wordWrap = false;
+    bool _sharesPicture = false; // the picture is one of QRW::sharedTextPictures
 };
 
 } // namespace quarrow

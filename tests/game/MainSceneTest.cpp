@@ -317,7 +317,7 @@ TEST_F(MainSceneTest, TheTextsToDrawAheadAreTheTextsTheSceneLaysOutByItsFirstFra
         quarrow::Data::write("hasSeenTutorial", seenTutorial);
         ASSERT_TRUE(quarrow::Data::save("save"));
         auto scene = openGame<UndrawnScene>();
-        // The scene's own texts and its buttons' captions; the pieces' digits are not drawn ahead.
+        // The scene's own texts and its buttons' captions; the pieces' digits are shared, drawn ahead apart.
         std::multiset<std::string> laidOut, ahead;
         std::vector<quarrow::Entity*> entities;
         for (quarrow::Entity* entity : scene->getAll(entities)) {

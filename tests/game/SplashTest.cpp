@@ -160,8 +160,7 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesPicturesAreMadeReadySoItsFirstScre
     EXPECT_EQ(readied.handOver.decodes, 0u) << "the tutorial shows two large strips, found and shrunk ahead";
     EXPECT_EQ(readied.handOver.shrinks, 0u);
     EXPECT_EQ(readied.toTitle.shrinks, 0u) << "the bear's six large pictures, shrunk ahead";
-    EXPECT_EQ(readied.toTitle.decodes, 6u)
-        << "the title's six small pictures, kept whole, decoded as they are uploaded";
+    EXPECT_EQ(readied.toTitle.decodes, 0u) << "the title's six small pictures, kept whole, made ahead too";
     // Without the splash's work, the same frames decoded and shrank every one of those pictures.
     EXPECT_EQ(asBefore.handOver.shrinks, 2u);
     EXPECT_EQ(asBefore.toTitle.shrinks, 6u);
@@ -208,49 +207,88 @@ TEST_F(SplashTest, WhileTheSplashShowsTheGamesTextsAreDrawnAndItsFirstScreenTake
 TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrameOnlyDrawsThem) {
     // Each frame drawn, as the window draws moving ones. Without the splash's work, the frames that switch
     // to the game scene and first draw it made the texture of every picture they showed: on a first start
-    // the tutorial's two strips and caption, on a later one the title's bear, buttons and texts.
-    // Texts drawn ahead have blank textures of their size made ahead, which their first draws fill.
+    // the tutorial's two strips and caption, on a later one the title's bear, buttons and texts, and with
+    // a stored game the board behind the title with its pieces' digits.
     struct Case {
+        const char* name;
         bool seenTutorial;
-        int uploads;              // in the frames that hand over
-        std::size_t madeBytes;    // of texture storage made in those frames
-        std::size_t aheadUndrawn; // bytes made ahead that the first screen did not draw
+        int pieces; // stored on the board, in rows of three from the top left; none: no stored game
+        bool flip;
+        int palette;
+        double frameMs = FRAME_MS;
     };
     const Case cases[] = {
-        // The caption; the title's pictures and texts wait for the camera's move.
-        {false, 1, 0, 7960476},
-        // The title's six texts, and its six small pictures, kept whole and decoded as they are drawn;
-        // the tutorial's strips and caption wait.
-        {true, 12, 1518552, 5829576},
+        {"a first start", false, -1, false, 0},
+        {"a later start", true, -1, false, 0},
+        {"a stored game of one piece", true, 1, false, 0},
+        {"a stored game, half full, under a light palette", true, 9, false, 7},
+        {"a stored game, nearly full, with the flip on", true, 17, true, 5},
+        {"a stored game of no pieces yet, under the last palette", true, 0, false, 8},
+        {"a stored game at 24 frames a second", true, 6, false, 3, 1000.0 / 24},
+        {"a first start at 24 frames a second", false, -1, false, 2, 1000.0 / 24},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.seenTutorial ? "a later start" : "a first start");
+        SCOPED_TRACE(c.name);
         resetStatics();
         if (c.seenTutorial) quarrow::Data::write("hasSeenTutorial", true);
+        quarrow::Data::write("palette", c.palette);
+        if (c.pieces >= 0) {
+            quarrow::Dynamic::Array pieces;
+            for (int i = 0; i < c.pieces; ++i)
+                pieces.push_back(quarrow::DynamicObject{{"x", 81.0 + 360 * (i % 3)},
+                                                        {"y", 519.0 + 180 * (i / 3)},
+                                                        {"vert", false},
+                                                        {"first", 1 + i % 9},
+                                                        {"second", 1 + (i * 4 + 3) % 9}});
+            quarrow::Data::write("pieces", pieces);
+            quarrow::Data::write("savedScore", 10 * c.pieces);
+            quarrow::Data::write("currentVPiece", quarrow::DynamicObject{{"first", 3}, {"second", 7}});
+            quarrow::Data::write("currentHPiece", quarrow::DynamicObject{{"first", 9}, {"second", 2}});
+            quarrow::Data::write("hasFlip", c.flip);
+            quarrow::Data::write("flipCountdown", c.flip ? 0 : 4);
+        }
         ASSERT_TRUE(quarrow::Data::save("save"));
         platform::Headless::setRenderEveryStep(true);
         startApplication();
-        step(2); // the splash's first frame, then the second, which starts readying the pictures
+        platform::Headless::step(2, c.frameMs); // the splash's first frame, then the second, which
+                                                // starts readying the pictures
         platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
-        step(59);
+        auto splashScene = std::dynamic_pointer_cast<SplashScene>(QRW::get_scene());
+        ASSERT_NE(splashScene, nullptr);
+        // Up to the last frame whose game time stays within seconds (the engine bounds a frame's time).
+        double frameTime = c.frameMs / 1000;
+        auto runUntil = [&](double seconds) {
+            while (splashScene->timer + frameTime <= seconds) {
+                const double before = splashScene->timer;
+                platform::Headless::step(1, c.frameMs);
+                frameTime = splashScene->timer - before;
+            }
+        };
+        runUntil(1);
         // A second in, the pictures' textures are made, and no text was drawn ahead beside them yet.
         EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u);
         EXPECT_EQ(QRW::keptTextPictures.size(), 0u);
-        step(89);
+        runUntil(SplashScene::DURATION); // up to the frame that asks for the game scene
+        EXPECT_EQ(QRW::keptTextPictures.size(), MainScene::textMakers().size())
+            << "every text the game scene lays out first, drawn ahead";
         const platform::FrameStats splash = platform::Headless::lastFrameStats();
-        EXPECT_EQ(splash.aheadBytes, 7289540u + 4240388u)
-            << "every picture the splash readied, made its texture, and one for each text drawn ahead";
+        EXPECT_GT(splash.aheadBytes, 0u) << "every picture the splash readied, made its texture";
         EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u) << "the texels went into the textures";
         int uploads = 0;
+        const platform::PixelWork before = platform::PixelWork::onThisThread();
         for (int frame = 0; frame < 2; ++frame) {
-            step();
+            platform::Headless::step(1, c.frameMs);
             uploads += platform::Headless::lastFrameStats().uploads;
         }
+        const platform::PixelWork after = platform::PixelWork::onThisThread();
         auto game = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
         ASSERT_NE(game, nullptr);
-        EXPECT_EQ(uploads, c.uploads);
-        EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, c.aheadUndrawn);
-        EXPECT_EQ(platform::Headless::lastFrameStats().textureBytes - splash.textureBytes, c.madeBytes);
+        EXPECT_EQ(uploads, 0);
+        EXPECT_EQ(platform::Headless::lastFrameStats().textureBytes, splash.textureBytes)
+            << "no texture made";
+        EXPECT_EQ(after.texts - before.texts, 0u) << "no text rasterised";
+        EXPECT_EQ(after.decodes - before.decodes, 0u) << "no picture decoded";
+        EXPECT_EQ(after.shrinks - before.shrinks, 0u);
 
         // The first screens, up to the board: what none of them drew goes once the board shows.
         if (!c.seenTutorial) {
@@ -259,7 +297,7 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         }
         wait(1.5);
         EXPECT_GT(platform::Headless::lastFrameStats().aheadBytes, 0u) << "held while the title shows";
-        tap(*game->titleNewGameButton);
+        tap(c.pieces >= 0 ? *game->titleResumeGameButton : *game->titleNewGameButton);
         wait(3);
         ASSERT_EQ(QRW::screen->get_y(), 0) << "on the board";
         EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, 0u);

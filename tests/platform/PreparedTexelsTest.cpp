@@ -91,11 +91,12 @@ TEST_F(PreparedTexelsTest, TexelsGoOnlyToTheUploadOfTheVersionAndSizeTheyWereMad
     EXPECT_FALSE(PreparedTexels::take(*other, 66, 52)) << "another size";
     EXPECT_FALSE(PreparedTexels::take(*other, 65, 52)) << "given up by the upload of another size";
     EXPECT_FALSE(PreparedTexels::take(*changed, 65, 52)) << "changed since";
-    EXPECT_FALSE(PreparedTexels::take(*kept, 200, 160)) << "the renderer keeps it whole: no texels are held";
+    const auto whole = PreparedTexels::take(*kept, 200, 160);
+    ASSERT_TRUE(whole) << "the renderer keeps it whole: its whole pixels are its texels";
+    EXPECT_EQ(*whole, pngPicture(200, 160)->pixels());
+    EXPECT_FALSE(PreparedTexels::take(*kept, 200, 160)) << "taken once";
 
-    // Kept whole, with no reader, a picture leaves nothing to do; and only pictures decoded from PNG
-    // and unchanged since can be read elsewhere.
-    EXPECT_EQ(PreparedTexels::prepare(pngPicture(20, 20), 0.3, false, nullptr), nullptr);
+    // Only pictures decoded from PNG and unchanged since can be read elsewhere.
     EXPECT_EQ(
         PreparedTexels::prepare(std::make_shared<BitmapData>(64, 64, true, 0xFF102030), 0.3, true, nullptr),
         nullptr);
@@ -134,7 +135,7 @@ TEST_F(PreparedTexelsTest, WorkNotStartedIsGivenUpAndWorkUnderWayIsWaitedFor) {
     EXPECT_EQ(bandsOfSecond, 0) << "given up, it never ran";
 }
 
-TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize) {
+TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAndAFramesBytesAFrameAtMostOfEveryKind) {
     // Each new texture may cost a driver a way of drawing to compile: three small ones take two frames.
     std::vector<std::shared_ptr<BitmapData>> pictures;
     for (int i = 0; i < 3; ++i) {
@@ -146,6 +147,37 @@ TEST_F(PreparedTexelsTest, TexturesMadeAheadAreTwoAFrameAtMostWhateverTheirSize)
     EXPECT_EQ(PreparedTexels::held().pictures, 1u);
     Headless::step();
     EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+
+    // Pictures held in memory count with the rest, in the order asked for: two a frame of every kind
+    // together, and no more than a frame's bytes past the first.
+    Headless::setRenderEveryStep(true);
+    Headless::step();
+    const std::size_t before = Headless::lastFrameStats().textureBytes;
+    auto madeSince = [&] { return Headless::lastFrameStats().textureBytes - before; };
+    auto held = [&](int width, int height) {
+        pictures.push_back(std::make_shared<BitmapData>(width, height, true, 0));
+        pictures.back()->setPixel32(1, 1, 0xFF102030);
+        PreparedTexels::makeTextureOf(pictures.back(), false);
+    };
+    held(200, 100);
+    held(200, 100);
+    for (int i = 0; i < 2; ++i) {
+        pictures.push_back(pngPicture(200, 160));
+        ASSERT_NE(PreparedTexels::prepare(pictures.back(), 0.3, true, nullptr), nullptr);
+    }
+    PreparedTexels::waitUntilIdle();
+    Headless::step(); // the work follows the frame: the next frame's figures show it
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u);
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u);
+    held(400, 300);
+    held(300, 200);
+    Headless::step();
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u + 480000u) << "a frame's share is 512 KiB";
+    Headless::step();
+    EXPECT_EQ(madeSince(), 2u * 80000u + 2u * 13520u + 480000u + 240000u);
 }
 
 TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverDrawnGoWhenLetGo) {
@@ -178,6 +210,34 @@ TEST_F(PreparedTexelsTest, TexelsMadeAheadBecomeTexturesAFewAFrameAndThoseNeverD
     Headless::step(2);
     EXPECT_EQ(Headless::lastFrameStats().textureBytes, 202800u) << "only the one drawn stays";
     EXPECT_EQ(Headless::lastFrameStats().aheadBytes, 0u);
+}
+
+TEST_F(PreparedTexelsTest, LettingGoOfWhatNothingTookNeverWaitsForTheJobUnderWay) {
+    // The job under way holds the worker until letting go has returned (or, should it wait, until a
+    // long while has passed, so that the test fails instead of hanging); its texels never come to be held.
+    std::promise<void> started;
+    std::atomic<bool> release{false};
+    auto running = pngPicture(200, 160);
+    auto queued = pngPicture(200, 160);
+    ASSERT_NE(PreparedTexels::prepare(running, 0.3, true,
+                                      [&](int firstRow, int, const std::uint32_t*) {
+                                          if (firstRow != 0) return;
+                                          started.set_value();
+                                          for (int i = 0; i < 20000 && !release; ++i)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                      }),
+              nullptr);
+    ASSERT_NE(PreparedTexels::prepare(queued, 0.3, true, nullptr), nullptr);
+    started.get_future().wait();
+    auto lettingGo = std::async(std::launch::async, [] { PreparedTexels::letGoUntaken(); });
+    const bool returned = lettingGo.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release = true;
+    lettingGo.wait();
+    EXPECT_TRUE(returned) << "letting go waited for the job under way";
+    PreparedTexels::waitUntilIdle();
+    EXPECT_EQ(PreparedTexels::held().pictures, 0u);
+    EXPECT_FALSE(PreparedTexels::take(*running, 65, 52));
+    EXPECT_FALSE(PreparedTexels::take(*queued, 65, 52));
 }
 
 TEST_F(PreparedTexelsTest, TheResetRunsNoQueuedJobAndWaitsOnlyForTheOneRunning) {

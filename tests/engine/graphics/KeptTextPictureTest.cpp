@@ -1,6 +1,6 @@
 // Texts' pictures drawn ahead: a text laid out as a kept picture was drawn takes it instead of drawing
 // its own, with the same pixels; a text that differs in anything its picture is drawn from draws its own
-// and leaves the kept one.
+// and leaves the kept one. A shared picture serves every text of its look.
 #include "engine/graphics/Text.h"
 
 #include "GraphicsTestSupport.h"
@@ -89,6 +89,28 @@ TEST_F(KeptTextPictureTest, ATextTakesAKeptPictureWhenItsNewTextIsLaidOut) {
     text->set_text("later");
     EXPECT_EQ(QRW::keptTextPictures.size(), 1u) << "one taken, the other left for a second such text";
     EXPECT_EQ(text->_source->pixels(), made({"later"})->_source->pixels());
+}
+
+TEST_F(KeptTextPictureTest, ASharedPictureIsTakenByEveryTextOfItsLookAndOneLaidOutAgainDrawsItsOwn) {
+    const std::vector<std::uint32_t> own = made({"7", 40})->_source->pixels();
+    Text::sharePicture([] { return made({"7", 40}); });
+    ASSERT_EQ(QRW::sharedTextPictures.size(), 1u);
+    EXPECT_TRUE(QRW::keptTextPictures.empty());
+    auto first = made({"7", 40});
+    auto second = made({"7", 40});
+    auto other = made({"8", 40});
+    EXPECT_EQ(first->_source, second->_source) << "one picture for both";
+    EXPECT_EQ(first->_source, QRW::sharedTextPictures[0].picture);
+    EXPECT_NE(other->_source, first->_source);
+    EXPECT_EQ(first->_source->pixels(), own);
+
+    first->set_text("1");
+    EXPECT_NE(first->_source, second->_source);
+    EXPECT_EQ(first->_source->pixels(), made({"1", 40})->_source->pixels());
+    EXPECT_EQ(second->_source->pixels(), own) << "the shared picture is left as it was";
+    first->set_text("7");
+    EXPECT_EQ(first->_source->pixels(), own);
+    EXPECT_EQ(QRW::sharedTextPictures.size(), 1u) << "kept for every text to come";
 }
 
 TEST_F(KeptTextPictureTest, RichTextKeepsNoPicture) {
