@@ -1,7 +1,7 @@
 // Decoding of sound files into the mixer's one format: interleaved float stereo frames at 44.1 kHz.
-// OGG Vorbis is read from memory through libvorbisfile, once its headers are held to the bounds of
-// VorbisHeaders.h, WAV through SDL's loader; mono is doubled to both sides, more than two channels are
-// mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
+// OGG Vorbis is read from memory by one pass through its pages (OggIndex.h), whose checked packets
+// alone libvorbis decodes; WAV through SDL's loader; mono is doubled to both sides, more than two channels
+// are mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
 // piece by piece while it plays (OggStream). Private to the platform.
 #pragma once
 
@@ -29,6 +29,15 @@ constexpr std::int64_t MAX_SOUND_FRAMES = std::int64_t{10} * 60 * MIX_RATE;
 /// The first of a sound's frames at rate that play within MAX_SOUND_FRAMES: all of a shorter sound.
 std::int64_t playedFrames(std::int64_t frames, long rate);
 
+/// Frames at MIX_RATE of a sound of `frames` frames at rate.
+std::int64_t framesAtMixRate(std::int64_t frames, long rate);
+
+/// Refuses a rate no encoder we read produces, before anything is decoded or resampled at it: throws
+/// std::runtime_error naming the format.
+void checkSoundRate(long rate, const char* format);
+
+struct OggIndex;
+
 /// What the bytes of a sound hold, read from their first bytes.
 enum class SoundFormat { OGG, WAV, UNKNOWN };
 
@@ -43,28 +52,28 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 /// file's header and format, their rates), and throws what it would throw about them.
 void checkSound(const std::vector<std::uint8_t>& bytes);
 
-/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound: as the file states it when
-/// its bytes could hold that much, else counted by decoding them. Throws as OggStream does.
+/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound, as one pass through their
+/// pages counts it. Throws as OggStream does.
 std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 /// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
 class OggStream {
 public:
-    /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
+    /// Opens the bytes, reading through them once; throws std::runtime_error when they are not Vorbis
+    /// audio or a link's headers are refused.
     explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    /// Opens the bytes with what a pass through them found (null: reads through them first); only the
+    /// first link's headers are read.
+    OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::shared_ptr<const OggIndex> index);
     ~OggStream();
-    /// Reads only the Vorbis headers of bytes, and throws what the constructor would about them.
-    static void checkHeaders(const std::vector<std::uint8_t>& bytes);
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
     /// True until frames are read, and again after seeking to the first frame.
     bool atStart() const { return _atStart; }
-    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
-    /// could hold that many frames, else the most they could hold.
+    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES, as the pass through the pages counted
+    /// what libvorbis decodes from them.
     std::int64_t frames() const { return _frames; }
-    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
-    bool lengthStated() const { return _lengthStated; }
     /// Continues from the frame (at MIX_RATE), clamped to the sound.
     void seek(std::int64_t frame);
     /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
@@ -76,12 +85,11 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
     std::int64_t _frames = 0;
-    bool _lengthStated = false;
     bool _atStart = true;
 };
 
-/// How many times an OGG file has been opened for decoding: each opening reads the headers of every
-/// link and readies a decoder.
+/// How many times an OGG file has been opened for decoding: each opening reads the first link's headers
+/// and readies a decoder.
 std::uint64_t oggStreamsOpened();
 
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
@@ -90,6 +98,8 @@ struct SoundSource {
     std::vector<float> pcm;
     /// The OGG bytes of a streamed sound; null for a decoded one.
     std::shared_ptr<const std::vector<std::uint8_t>> compressed;
+    /// What the one pass through a streamed sound's pages found, which every playing reads by.
+    std::shared_ptr<const OggIndex> index;
     /// Length in frames at MIX_RATE.
     std::int64_t frames = 0;
     /// For a sound decoded or measured on another thread: ready once pcm and frames hold it. Nothing

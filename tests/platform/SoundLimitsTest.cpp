@@ -8,6 +8,7 @@
 
 #include "support/AllocationCount.h"
 #include "support/SoundBytes.h"
+#include "support/VorbisBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,22 @@ TEST_F(SoundLimits, ASoundLongerThanTenMinutesEndsThere) {
     EXPECT_EQ(playedFrames(100, 8000), 100);
     EXPECT_EQ(playedFrames(30'000'000, 44100), 26'460'000);
     EXPECT_EQ(playedFrames(200'000'000, 192000), 115'200'000);
-    // An OGG at 8 kHz whose last page says eleven minutes, which its bytes could hold.
-    const std::vector<std::uint8_t> ogg = test::oggWithLastGranule(
-        test::oggWithRate(test::sourceFile("assets/audio/button_press.ogg"), 8000), 660 * 8000);
+    // Eleven minutes of silent mono at 8 kHz: 1,290 packets of long blocks, each padded to 21 bytes as
+    // an encoder's quietest packets are, so that the bytes may hold them.
+    test::VorbisLayout layout;
+    layout.rate = 8000;
+    layout.longBits = 13;
+    std::vector<std::uint8_t> ogg = test::oggPage(1, 0, 0, 2, {test::vorbisIdHeader(layout)});
+    const std::vector<std::uint8_t> headers =
+        test::oggPage(1, 1, 0, 0, {test::vorbisCommentHeader(), test::vorbisSetupHeader(layout)});
+    ogg.insert(ogg.end(), headers.begin(), headers.end());
+    std::vector<std::uint8_t> packet = test::vorbisAudioPacket(layout, {false});
+    packet.resize(21, 0);
+    for (std::uint32_t page = 0; page < 10; ++page) {
+        const std::vector<std::uint8_t> bytes = test::oggPage(1, page + 2, (page + 1) * 129 * 4096 - 4096,
+                                                              page == 9 ? 4 : 0, std::vector(129, packet));
+        ogg.insert(ogg.end(), bytes.begin(), bytes.end());
+    }
     EXPECT_DOUBLE_EQ(Sound::fromBytes(ogg, "long.ogg", true)->get_length(), 600000);
 }
 
@@ -222,9 +236,9 @@ TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhe
 
     // A first link at 22.05 kHz whose last page claims 2^62 frames: the position where the next link
     // starts is past anything a 64-bit frame count at 44.1 kHz holds.
-    const std::vector<std::uint8_t> claiming = then(
-        test::oggWithLastGranule(test::oggWithRate(stereo, 22050), std::int64_t{1} << 62),
-        test::oggWithRate(stereo, 22050));
+    const std::vector<std::uint8_t> claiming =
+        then(test::oggWithLastGranule(test::oggWithRate(stereo, 22050), std::int64_t{1} << 62),
+             test::oggWithRate(stereo, 22050));
     const std::vector<float> pcm = decodeSound(claiming);
     const std::vector<float> once = decodeSound(test::oggWithRate(stereo, 22050));
     EXPECT_NEAR(static_cast<double>(pcm.size()), 2.0 * static_cast<double>(once.size()), 2 * 8192);

@@ -1,0 +1,316 @@
+// OggStream: libvorbis's own decoding calls, fed only the packets the pass through the file took out
+// and checked, link after link, with a seek by the pass's page index.
+#include "platform/AudioDecoder.h"
+
+#include "platform/Downmix.h"
+#include "platform/OggIndex.h"
+#include "platform/Resampler.h"
+
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+std::atomic<std::uint64_t> g_streamsOpened{0};
+
+// What a seek within a link ends up at when the page index cannot take it there: the link's start.
+constexpr std::int64_t FROM_START = -1;
+
+} // namespace
+
+std::uint64_t oggStreamsOpened() {
+    return g_streamsOpened;
+}
+
+// One link's decoder in libvorbis, readied from its three headers.
+class LinkDecoder {
+public:
+    LinkDecoder(const std::vector<std::uint8_t>& bytes, const OggLink& link) : _packets(bytes, link) {
+        // The headers are checked and handed to libvorbis as the same packets, copied out of libogg's
+        // buffer, which the next page may move.
+        std::vector<unsigned char> copies[3];
+        ogg_packet headers[3];
+        for (int i = 0; i < 3; ++i) {
+            ogg_packet packet;
+            if (!_packets.next(packet)) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+            copies[i].assign(packet.packet, packet.packet + packet.bytes);
+            headers[i] = packet;
+            headers[i].packet = copies[i].data();
+        }
+        auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
+        _setup = checkVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
+        vorbis_info_init(&_info);
+        vorbis_comment_init(&_comment);
+        _infoReady = true;
+        for (ogg_packet& header : headers) {
+            if (vorbis_synthesis_headerin(&_info, &_comment, &header) != 0)
+                throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        }
+        if (vorbis_synthesis_init(&_dsp, &_info) != 0)
+            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        _dspReady = true;
+        vorbis_block_init(&_dsp, &_block);
+        _blockReady = true;
+        _afterHeaders = true;
+    }
+    ~LinkDecoder() {
+        if (_blockReady) vorbis_block_clear(&_block);
+        if (_dspReady) vorbis_dsp_clear(&_dsp);
+        if (_infoReady) {
+            vorbis_comment_clear(&_comment);
+            vorbis_info_clear(&_info);
+        }
+    }
+    LinkDecoder(const LinkDecoder&) = delete;
+    LinkDecoder& operator=(const LinkDecoder&) = delete;
+
+    int channels() const { return _setup.channels; }
+
+    /// Decodes the next packet; false at the end of the link. Its frames are then pcm() until taken.
+    bool decodeNext(std::int64_t& granule) {
+        ogg_packet packet;
+        for (;;) {
+            if (!_packets.next(packet)) return false;
+            if (vorbis_synthesis(&_block, &packet) != 0) continue; // not audio, or broken: libvorbis skips it
+            vorbis_synthesis_blockin(&_dsp, &_block);
+            granule = packet.granulepos;
+            return true;
+        }
+    }
+    /// Frames decoded and not yet taken, and their channels' planes.
+    int pcm(float**& planes) { return vorbis_synthesis_pcmout(&_dsp, &planes); }
+    void take(int frames) { vorbis_synthesis_read(&_dsp, frames); }
+    /// Goes on from the first packet that begins on the page, as after a gap.
+    void restartAt(std::size_t page) {
+        vorbis_synthesis_restart(&_dsp);
+        _packets.restartAt(page);
+    }
+
+private:
+    OggLinkPackets _packets;
+    VorbisSetup _setup;
+    vorbis_info _info{};
+    vorbis_comment _comment{};
+    vorbis_dsp_state _dsp{};
+    vorbis_block _block{};
+    bool _infoReady = false, _dspReady = false, _blockReady = false, _afterHeaders = false;
+};
+
+struct OggStream::Impl {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const OggIndex> index;
+    long rate = 0;                        // of the first link, which every link played keeps to
+    std::unique_ptr<Resampler> resampler; // only when the file's rate is not MIX_RATE
+    bool ended = false;                   // the decoder gave all it has
+    bool flushed = false;                 // and the resampler was told so
+    std::vector<float> decoded;           // the last packet, stereo at the file's rate
+    std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
+    std::size_t readyFrames = 0;
+    std::int64_t resampledAt = 0; // the frame at MIX_RATE the resampler's next output is
+    std::int64_t decodedTo = 0;   // the frame at the file's rate the next frame decoded is
+
+    std::size_t link = 0; // the link being decoded
+    std::unique_ptr<LinkDecoder> linkDecoder;
+    std::int64_t linkStart = 0;             // its first frame in the sound, at the file's rate
+    std::int64_t linkAt = 0;                // the frame in the link of the decoder's next frame
+    std::int64_t skip = 0;                  // frames still to drop after a seek
+    std::int64_t anchorTarget = FROM_START; // after a seek by the index: the frame in the link sought
+
+    std::int64_t lastPlayed() const { return playedFrames(std::numeric_limits<std::int64_t>::max(), rate); }
+    const OggLink& current() const { return index->links[link]; }
+
+    void openLink(std::size_t which) {
+        linkDecoder.reset();
+        link = which;
+        linkDecoder = std::make_unique<LinkDecoder>(*bytes, current());
+        linkAt = 0;
+        anchorTarget = FROM_START;
+    }
+
+    // The link's decoder placed to give the frame `at` of the link next.
+    void seekInLink(std::int64_t at) {
+        const OggLink& l = current();
+        // The last page whose granule stands for a frame at or before the one sought; granules that lie
+        // only make the search land elsewhere, which decoding on then finds out.
+        const auto& pages = l.pages;
+        auto after = std::partition_point(pages.begin(), pages.end(), [&](const OggPageRef& page) {
+            return page.granule == -1 || page.granule - l.granuleOffset <= at;
+        });
+        std::size_t page = static_cast<std::size_t>(after - pages.begin());
+        while (page > 0 && (pages[page - 1].granule == -1 || pages[page - 1].granule - l.granuleOffset > at))
+            --page;
+        // Near the link's start, libvorbis trims the first packets to the first granule: decoding from
+        // the start gives exactly that.
+        constexpr std::int64_t NEAR_START = 16384;
+        if (at == 0 || page == 0 || pages[page - 1].granule - l.granuleOffset < NEAR_START) {
+            if (linkAt != 0 || anchorTarget != FROM_START) openLink(link);
+            skip = at;
+            return;
+        }
+        linkDecoder->restartAt(page - 1);
+        linkAt = 0; // unknown until a granule tells
+        anchorTarget = at;
+        skip = 0;
+    }
+
+    // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
+    int decodeMore() {
+        for (;;) {
+            if (linkStart + linkAt >= lastPlayed()) {
+                ended = true;
+                return 0;
+            }
+            if (linkAt >= current().frames) {
+                if (link + 1 >= index->links.size()) {
+                    ended = true;
+                    return 0;
+                }
+                linkStart += current().frames;
+                openLink(link + 1);
+                continue;
+            }
+            std::int64_t granule = -1;
+            if (!linkDecoder->decodeNext(granule)) {
+                // Fewer frames than the pass counted: the link ends here.
+                linkAt = current().frames;
+                continue;
+            }
+            float** pcm = nullptr;
+            const int got = linkDecoder->pcm(pcm);
+            linkDecoder->take(got);
+            if (anchorTarget != FROM_START) {
+                // After a seek by the index, what decodes before a granule has no known place.
+                if (granule == -1) continue;
+                linkAt = std::clamp<std::int64_t>(granule - current().granuleOffset, 0, current().frames);
+                if (linkAt > anchorTarget) { // a granule that lied: the link's start is where to seek from
+                    const std::int64_t target = anchorTarget;
+                    openLink(link);
+                    skip = target;
+                } else {
+                    skip = anchorTarget - linkAt;
+                    anchorTarget = FROM_START;
+                }
+                continue;
+            }
+            std::int64_t n = std::min<std::int64_t>(got, current().frames - linkAt);
+            const std::int64_t dropped = std::min(skip, n);
+            skip -= dropped;
+            linkAt += n;
+            n -= dropped;
+            if (n <= 0) continue;
+            n = std::min(n, lastPlayed() - (linkStart + linkAt - n));
+            if (n <= 0) {
+                ended = true;
+                return 0;
+            }
+            const float* planes[MAX_SOUND_CHANNELS];
+            for (int c = 0; c < linkDecoder->channels(); ++c)
+                planes[c] = pcm[c] + dropped;
+            decoded.resize(static_cast<std::size_t>(n) * 2);
+            downmix(planes, linkDecoder->channels(), static_cast<long>(n), decoded.data());
+            decodedTo = linkStart + linkAt;
+            return static_cast<int>(n);
+        }
+    }
+};
+
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : OggStream(std::move(bytes), nullptr) {}
+
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                     std::shared_ptr<const OggIndex> index)
+    : _impl(std::make_unique<Impl>()) {
+    Impl& s = *_impl;
+    s.bytes = std::move(bytes);
+    if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
+    s.index = index ? std::move(index) : indexOgg(*s.bytes);
+    if (s.index->links.empty()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    ++g_streamsOpened;
+    s.rate = s.index->links.front().rate;
+    s.openLink(0);
+    if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
+    std::int64_t total = 0;
+    for (const OggLink& link : s.index->links)
+        total += link.frames;
+    _frames = framesAtMixRate(playedFrames(total, s.rate), s.rate);
+}
+
+OggStream::~OggStream() = default;
+
+void OggStream::seek(std::int64_t frame) {
+    Impl& s = *_impl;
+    frame = std::clamp<std::int64_t>(frame, 0, _frames);
+    auto at = static_cast<std::int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
+    // The link holding the frame, and the frame within it.
+    std::size_t link = 0;
+    std::int64_t start = 0;
+    while (link + 1 < s.index->links.size() && at >= start + s.index->links[link].frames) {
+        start += s.index->links[link].frames;
+        ++link;
+    }
+    if (link != s.link) s.openLink(link);
+    s.linkStart = start;
+    s.skip = 0;
+    const std::int64_t within = std::min(at - start, s.index->links[link].frames);
+    s.seekInLink(within);
+    s.decodedTo = at;
+    _atStart = frame == 0;
+    s.ended = false;
+    s.flushed = false;
+    s.readyAt = s.readyFrames = 0;
+    s.resampledAt = frame;
+    if (s.resampler) s.resampler->clear();
+}
+
+int OggStream::read(float* out, int count) {
+    Impl& s = *_impl;
+    int done = 0;
+    while (done < count) {
+        if (s.readyAt < s.readyFrames) {
+            int n = static_cast<int>(
+                std::min<std::size_t>(s.readyFrames - s.readyAt, static_cast<std::size_t>(count - done)));
+            std::memcpy(out + done * 2, s.decoded.data() + s.readyAt * 2,
+                        static_cast<std::size_t>(n) * FRAME_BYTES);
+            s.readyAt += static_cast<std::size_t>(n);
+            done += n;
+            continue;
+        }
+        if (s.resampler) {
+            // The silence that pushed the last frames out is not part of the sound, which ends with the
+            // decoder's frames.
+            const std::int64_t end =
+                s.flushed ? std::min(_frames, framesAtMixRate(s.decodedTo, s.rate)) : _frames;
+            auto wanted = std::min<std::int64_t>(count - done, end - s.resampledAt);
+            if (wanted <= 0) break;
+            int got = s.resampler->get(out + done * 2, static_cast<int>(wanted));
+            done += got;
+            s.resampledAt += got;
+            if (got > 0) continue;
+        }
+        if (s.ended) {
+            if (!s.resampler || s.flushed) break;
+            s.resampler->finish();
+            s.flushed = true;
+            continue;
+        }
+        int n = s.decodeMore();
+        if (n == 0) continue;
+        if (s.resampler) {
+            s.resampler->put(s.decoded.data(), static_cast<std::size_t>(n));
+        } else {
+            s.readyAt = 0;
+            s.readyFrames = static_cast<std::size_t>(n);
+        }
+    }
+    if (done > 0) _atStart = false;
+    return done;
+}
+
+} // namespace platform
