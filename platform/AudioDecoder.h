@@ -88,6 +88,18 @@ private:
     bool _atStart = true;
 };
 
+/// One link of an OGG file decoded at its own rate and channels.
+struct DecodedLink {
+    int channels = 0;
+    long rate = 0;
+    /// Interleaved in Vorbis's order of channels.
+    std::vector<float> samples;
+};
+
+/// Every link of OGG bytes as libvorbis decodes them, before downmixing and resampling (also the links
+/// of another rate than the first, which a sound does not play). Throws as OggStream does.
+std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes);
+
 /// How many times an OGG file has been opened for decoding: each opening reads the first link's headers
 /// and readies a decoder.
 std::uint64_t oggStreamsOpened();

@@ -238,9 +238,8 @@ private:
                 _done = true;
                 return;
             }
-        } else if (setup.rate != _firstSetup->rate) {
-            // The one resampler of a sound keeps to the first link's rate: another ends the sound.
-            _link.reset();
+        } else if (setup.rate < MIN_SOUND_RATE || setup.rate > MAX_SOUND_RATE) {
+            _link.reset(); // a link no encoder makes ends the file
             _done = true;
             return;
         }

@@ -116,7 +116,8 @@ struct OggStream::Impl {
     std::int64_t resampledAt = 0; // the frame at MIX_RATE the resampler's next output is
     std::int64_t decodedTo = 0;   // the frame at the file's rate the next frame decoded is
 
-    std::size_t link = 0; // the link being decoded
+    std::size_t links = 0; // those played: the first link and those after it of its rate
+    std::size_t link = 0;  // the link being decoded
     std::unique_ptr<LinkDecoder> linkDecoder;
     std::int64_t linkStart = 0;             // its first frame in the sound, at the file's rate
     std::int64_t linkAt = 0;                // the frame in the link of the decoder's next frame
@@ -168,7 +169,7 @@ struct OggStream::Impl {
                 return 0;
             }
             if (linkAt >= current().frames) {
-                if (link + 1 >= index->links.size()) {
+                if (link + 1 >= links) {
                     ended = true;
                     return 0;
                 }
@@ -236,9 +237,13 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     s.rate = s.index->links.front().rate;
     s.openLink(0);
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
+    // The one resampler of a sound keeps to the first link's rate: a link of another ends the sound.
     std::int64_t total = 0;
-    for (const OggLink& link : s.index->links)
+    for (const OggLink& link : s.index->links) {
+        if (link.rate != s.rate) break;
         total += link.frames;
+        ++s.links;
+    }
     _frames = framesAtMixRate(playedFrames(total, s.rate), s.rate);
 }
 
@@ -251,7 +256,7 @@ void OggStream::seek(std::int64_t frame) {
     // The link holding the frame, and the frame within it.
     std::size_t link = 0;
     std::int64_t start = 0;
-    while (link + 1 < s.index->links.size() && at >= start + s.index->links[link].frames) {
+    while (link + 1 < s.links && at >= start + s.index->links[link].frames) {
         start += s.index->links[link].frames;
         ++link;
     }
@@ -311,6 +316,29 @@ int OggStream::read(float* out, int count) {
     }
     if (done > 0) _atStart = false;
     return done;
+}
+
+std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes) {
+    std::shared_ptr<const OggIndex> index = indexOgg(bytes);
+    std::vector<DecodedLink> out;
+    for (const OggLink& link : index->links) {
+        LinkDecoder decoder(bytes, link);
+        DecodedLink& decoded = out.emplace_back();
+        decoded.channels = link.channels;
+        decoded.rate = link.rate;
+        std::int64_t frames = 0, granule = -1;
+        while (frames < link.frames && decoder.decodeNext(granule)) {
+            float** pcm = nullptr;
+            const int got = decoder.pcm(pcm);
+            const std::int64_t n = std::min<std::int64_t>(got, link.frames - frames);
+            for (std::int64_t i = 0; i < n; ++i)
+                for (int c = 0; c < link.channels; ++c)
+                    decoded.samples.push_back(pcm[c][i]);
+            decoder.take(got);
+            frames += n;
+        }
+    }
+    return out;
 }
 
 } // namespace platform

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -289,4 +292,45 @@ TEST(OggPass, SeekingByThePageIndexGivesTheFramesDecodingFromTheStartGives) {
                     << i;
         }
     }
+}
+
+TEST(OggPass, RealEncodersFilesDecodeToTheReferenceDecodersSamplesLinkByLink) {
+    // oggenc, libsndfile and ffmpeg (its own encoder and over libvorbisenc), at q-1 to q10, 8 to 96 kHz,
+    // 2 to 8 channels, chains of 4 and 64 links and of links that differ in channels and rate:
+    // tests/data/audio/real/README.md says how each reference was made.
+    const std::string folder = "tests/data/audio/real/";
+    std::ifstream table(test::sourcePath(folder + "references.tsv"));
+    ASSERT_TRUE(table);
+    std::string line;
+    std::getline(table, line); // the column names
+    std::string file;
+    std::vector<DecodedLink> links;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        std::istringstream row(line);
+        std::string name, reference;
+        std::size_t link = 0, offset = 0;
+        std::uint32_t serial = 0;
+        int channels = 0;
+        long rate = 0;
+        std::size_t frames = 0;
+        row >> name >> link >> serial >> channels >> rate >> frames >> reference >> offset;
+        SCOPED_TRACE(name + " link " + std::to_string(link));
+        if (name != file) {
+            file = name;
+            const std::vector<std::uint8_t> bytes = test::sourceFile(folder + name);
+            EXPECT_NO_THROW(checkSound(bytes));
+            links = decodeOggLinks(bytes);
+        }
+        ASSERT_LT(link, links.size());
+        EXPECT_EQ(links[link].channels, channels);
+        EXPECT_EQ(links[link].rate, rate);
+        const std::vector<std::uint8_t> expected = test::sourceFile(folder + reference);
+        ASSERT_GE(expected.size(), offset + frames * static_cast<std::size_t>(channels) * 4);
+        ASSERT_EQ(links[link].samples.size(), frames * static_cast<std::size_t>(channels));
+        EXPECT_EQ(std::memcmp(links[link].samples.data(), expected.data() + offset, frames * channels * 4),
+                  0);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 121);
 }
