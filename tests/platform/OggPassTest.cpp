@@ -36,98 +36,6 @@ std::string refusalOf(const std::vector<std::uint8_t>& bytes) {
     return "";
 }
 
-// An ordered book of 2^bits entries, all of one length.
-test::VorbisBook flatBook(int bits, int dimensions = 1) {
-    return test::VorbisBook{.dimensions = dimensions,
-                            .entries = std::uint32_t{1} << bits,
-                            .runs = {std::uint32_t{1} << bits},
-                            .firstLength = bits,
-                            .lookup = 0};
-}
-
-// Three silent packets of short blocks after the headers: 256 frames.
-// A setup header of the layout's books and modes around chosen floors, residues and one mapping:
-// floor 0 of an order, or the layout's floor 1; residues classified by a chosen book; coupling steps.
-struct Costly {
-    int floor0Order = -1; // -1: floor 1
-    int residues = 1;
-    int classbook = 0;
-    int classifications = 1;
-    int couplingSteps = 0;
-};
-
-std::vector<std::uint8_t> costlySetup(const test::VorbisLayout& layout, const Costly& costly) {
-    test::VorbisBits bits;
-    bits.put(5, 8);
-    bits.text("vorbis");
-    bits.put(layout.extraBooks.size(), 8);
-    test::putBook(bits, test::residueBook());
-    for (const test::VorbisBook& book : layout.extraBooks)
-        test::putBook(bits, book);
-    bits.put(0, 6);
-    bits.put(0, 16);
-    bits.put(0, 6); // one floor
-    if (costly.floor0Order >= 0) {
-        bits.put(0, 16);
-        bits.put(static_cast<std::uint32_t>(costly.floor0Order), 8);
-        bits.put(8000, 16);
-        bits.put(256, 16);
-        bits.put(6, 6);
-        bits.put(100, 8);
-        bits.put(0, 4); // one book:
-        bits.put(0, 8); // book 0
-    } else {
-        bits.put(1, 16);
-        bits.put(0, 5);
-        bits.put(0, 2);
-        bits.put(static_cast<std::uint32_t>(layout.shortBits - 1), 4);
-    }
-    bits.put(static_cast<std::uint32_t>(costly.residues - 1), 6);
-    for (int r = 0; r < costly.residues; ++r) {
-        bits.put(1, 16);
-        bits.put(0, 24);
-        bits.put(32, 24);
-        bits.put(31, 24);
-        bits.put(static_cast<std::uint32_t>(costly.classifications - 1), 6);
-        bits.put(static_cast<std::uint32_t>(costly.classbook), 8);
-        for (int c = 0; c < costly.classifications; ++c) {
-            bits.put(1, 3);
-            bits.put(0, 1);
-        }
-        for (int c = 0; c < costly.classifications; ++c)
-            bits.put(0, 8);
-    }
-    bits.put(0, 6); // one mapping
-    bits.put(0, 16);
-    bits.put(0, 1);
-    bits.put(costly.couplingSteps > 0 ? 1 : 0, 1);
-    if (costly.couplingSteps > 0) {
-        bits.put(static_cast<std::uint32_t>(costly.couplingSteps - 1), 8);
-        for (int i = 0; i < costly.couplingSteps; ++i) {
-            bits.put(0, 1); // channel 0 with 1, of a stereo link
-            bits.put(1, 1);
-        }
-    }
-    bits.put(0, 2);
-    bits.put(0, 8);
-    bits.put(0, 8);
-    bits.put(0, 8);
-    bits.put(0, 6); // one mode, of short blocks
-    bits.put(0, 1);
-    bits.put(0, 16);
-    bits.put(0, 16);
-    bits.put(0, 8);
-    bits.put(1, 1);
-    return bits.bytes();
-}
-
-std::vector<std::uint8_t> withSetup(const test::VorbisLayout& layout,
-                                    const std::vector<std::uint8_t>& setup) {
-    return test::chainedOgg({test::oggPage(1, 0, 0, 2, {test::vorbisIdHeader(layout)}),
-                             test::oggPage(1, 1, 0, 0, {test::vorbisCommentHeader(), setup}),
-                             test::oggPage(1, 2, 256, 4, std::vector(3, std::vector<std::uint8_t>(4, 0)))});
-}
-
 test::VorbisLayout plainLayout(int channels = 1) {
     test::VorbisLayout layout;
     layout.channels = channels;
@@ -186,49 +94,67 @@ TEST(OggPass, HeadersSharingPagesWithOtherStreamsAreCheckedAsTheVeryPacketsLibvo
     }
 }
 
-TEST(OggPass, SetupsAreReadAgainstThePacketsEndAndHeldToTheirWorkPerFrame) {
-    const test::VorbisLayout plain = plainLayout();
-    const std::vector<std::uint8_t> setup = test::vorbisSetupHeader(plain);
-    test::VorbisLayout twoBooks = plainLayout();
-    twoBooks.extraBooks = {test::residueBook()};
-    const std::vector<std::uint8_t> twoBookSetup = test::vorbisSetupHeader(twoBooks);
-    // The first book takes 151 bits after the 64 of the header's start: 29 bytes end 17 bits into the
-    // second book, within its entries; 26 bytes end just after the first book's 64 bits of minimum and
-    // step, where the bits of its values were read from nothing.
-    auto cut = [](std::vector<std::uint8_t> bytes, std::size_t size) {
-        bytes.resize(size);
-        return bytes;
-    };
-    test::VorbisLayout stereo = plainLayout(2);
-    test::VorbisLayout eight = plainLayout(8);
-    test::VorbisLayout bigClassbook = plainLayout();
-    bigClassbook.extraBooks = {flatBook(16, 16)};
+TEST(OggPass, HostileFilesOfEveryKindAreRefusedOrEndWithinTheBoundsPerByte) {
+    // Each once cost seconds and hundreds of MB (bench/hostile_bytes.cpp measures them); a set-up whose
+    // work per frame passes the bound is refused, and a file that decodes to more than its bytes may
+    // ends where they stop.
+    using test::AfterSharedPage;
+    using test::SetupCut;
+    auto stream = [](const test::VorbisLayout& layout) { return test::vorbisStream(layout); };
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
-        std::string refusal;
+        std::string refusal; // empty: decoded, to at most the frames its bytes may hold
     };
-    const Case cases[] = {
-        {"17 bits into a book", withSetup(twoBooks, cut(twoBookSetup, 29)),
-         "The OGG sound has a setup header that ends early."},
-        {"after the lookup's 64 bits", withSetup(plain, cut(setup, 26)),
-         "The OGG sound has a setup header that ends early."},
-        {"one byte short", withSetup(plain, cut(setup, setup.size() - 1)),
-         "The OGG sound has a setup header that ends early."},
-        {"floor 0 of order 255 in 8 channels", withSetup(eight, costlySetup(eight, {.floor0Order = 255})),
-         "The OGG sound would cost 280 for each frame it decodes; at most 96 are decoded."},
-        {"floor 0 of order 32 in stereo", withSetup(stereo, costlySetup(stereo, {.floor0Order = 32})), ""},
-        {"256 coupling steps on 2 channels", withSetup(stereo, costlySetup(stereo, {.couplingSteps = 256})),
-         "The OGG sound would cost 264 for each frame it decodes; at most 96 are decoded."},
-        {"1 coupling step on 2 channels", withSetup(stereo, costlySetup(stereo, {.couplingSteps = 1})), ""},
-        {"64 residues on a classbook of 65,536 entries of 16 values",
-         withSetup(bigClassbook,
-                   costlySetup(bigClassbook, {.residues = 64, .classbook = 1, .classifications = 2})),
+    const std::string endsEarly = "The OGG sound has a setup header that ends early.";
+    std::vector<Case> cases = {
+        {"100 books of 8,388,607 entries", stream(test::hugeBooksLayout(100)),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"shared page, then another stream's first page",
+         test::sharedHeaderPage(test::hugeBooksLayout(1), AfterSharedPage::OtherStreamsStart),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"shared page, then another stream's audio",
+         test::sharedHeaderPage(test::hugeBooksLayout(1), AfterSharedPage::OtherStreamsAudio),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"shared page, another stream, then audio",
+         test::sharedHeaderPage(test::hugeBooksLayout(1), AfterSharedPage::OwnAudioAfterOther),
+         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"floor 0 of order 255, 8 channels", stream(test::floor0Layout(255, 8, 9000)),
+         "The OGG sound would cost 272 for each frame it decodes; at most 96 are decoded."},
+        {"floor 0 of order 32, stereo", stream(test::floor0Layout(32, 2, 400)), ""},
+        {"64 residue looks on one classbook", stream(test::residueLooksLayout(64)),
          "The OGG sound has a set-up that would cost 1179652 or more; at most 131072 are built."},
+        {"256 coupling steps", stream(test::couplingLayout(256, 2, 9000)),
+         "The OGG sound would cost 264 for each frame it decodes; at most 96 are decoded."},
+        {"one coupling step", stream(test::couplingLayout(1, 2, 400)), ""},
+        {"silent, 8 channels at 8 kHz", stream(test::silentLayout(8, 8000, 400)), ""},
+        {"silent, stereo at 8 kHz", stream(test::silentLayout(2, 8000, 400)), ""},
+        {"8,000 pages of identification headers", test::identificationPages(8000),
+         "The OGG sound is not Vorbis audio."},
+        {"1 MB of capture patterns after the headers", test::captureFlood(1 << 20),
+         "The OGG sound holds no audio."},
     };
+    for (int bits = 17; bits <= 23; ++bits)
+        cases.push_back({"cut " + std::to_string(bits) + " bits into a book",
+                         test::truncatedSetupStream(SetupCut::IntoBook, bits), endsEarly});
+    for (int bits = 0; bits <= 3; ++bits)
+        cases.push_back({"cut " + std::to_string(bits) + " bits after the lookup's 64",
+                         test::truncatedSetupStream(SetupCut::AfterLookupBits, bits), endsEarly});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(refusalOf(c.bytes), c.refusal);
+        std::string refusal;
+        std::vector<float> pcm;
+        try {
+            checkSound(c.bytes);
+            pcm = decodeSound(c.bytes);
+        } catch (const std::runtime_error& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        if (!c.refusal.empty()) continue;
+        EXPECT_GT(pcm.size(), 0u);
+        EXPECT_LE(static_cast<std::int64_t>(pcm.size() / 2),
+                  static_cast<std::int64_t>(c.bytes.size()) * MAX_MIX_FRAMES_PER_BYTE);
     }
 }
 
