@@ -202,7 +202,25 @@ std::unique_ptr<OggStream> SoundSource::takeStream() const {
             return stream;
         }
     }
-    return std::make_unique<OggStream>(compressed, index);
+    return nullptr;
+}
+
+std::shared_ptr<StreamOpening> SoundSource::openStream(std::int64_t startFrame) const {
+    auto opening = std::make_shared<StreamOpening>();
+    // The job holds what the decoder reads, not the source: a sound may go while its playing opens.
+    soundDecoder().post([opening, bytes = compressed, index = index, startFrame] {
+        std::unique_ptr<OggStream> stream;
+        try {
+            stream = std::make_unique<OggStream>(bytes, index);
+            if (startFrame > 0) stream->seek(startFrame);
+        } catch (const std::exception&) {
+            stream.reset(); // the measuring opened the same bytes, so this is not expected
+        }
+        std::lock_guard hold(opening->lock);
+        opening->stream = std::move(stream);
+        opening->ready.store(true, std::memory_order_release);
+    });
+    return opening;
 }
 
 void SoundSource::keepStream(std::unique_ptr<OggStream> stream) const {

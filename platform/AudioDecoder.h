@@ -5,6 +5,7 @@
 // piece by piece while it plays (OggStream). Private to the platform.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -104,6 +105,16 @@ std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes);
 /// and readies a decoder.
 std::uint64_t oggStreamsOpened();
 
+/// A decoder being opened for a playing on the sound decoder's thread.
+struct StreamOpening {
+    /// Set once stream holds the decoder, or stays null because it could not be opened.
+    std::atomic<bool> ready{false};
+    std::mutex lock;
+    std::unique_ptr<OggStream> stream;
+    /// The playing was let go of first: the decoder goes back to its sound when ready.
+    bool abandoned = false;
+};
+
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
     /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
@@ -125,9 +136,12 @@ struct SoundSource {
         if (decoded.valid()) decoded.wait();
     }
 
-    /// A decoder of a streamed sound's bytes for one playing: one that an earlier playing (or the
-    /// measuring) opened and gave back, wherever it stopped, or else one opened now. Throws as OggStream.
+    /// A decoder of a streamed sound's bytes for one playing that an earlier playing (or the measuring)
+    /// opened and gave back, wherever it stopped; null when none is idle. Opens nothing.
     std::unique_ptr<OggStream> takeStream() const;
+    /// Opens a decoder on the sound decoder's thread, placed at startFrame, for a playing that found
+    /// none idle; the playing starts once it is ready.
+    std::shared_ptr<StreamOpening> openStream(std::int64_t startFrame) const;
     /// Keeps a decoder that a playing is done with for the next playing; a few at most.
     void keepStream(std::unique_ptr<OggStream> stream) const;
 

@@ -4,6 +4,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
+#include "platform/WorkerThread.h"
 
 #include "support/VorbisBytes.h"
 
@@ -47,10 +48,12 @@ TEST(SoundStreaming, PlayingsReuseTheDecoderOfTheirSoundInsteadOfOpeningItsFileA
     }
     EXPECT_EQ(oggStreamsOpened() - before, 1u);
 
-    // Two at once need a second decoder; both are kept for the next two.
+    // Two at once need a second decoder, opened on the sound decoder's thread, not the caller's; both
+    // are kept for the next two.
     for (int round = 0; round < 2; ++round) {
         std::shared_ptr<SoundChannel> first = sound->play();
         std::shared_ptr<SoundChannel> second = sound->play();
+        soundDecoder().wait();
         Audio::mix(1000);
         first->stop();
         second->stop();
