@@ -90,7 +90,9 @@ TEST(OggPass, HeadersSharingPagesWithOtherStreamsAreCheckedAsTheVeryPacketsLibvo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(refusalOf(c.bytes), c.refusal);
-        if (c.refusal.empty()) EXPECT_EQ(decodeSound(c.bytes).size() / 2, c.frames);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(decodeSound(c.bytes).size() / 2, c.frames);
+        }
     }
 }
 
