@@ -104,6 +104,8 @@ std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes);
 /// How many times an OGG file has been opened for decoding: each opening reads the first link's headers
 /// and readies a decoder.
 std::uint64_t oggStreamsOpened();
+/// How many of those openings were made on the calling thread.
+std::uint64_t oggStreamsOpenedOnThisThread();
 
 /// A decoder being opened for a playing on the sound decoder's thread.
 struct StreamOpening {

@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 std::atomic<std::uint64_t> g_streamsOpened{0};
+thread_local std::uint64_t t_streamsOpened = 0;
 
 // What a seek within a link ends up at when the page index cannot take it there: the link's start.
 constexpr std::int64_t FROM_START = -1;
@@ -27,6 +28,10 @@ constexpr std::int64_t FROM_START = -1;
 
 std::uint64_t oggStreamsOpened() {
     return g_streamsOpened;
+}
+
+std::uint64_t oggStreamsOpenedOnThisThread() {
+    return t_streamsOpened;
 }
 
 // One link's decoder in libvorbis, readied from its three headers.
@@ -234,6 +239,7 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     s.index = index ? std::move(index) : indexOgg(*s.bytes);
     if (s.index->links.empty()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
     ++g_streamsOpened;
+    ++t_streamsOpened;
     s.rate = s.index->links.front().rate;
     s.openLink(0);
     if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
