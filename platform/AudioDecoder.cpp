@@ -45,10 +45,8 @@ std::int64_t playedFrames(std::int64_t frames, long rate) {
     return std::min(frames, MAX_SOUND_FRAMES * rate / MIX_RATE);
 }
 
-namespace {
-
-std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
-    Resampler resampler(rate);
+std::vector<float> resampledToMixRate(const std::vector<float>& stereo, long rate) {
+    Resampler resampler(static_cast<int>(rate));
     resampler.put(stereo.data(), stereo.size() / 2);
     resampler.finish();
     const auto frames =
@@ -64,6 +62,8 @@ std::vector<float> resampled(const std::vector<float>& stereo, int rate) {
     out.resize(got * 2);
     return out;
 }
+
+namespace {
 
 /// The samples of a WAV file as SDL's loader gives them, checked to be a kind decodeWav converts.
 struct WavSamples {
@@ -132,7 +132,7 @@ std::vector<float> decodeWav(const std::vector<std::uint8_t>& bytes) {
             out[i * 2 + side] = static_cast<float>(sample) / 32768.0f;
         }
     }
-    return wav.freq == MIX_RATE ? out : resampled(out, wav.freq);
+    return wav.freq == MIX_RATE ? out : resampledToMixRate(out, wav.freq);
 }
 
 // Bytes lent to a stream that is gone before the caller lets them go.

@@ -33,6 +33,10 @@ std::int64_t playedFrames(std::int64_t frames, long rate);
 /// Frames at MIX_RATE of a sound of `frames` frames at rate.
 std::int64_t framesAtMixRate(std::int64_t frames, long rate);
 
+/// Interleaved stereo at rate resampled to MIX_RATE in one go, as a streamed sound's resampler fed
+/// all of it gives it: framesAtMixRate of its frames.
+std::vector<float> resampledToMixRate(const std::vector<float>& stereo, long rate);
+
 /// Refuses a rate no encoder we read produces, before anything is decoded or resampled at it: throws
 /// std::runtime_error naming the format.
 void checkSoundRate(long rate, const char* format);
@@ -97,8 +101,8 @@ struct DecodedLink {
     std::vector<float> samples;
 };
 
-/// Every link of OGG bytes as libvorbis decodes them, before downmixing and resampling (also the links
-/// of another rate than the first, which a sound does not play). Throws as OggStream does.
+/// Every link of OGG bytes as libvorbis decodes them, before downmixing and resampling. Throws as
+/// OggStream does.
 std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes);
 
 /// How many times an OGG file has been opened for decoding: each opening reads the first link's headers

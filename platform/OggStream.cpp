@@ -111,33 +111,57 @@ private:
 struct OggStream::Impl {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     std::shared_ptr<const OggIndex> index;
-    long rate = 0;                        // of the first link, which every link played keeps to
-    std::unique_ptr<Resampler> resampler; // only when the file's rate is not MIX_RATE
-    bool ended = false;                   // the decoder gave all it has
+    // Each link is resampled to MIX_RATE on its own, as a file of its own would be: a chain plays as
+    // its links heard one after another, whatever their rates.
+    std::vector<std::int64_t> linkFrames; // of each link played, at its own rate
+    std::vector<std::int64_t> mixStarts;  // where each link starts in the sound at MIX_RATE, and its end
+
+    std::size_t link = 0; // the link being decoded
+    long rate = 0;        // its rate
+    std::unique_ptr<LinkDecoder> linkDecoder;
+    std::unique_ptr<Resampler> resampler; // only when its rate is not MIX_RATE
+    bool ended = false;                   // its decoder gave all it has
     bool flushed = false;                 // and the resampler was told so
-    std::vector<float> decoded;           // the last packet, stereo at the file's rate
+    std::vector<float> decoded;           // the last packet, stereo at its rate
     std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
     std::size_t readyFrames = 0;
-    std::int64_t resampledAt = 0; // the frame at MIX_RATE the resampler's next output is
-    std::int64_t decodedTo = 0;   // the frame at the file's rate the next frame decoded is
-
-    std::size_t links = 0; // those played: the first link and those after it of its rate
-    std::size_t link = 0;  // the link being decoded
-    std::unique_ptr<LinkDecoder> linkDecoder;
-    std::int64_t linkStart = 0;             // its first frame in the sound, at the file's rate
+    std::int64_t mixAt = 0;                 // the frame in the link at MIX_RATE handed out next
+    std::int64_t decodedTo = 0;             // the frame in the link at its rate decoded next
     std::int64_t linkAt = 0;                // the frame in the link of the decoder's next frame
     std::int64_t skip = 0;                  // frames still to drop after a seek
     std::int64_t anchorTarget = FROM_START; // after a seek by the index: the frame in the link sought
 
-    std::int64_t lastPlayed() const { return playedFrames(std::numeric_limits<std::int64_t>::max(), rate); }
     const OggLink& current() const { return index->links[link]; }
+    std::int64_t mixFrames() const { return mixStarts[link + 1] - mixStarts[link]; }
 
-    void openLink(std::size_t which) {
+    // The link's decoder back at its first packet.
+    void restartDecoder() {
         linkDecoder.reset();
-        link = which;
         linkDecoder = std::make_unique<LinkDecoder>(*bytes, current());
         linkAt = 0;
+        skip = 0;
         anchorTarget = FROM_START;
+    }
+
+    // Decoding and resampling readied for the link, from its start; the link's own decoder is kept
+    // wherever it is, for seekInLink to place.
+    void enterLink(std::size_t which) {
+        const bool sameRate = index->links[which].rate == rate;
+        if (which != link || !linkDecoder) {
+            link = which;
+            restartDecoder();
+        }
+        rate = current().rate;
+        skip = 0;
+        if (rate == MIX_RATE)
+            resampler.reset();
+        else if (sameRate && resampler)
+            resampler->clear();
+        else
+            resampler = std::make_unique<Resampler>(static_cast<int>(rate));
+        ended = flushed = false;
+        readyAt = readyFrames = 0;
+        mixAt = decodedTo = 0;
     }
 
     // The link's decoder placed to give the frame `at` of the link next.
@@ -156,7 +180,7 @@ struct OggStream::Impl {
         // the start gives exactly that.
         constexpr std::int64_t NEAR_START = 16384;
         if (at == 0 || page == 0 || pages[page - 1].granule - l.granuleOffset < NEAR_START) {
-            if (linkAt != 0 || anchorTarget != FROM_START) openLink(link);
+            if (linkAt != 0 || anchorTarget != FROM_START) restartDecoder();
             skip = at;
             return;
         }
@@ -166,27 +190,19 @@ struct OggStream::Impl {
         skip = 0;
     }
 
-    // Decodes the next packet into decoded; returns its frames, 0 at the end (or on a broken stream).
+    // Decodes the link's next packet into decoded; returns its frames, 0 at the link's end (or on a
+    // broken stream).
     int decodeMore() {
         for (;;) {
-            if (linkStart + linkAt >= lastPlayed()) {
+            if (linkAt >= linkFrames[link]) {
                 ended = true;
                 return 0;
-            }
-            if (linkAt >= current().frames) {
-                if (link + 1 >= links) {
-                    ended = true;
-                    return 0;
-                }
-                linkStart += current().frames;
-                openLink(link + 1);
-                continue;
             }
             std::int64_t granule = -1;
             if (!linkDecoder->decodeNext(granule)) {
                 // Fewer frames than the pass counted: the link ends here.
-                linkAt = current().frames;
-                continue;
+                ended = true;
+                return 0;
             }
             float** pcm = nullptr;
             const int got = linkDecoder->pcm(pcm);
@@ -197,7 +213,7 @@ struct OggStream::Impl {
                 linkAt = std::clamp<std::int64_t>(granule - current().granuleOffset, 0, current().frames);
                 if (linkAt > anchorTarget) { // a granule that lied: the link's start is where to seek from
                     const std::int64_t target = anchorTarget;
-                    openLink(link);
+                    restartDecoder();
                     skip = target;
                 } else {
                     skip = anchorTarget - linkAt;
@@ -205,25 +221,64 @@ struct OggStream::Impl {
                 }
                 continue;
             }
-            std::int64_t n = std::min<std::int64_t>(got, current().frames - linkAt);
+            std::int64_t n = std::min<std::int64_t>(got, linkFrames[link] - linkAt);
             const std::int64_t dropped = std::min(skip, n);
             skip -= dropped;
             linkAt += n;
             n -= dropped;
             if (n <= 0) continue;
-            n = std::min(n, lastPlayed() - (linkStart + linkAt - n));
-            if (n <= 0) {
-                ended = true;
-                return 0;
-            }
             const float* planes[MAX_SOUND_CHANNELS];
             for (int c = 0; c < linkDecoder->channels(); ++c)
                 planes[c] = pcm[c] + dropped;
             decoded.resize(static_cast<std::size_t>(n) * 2);
             downmix(planes, linkDecoder->channels(), static_cast<long>(n), decoded.data());
-            decodedTo = linkStart + linkAt;
+            decodedTo = linkAt;
             return static_cast<int>(n);
         }
+    }
+
+    // Hands out up to count frames of the link at MIX_RATE; fewer only at its end.
+    int readLink(float* out, int count) {
+        int done = 0;
+        while (done < count) {
+            if (readyAt < readyFrames) {
+                int n = static_cast<int>(
+                    std::min<std::size_t>(readyFrames - readyAt, static_cast<std::size_t>(count - done)));
+                std::memcpy(out + done * 2, decoded.data() + readyAt * 2,
+                            static_cast<std::size_t>(n) * FRAME_BYTES);
+                readyAt += static_cast<std::size_t>(n);
+                mixAt += n;
+                done += n;
+                continue;
+            }
+            if (resampler) {
+                // The silence that pushed the last frames out is not part of the link, which ends with
+                // its decoder's frames.
+                const std::int64_t end =
+                    flushed ? std::min(mixFrames(), framesAtMixRate(decodedTo, rate)) : mixFrames();
+                auto wanted = std::min<std::int64_t>(count - done, end - mixAt);
+                if (wanted <= 0) break;
+                int got = resampler->get(out + done * 2, static_cast<int>(wanted));
+                done += got;
+                mixAt += got;
+                if (got > 0) continue;
+            }
+            if (ended) {
+                if (!resampler || flushed) break;
+                resampler->finish();
+                flushed = true;
+                continue;
+            }
+            int n = decodeMore();
+            if (n == 0) continue;
+            if (resampler) {
+                resampler->put(decoded.data(), static_cast<std::size_t>(n));
+            } else {
+                readyAt = 0;
+                readyFrames = static_cast<std::size_t>(n);
+            }
+        }
+        return done;
     }
 };
 
@@ -240,17 +295,17 @@ OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
     if (s.index->links.empty()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
     ++g_streamsOpened;
     ++t_streamsOpened;
-    s.rate = s.index->links.front().rate;
-    s.openLink(0);
-    if (s.rate != MIX_RATE) s.resampler = std::make_unique<Resampler>(static_cast<int>(s.rate));
-    // The one resampler of a sound keeps to the first link's rate: a link of another ends the sound.
-    std::int64_t total = 0;
+    // The links that start within MAX_SOUND_FRAMES, the last cut to end there.
+    s.mixStarts.push_back(0);
     for (const OggLink& link : s.index->links) {
-        if (link.rate != s.rate) break;
-        total += link.frames;
-        ++s.links;
+        const std::int64_t left = MAX_SOUND_FRAMES - s.mixStarts.back();
+        if (left <= 0) break;
+        const std::int64_t frames = std::min(link.frames, left * link.rate / MIX_RATE);
+        s.linkFrames.push_back(frames);
+        s.mixStarts.push_back(s.mixStarts.back() + framesAtMixRate(frames, link.rate));
     }
-    _frames = framesAtMixRate(playedFrames(total, s.rate), s.rate);
+    s.enterLink(0);
+    _frames = s.mixStarts.back();
 }
 
 OggStream::~OggStream() = default;
@@ -258,67 +313,28 @@ OggStream::~OggStream() = default;
 void OggStream::seek(std::int64_t frame) {
     Impl& s = *_impl;
     frame = std::clamp<std::int64_t>(frame, 0, _frames);
-    auto at = static_cast<std::int64_t>(static_cast<double>(frame) * static_cast<double>(s.rate) / MIX_RATE);
-    // The link holding the frame, and the frame within it.
+    // The link holding the frame: the last that starts at or before it.
     std::size_t link = 0;
-    std::int64_t start = 0;
-    while (link + 1 < s.links && at >= start + s.index->links[link].frames) {
-        start += s.index->links[link].frames;
+    while (link + 1 < s.linkFrames.size() && frame >= s.mixStarts[link + 1])
         ++link;
-    }
-    if (link != s.link) s.openLink(link);
-    s.linkStart = start;
-    s.skip = 0;
-    const std::int64_t within = std::min(at - start, s.index->links[link].frames);
-    s.seekInLink(within);
+    s.enterLink(link);
+    const std::int64_t within = frame - s.mixStarts[link];
+    const auto at = std::min(
+        static_cast<std::int64_t>(static_cast<double>(within) * static_cast<double>(s.rate) / MIX_RATE),
+        s.linkFrames[link]);
+    s.seekInLink(at);
     s.decodedTo = at;
+    s.mixAt = within;
     _atStart = frame == 0;
-    s.ended = false;
-    s.flushed = false;
-    s.readyAt = s.readyFrames = 0;
-    s.resampledAt = frame;
-    if (s.resampler) s.resampler->clear();
 }
 
 int OggStream::read(float* out, int count) {
     Impl& s = *_impl;
     int done = 0;
     while (done < count) {
-        if (s.readyAt < s.readyFrames) {
-            int n = static_cast<int>(
-                std::min<std::size_t>(s.readyFrames - s.readyAt, static_cast<std::size_t>(count - done)));
-            std::memcpy(out + done * 2, s.decoded.data() + s.readyAt * 2,
-                        static_cast<std::size_t>(n) * FRAME_BYTES);
-            s.readyAt += static_cast<std::size_t>(n);
-            done += n;
-            continue;
-        }
-        if (s.resampler) {
-            // The silence that pushed the last frames out is not part of the sound, which ends with the
-            // decoder's frames.
-            const std::int64_t end =
-                s.flushed ? std::min(_frames, framesAtMixRate(s.decodedTo, s.rate)) : _frames;
-            auto wanted = std::min<std::int64_t>(count - done, end - s.resampledAt);
-            if (wanted <= 0) break;
-            int got = s.resampler->get(out + done * 2, static_cast<int>(wanted));
-            done += got;
-            s.resampledAt += got;
-            if (got > 0) continue;
-        }
-        if (s.ended) {
-            if (!s.resampler || s.flushed) break;
-            s.resampler->finish();
-            s.flushed = true;
-            continue;
-        }
-        int n = s.decodeMore();
-        if (n == 0) continue;
-        if (s.resampler) {
-            s.resampler->put(s.decoded.data(), static_cast<std::size_t>(n));
-        } else {
-            s.readyAt = 0;
-            s.readyFrames = static_cast<std::size_t>(n);
-        }
+        done += s.readLink(out + 2 * done, count - done);
+        if (done == count || s.link + 1 >= s.linkFrames.size()) break;
+        s.enterLink(s.link + 1);
     }
     if (done > 0) _atStart = false;
     return done;

@@ -4,6 +4,7 @@
 // the page index lands on the very frame decoding from the start reaches, whatever the granules say.
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
+#include "platform/Downmix.h"
 #include "platform/OggIndex.h"
 #include "platform/Sound.h"
 
@@ -261,4 +262,69 @@ TEST(OggPass, RealEncodersFilesDecodeToTheReferenceDecodersSamplesLinkByLink) {
         ++rows;
     }
     EXPECT_EQ(rows, 121);
+}
+
+TEST(OggPass, ChainsOfLinksOfOtherRatesAndChannelsPlayEachLinkResampledOnItsOwn) {
+    // Links of 1 to 8 channels at 8 to 96 kHz, one after another: the sound is each link's reference
+    // samples downmixed and resampled to the mixer's rate alone, and its length the sum of theirs.
+    const std::string folder = "tests/data/audio/real/";
+    for (const std::string name : {"oggenc_chain_mixed.ogg", "sndfile_chain_mixed.ogg",
+                                   "fflibvorbis_chain_mixed.ogg", "ffvorbis_chain_mixed.ogg"}) {
+        SCOPED_TRACE(name);
+        std::ifstream table(test::sourcePath(folder + "references.tsv"));
+        ASSERT_TRUE(table);
+        std::string line;
+        std::getline(table, line); // the column names
+        std::vector<float> expected;
+        std::vector<std::size_t> starts; // each link's first frame at the mixer's rate
+        while (std::getline(table, line)) {
+            std::istringstream row(line);
+            std::string file, reference;
+            std::size_t link = 0, offset = 0, frames = 0;
+            std::uint32_t serial = 0;
+            int channels = 0;
+            long rate = 0;
+            row >> file >> link >> serial >> channels >> rate >> frames >> reference >> offset;
+            if (file != name) continue;
+            const std::vector<std::uint8_t> raw = test::sourceFile(folder + reference);
+            const auto width = static_cast<std::size_t>(channels);
+            ASSERT_GE(raw.size(), offset + frames * width * 4);
+            std::vector<std::vector<float>> planes(width, std::vector<float>(frames));
+            for (std::size_t i = 0; i < frames; ++i)
+                for (std::size_t c = 0; c < width; ++c)
+                    std::memcpy(&planes[c][i], raw.data() + offset + (i * width + c) * 4, 4);
+            std::vector<const float*> pcm;
+            for (const std::vector<float>& plane : planes)
+                pcm.push_back(plane.data());
+            std::vector<float> stereo(frames * 2);
+            downmix(pcm.data(), channels, static_cast<long>(frames), stereo.data());
+            if (rate != MIX_RATE) stereo = resampledToMixRate(stereo, rate);
+            starts.push_back(expected.size() / 2);
+            expected.insert(expected.end(), stereo.begin(), stereo.end());
+        }
+        ASSERT_GE(starts.size(), 4u);
+        const std::vector<std::uint8_t> bytes = test::sourceFile(folder + name);
+
+        const std::vector<float> whole = decodeSound(bytes);
+        ASSERT_EQ(whole.size(), expected.size());
+        for (std::size_t at = 0; at < whole.size(); ++at)
+            ASSERT_EQ(whole[at], expected[at]) << "frame " << at / 2;
+
+        OggStream stream(std::make_shared<const std::vector<std::uint8_t>>(bytes));
+        EXPECT_EQ(stream.frames(), static_cast<std::int64_t>(expected.size() / 2));
+        // Into the second link, at the mixer's own rate, a seek lands on its very samples; the links
+        // after it follow from their starts.
+        const std::size_t total = expected.size() / 2;
+        for (std::size_t frame : {starts[1], starts[1] + 301, std::size_t{0}}) {
+            SCOPED_TRACE(frame);
+            stream.seek(static_cast<std::int64_t>(frame));
+            std::vector<float> out(2 * (total - frame + 100));
+            std::size_t got = 0;
+            while (int n = stream.read(out.data() + 2 * got, static_cast<int>(total - frame + 100 - got)))
+                got += static_cast<std::size_t>(n);
+            ASSERT_EQ(got, total - frame);
+            for (std::size_t at = 0; at < 2 * got; ++at)
+                ASSERT_EQ(out[at], expected[2 * frame + at]) << "frame " << frame + at / 2;
+        }
+    }
 }

@@ -194,10 +194,9 @@ TEST_F(SoundLimits, AWavChunkClaimingMoreBytesThanTheFileHoldsCostsNoMoreThanThe
     }
 }
 
-TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhereTheRateChanges) {
+TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndRate) {
     // A chained file is links one after another, each with its own header: the decoder goes on into
-    // the next link, whose channel count may differ from the first's and whose rate the one resampler
-    // cannot follow.
+    // the next link, whose channel count and rate may differ from the first's.
     const std::vector<std::uint8_t> stereo = test::sourceFile("assets/audio/set_piece.ogg");
     const std::vector<std::uint8_t> mono22 = test::sourceFile("tests/data/audio/tone441_22050.ogg");
     const std::vector<std::uint8_t> mono44 = test::oggWithRate(mono22, 44100);
@@ -216,7 +215,8 @@ TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhe
     const Case cases[] = {
         {"stereo then mono", then(stereo, mono44), joined(decodeSound(stereo), decodeSound(mono44))},
         {"mono then stereo", then(mono44, stereo), joined(decodeSound(mono44), decodeSound(stereo))},
-        {"then another rate", then(stereo, mono22), decodeSound(stereo)},
+        {"then another rate", then(stereo, mono22), joined(decodeSound(stereo), decodeSound(mono22))},
+        {"another rate then", then(mono22, stereo), joined(decodeSound(mono22), decodeSound(stereo))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
