@@ -12,6 +12,7 @@
 #include "platform/VorbisHeaders.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,23 @@ constexpr std::int64_t MAX_MIX_FRAMES_PER_BYTE = 1024;
 /// 8 to 96 kHz, ffmpeg).
 constexpr std::int64_t MAX_WORK_PER_BYTE = 24576;
 
+/// A link's three headers as libvorbis holds them, its codebooks already built: libvorbis only reads
+/// them from then on, so every decoder of the link shares one, and readying a playing costs no parse.
+struct ParsedVorbisHeaders {
+    vorbis_info info{};
+    vorbis_comment comment{};
+
+    ParsedVorbisHeaders();
+    ~ParsedVorbisHeaders();
+    ParsedVorbisHeaders(const ParsedVorbisHeaders&) = delete;
+    ParsedVorbisHeaders& operator=(const ParsedVorbisHeaders&) = delete;
+};
+
+/// Hands libvorbis a link's three headers, already checked (checkVorbisHeaders), and builds its
+/// codebooks; throws std::runtime_error when libvorbis refuses them.
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
+                                                              VorbisPacket setup);
+
 /// A page of a link's Vorbis stream.
 struct OggPageRef {
     std::size_t at = 0;
@@ -51,6 +69,9 @@ struct OggLink {
     std::int64_t frames = 0;
     /// Subtracted from a granule to give the frame it stands for in this link.
     std::int64_t granuleOffset = 0;
+    /// The first link's headers, parsed by the pass: every playing starts there. Later links are
+    /// parsed when decoding reaches them, so that a long chain holds one link's set-up at a time.
+    std::shared_ptr<const ParsedVorbisHeaders> parsed;
 };
 
 /// What the pass through a file found.
