@@ -182,7 +182,10 @@ std::vector<std::uint8_t> wavAtOneHertz() {
 }
 
 double length(const std::vector<std::uint8_t>& bytes, bool stream) {
-    auto sound = mainCall([&] { return platform::Sound::fromBytes(bytes, "", stream); });
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
     return sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
 }
 
@@ -300,7 +303,10 @@ void BM_OggChannels(benchmark::State& state) {
 // decoders of their own), as music is.
 double played(const std::vector<std::uint8_t>& bytes, bool stream, int playings = 1) {
     platform::Audio::useManualBackend();
-    auto sound = mainCall([&] { return platform::Sound::fromBytes(bytes, "", stream); });
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
     const double ms = sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
     std::vector<std::shared_ptr<platform::SoundChannel>> channels;
     for (int i = 0; i < playings; ++i)
