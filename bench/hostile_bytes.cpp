@@ -3,8 +3,8 @@
 // (the process's, every thread's), "peak_bytes", the most bytes allocated at once during the run (every
 // malloc of the process counts, the sound decoder's thread included), "main_ms", the longest sound call
 // on the calling thread that does not wait for the sound decoder (making a sound, starting a playing,
-// one started part-way (a seek), stopping one), timed after the process has warmed up on a tiny sound
-// of its own (the sound decoder's thread started, the allocator and the mixer touched),
+// one started part-way (a seek), stopping one), timed after the process has warmed up on tiny sounds
+// of its own (see warmUp),
 // "refused", 1 when loading the file threw, and "crashed", 1 when the process died.
 // - BM_WavAtOneHertz: a 9.7 KB WAV whose header says 1 Hz, loaded and measured.
 // - BM_OggAtOneHertz: a 5.8 KB OGG at 1 Hz, loaded and measured (decoded whole).
@@ -86,18 +86,32 @@ struct Run {
 
 Run* g_run = nullptr;
 
-/// What a process does once before any file's sound calls are timed: a tiny unrelated sound loaded,
-/// played, mixed and stopped, so that starting the sound decoder's thread, the allocator's first
-/// arenas and the mixer's set-up are not charged to the first call on the file.
+/// What a process does once before any file's sound calls are timed: tiny unrelated sounds (a WAV, an
+/// OGG decoded whole and streamed) loaded, played, mixed and stopped, and one refused, so that starting
+/// the sound decoder's thread, the allocator's first arenas, the mixer's set-up, the first calls into
+/// the codec libraries and the first exception's unwinding tables are not charged to the file.
 void warmUp() {
     platform::Audio::useManualBackend();
-    auto sound = platform::Sound::fromBytes(test::constantWav(1000, 4410), "", false);
-    benchmark::DoNotOptimize(sound->get_length());
-    auto channel = sound->play();
+    test::VorbisLayout layout;
+    layout.packets = test::onlyChannel(1, 0, 3);
+    const std::vector<std::uint8_t> ogg = test::vorbisStream(layout);
+    std::vector<std::shared_ptr<platform::Sound>> sounds = {
+        platform::Sound::fromBytes(test::constantWav(1000, 4410), "", false),
+        platform::Sound::fromBytes(ogg, "", false), platform::Sound::fromBytes(ogg, "", true)};
+    std::vector<std::shared_ptr<platform::SoundChannel>> channels;
+    for (const auto& sound : sounds) {
+        benchmark::DoNotOptimize(sound->get_length());
+        channels.push_back(sound->play());
+    }
     benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
-    if (channel) channel->stop();
+    for (const auto& channel : channels)
+        if (channel) channel->stop();
     benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
     platform::Audio::service();
+    try {
+        platform::Sound::fromBytes({'n', 'o'}, "", false);
+    } catch (const std::exception&) {
+    }
 }
 
 /// Runs call on the calling thread, the main one of the run, and keeps the longest such call.
