@@ -2,7 +2,9 @@
 // gigabytes. Each run loads its file in a process of its own (forked), and reports its time, "cpu_ms"
 // (the process's, every thread's), "peak_bytes", the most bytes allocated at once during the run (every
 // malloc of the process counts, the sound decoder's thread included), "main_ms", the longest sound call
-// on the calling thread that does not wait for the sound decoder (making a sound, starting a playing),
+// on the calling thread that does not wait for the sound decoder (making a sound, starting a playing,
+// one started part-way (a seek), stopping one), timed after the process has warmed up on tiny sounds
+// of its own (see warmUp),
 // "refused", 1 when loading the file threw, and "crashed", 1 when the process died.
 // - BM_WavAtOneHertz: a 9.7 KB WAV whose header says 1 Hz, loaded and measured.
 // - BM_OggAtOneHertz: a 5.8 KB OGG at 1 Hz, loaded and measured (decoded whole).
@@ -23,6 +25,9 @@
 // - BM_OggCouplingSteps: 256 coupling steps on 2 channels (9.3 KB); BM_OggFloor0Order255: floor 0 of
 //   order 255 on 8 channels (9 KB); BM_OggSilentEightChannelsAt8kHz/S: 9 KB of silent 8-channel
 //   packets at 8 kHz, decoded whole (S = 0) or streamed (S = 1). Each loaded, measured, played a second.
+// - BM_OggSilentEightChannelsSteps/K: where the time of its whole decode goes, in this process: K = 0
+//   the pass through its pages, 1 the pass and libvorbis's decode of every link, 2 all of the sound's
+//   decode (with downmixing and resampling to the mixer's rate).
 // - BM_OggCaptureFlood: valid headers then 1 MB of "OggS\xff\xff\xff", streamed, three playings at once.
 // - BM_OggRealChain: oggenc's 64-link chain of tests/data/audio/real, streamed and played.
 // - BM_ThemeSecondPlaying: theme.ogg streamed; main_ms is the second of two playings at once.
@@ -38,6 +43,8 @@
 // - BM_PngOneBitValidWhole: for comparison, a whole 1-bit grey picture of 4096 × 4096 pixels (2 MB of
 //   noise), read whole: what reading its rows before making room for its pixels adds.
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
+#include "platform/OggIndex.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
@@ -79,6 +86,34 @@ struct Run {
 
 Run* g_run = nullptr;
 
+/// What a process does once before any file's sound calls are timed: tiny unrelated sounds (a WAV, an
+/// OGG decoded whole and streamed) loaded, played, mixed and stopped, and one refused, so that starting
+/// the sound decoder's thread, the allocator's first arenas, the mixer's set-up, the first calls into
+/// the codec libraries and the first exception's unwinding tables are not charged to the file.
+void warmUp() {
+    platform::Audio::useManualBackend();
+    test::VorbisLayout layout;
+    layout.packets = test::onlyChannel(1, 0, 3);
+    const std::vector<std::uint8_t> ogg = test::vorbisStream(layout);
+    std::vector<std::shared_ptr<platform::Sound>> sounds = {
+        platform::Sound::fromBytes(test::constantWav(1000, 4410), "", false),
+        platform::Sound::fromBytes(ogg, "", false), platform::Sound::fromBytes(ogg, "", true)};
+    std::vector<std::shared_ptr<platform::SoundChannel>> channels;
+    for (const auto& sound : sounds) {
+        benchmark::DoNotOptimize(sound->get_length());
+        channels.push_back(sound->play());
+    }
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    for (const auto& channel : channels)
+        if (channel) channel->stop();
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    platform::Audio::service();
+    try {
+        platform::Sound::fromBytes({'n', 'o'}, "", false);
+    } catch (const std::exception&) {
+    }
+}
+
 /// Runs call on the calling thread, the main one of the run, and keeps the longest such call.
 template <typename Call> auto mainCall(const Call& call) {
     const auto start = std::chrono::steady_clock::now();
@@ -108,6 +143,7 @@ template <typename Load> void measure(benchmark::State& state, const Load& load)
         const pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
+            warmUp();
             Run run;
             g_run = &run;
             const auto start = std::chrono::steady_clock::now();
@@ -160,7 +196,10 @@ std::vector<std::uint8_t> wavAtOneHertz() {
 }
 
 double length(const std::vector<std::uint8_t>& bytes, bool stream) {
-    auto sound = mainCall([&] { return platform::Sound::fromBytes(bytes, "", stream); });
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
     return sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
 }
 
@@ -278,12 +317,20 @@ void BM_OggChannels(benchmark::State& state) {
 // decoders of their own), as music is.
 double played(const std::vector<std::uint8_t>& bytes, bool stream, int playings = 1) {
     platform::Audio::useManualBackend();
-    auto sound = mainCall([&] { return platform::Sound::fromBytes(bytes, "", stream); });
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
     const double ms = sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
     std::vector<std::shared_ptr<platform::SoundChannel>> channels;
     for (int i = 0; i < playings; ++i)
         channels.push_back(mainCall([&] { return sound->play(); }));
     benchmark::DoNotOptimize(platform::Audio::mix(platform::Audio::SAMPLE_RATE).data());
+    // One more playing from the middle (a seek), then every playing stopped.
+    channels.push_back(mainCall([&] { return sound->play(ms / 2); }));
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    for (const auto& channel : channels)
+        if (channel) mainCall([&] { channel->stop(); });
     return ms;
 }
 
@@ -323,6 +370,23 @@ void BM_OggSilentEightChannelsAt8kHz(benchmark::State& state) {
     const auto ogg = test::vorbisStream(test::silentLayout(8, 8000, 9000));
     state.counters["file_bytes"] = static_cast<double>(ogg.size());
     measure(state, [&] { return played(ogg, state.range(0) != 0); });
+}
+
+void BM_OggSilentEightChannelsSteps(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::silentLayout(8, 8000, 9000));
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(platform::indexOgg(ogg));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(platform::decodeOggLinks(ogg));
+            break;
+        default:
+            benchmark::DoNotOptimize(platform::decodeSound(ogg));
+            break;
+        }
+    }
 }
 
 void BM_OggCaptureFlood(benchmark::State& state) {
@@ -482,6 +546,7 @@ BENCHMARK(BM_OggSilentEightChannelsAt8kHz)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSilentEightChannelsSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggCaptureFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggRealChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThemeSecondPlaying)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -230,8 +230,11 @@ private:
         if (_headers.size() < 3) return;
         auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
         VorbisSetup setup = checkVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
+        const bool first = _index.links.empty() && !_firstSetup;
+        if (first && !_firstHeadersOnly)
+            _link->parsed = parseVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
         _headers.clear();
-        if (_index.links.empty() && !_firstSetup) {
+        if (first) {
             checkSoundRate(setup.rate, "OGG");
             _firstSetup = setup;
             if (_firstHeadersOnly) {
@@ -302,6 +305,39 @@ private:
 };
 
 } // namespace
+
+ParsedVorbisHeaders::ParsedVorbisHeaders() {
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+}
+
+ParsedVorbisHeaders::~ParsedVorbisHeaders() {
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+}
+
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
+                                                              VorbisPacket setup) {
+    auto parsed = std::make_shared<ParsedVorbisHeaders>();
+    const VorbisPacket headers[3] = {identification, comment, setup};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(headers[i].data);
+        packet.bytes = static_cast<long>(headers[i].bytes);
+        packet.b_o_s = i == 0 ? 1 : 0;
+        packet.packetno = i;
+        if (vorbis_synthesis_headerin(&parsed->info, &parsed->comment, &packet) != 0)
+            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    }
+    // libvorbis builds a link's codebooks into its vorbis_info when the first decoder of it starts, and
+    // leaves them there for every later one: built here, before the headers are shared, no decoder
+    // writes to them.
+    vorbis_dsp_state dsp{};
+    if (vorbis_synthesis_init(&dsp, &parsed->info) != 0)
+        throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    vorbis_dsp_clear(&dsp);
+    return parsed;
+}
 
 std::shared_ptr<const OggIndex> indexOgg(const std::vector<std::uint8_t>& bytes) {
     Pass pass(bytes, false);

@@ -12,6 +12,7 @@
 #include "platform/VorbisHeaders.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,17 +22,37 @@
 namespace platform {
 
 /// Frames at MIX_RATE that each byte of an OGG file may decode to, at most; a sound ends there. Each
-/// costs libvorbis a transform whatever it holds (about 0.13 µs a frame here), and a decoded sound
-/// 8 bytes. Measured: digital silence from oggenc q-1 decodes to 753 frames a byte over five minutes
-/// and 843 over ten (972 for its audio pages alone), at 8 kHz 599 (mono) and 420 (8 channels); music
-/// 0.3 to 22 (oggenc q-1 to q10 at 8 to 96 kHz, ffmpeg), our own files at most 5.7.
-constexpr std::int64_t MAX_MIX_FRAMES_PER_BYTE = 1024;
+/// costs libvorbis a transform whatever it holds (about 0.13 µs a frame here), the resampler its filter
+/// when the file is at another rate, and a decoded sound 8 bytes, whose first touch is most of that
+/// decode's time. Measured: digital silence from oggenc q-1 decodes to 753 frames a byte over five
+/// minutes and 843 over ten, the longest a sound plays (MAX_SOUND_FRAMES); at 8 kHz 599 (mono) and 420
+/// (8 channels); music 0.3 to 22 (oggenc q-1 to q10 at 8 to 96 kHz, ffmpeg), our own files at most
+/// 5.7. At 864, 9.5 KB of silent 8-channel packets at 8 kHz decode whole to 63.5 MiB at their peak
+/// (1,024 a byte took 75 MiB).
+constexpr std::int64_t MAX_MIX_FRAMES_PER_BYTE = 864;
 
 /// Work (see MAX_WORK_PER_FRAME) that each byte of an OGG file may cost, at most; a sound ends there.
 /// Measured: 9,793 a byte for five minutes of silence in stereo from oggenc q-1 (12,600 for its audio
 /// pages alone), 3,660 in 8 channels at 8 kHz; music 6 to 191 (oggenc q-1 to q10, 1 to 8 channels,
 /// 8 to 96 kHz, ffmpeg).
 constexpr std::int64_t MAX_WORK_PER_BYTE = 24576;
+
+/// A link's three headers as libvorbis holds them, its codebooks already built: libvorbis only reads
+/// them from then on, so every decoder of the link shares one, and readying a playing costs no parse.
+struct ParsedVorbisHeaders {
+    vorbis_info info{};
+    vorbis_comment comment{};
+
+    ParsedVorbisHeaders();
+    ~ParsedVorbisHeaders();
+    ParsedVorbisHeaders(const ParsedVorbisHeaders&) = delete;
+    ParsedVorbisHeaders& operator=(const ParsedVorbisHeaders&) = delete;
+};
+
+/// Hands libvorbis a link's three headers, already checked (checkVorbisHeaders), and builds its
+/// codebooks; throws std::runtime_error when libvorbis refuses them.
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
+                                                              VorbisPacket setup);
 
 /// A page of a link's Vorbis stream.
 struct OggPageRef {
@@ -51,6 +72,9 @@ struct OggLink {
     std::int64_t frames = 0;
     /// Subtracted from a granule to give the frame it stands for in this link.
     std::int64_t granuleOffset = 0;
+    /// The first link's headers, parsed by the pass: every playing starts there. Later links are
+    /// parsed when decoding reaches them, so that a long chain holds one link's set-up at a time.
+    std::shared_ptr<const ParsedVorbisHeaders> parsed;
 };
 
 /// What the pass through a file found.

@@ -37,46 +37,36 @@ std::uint64_t oggStreamsOpenedOnThisThread() {
 // One link's decoder in libvorbis, readied from its three headers.
 class LinkDecoder {
 public:
-    LinkDecoder(const std::vector<std::uint8_t>& bytes, const OggLink& link) : _packets(bytes, link) {
-        // The headers are checked and handed to libvorbis as the same packets, copied out of libogg's
-        // buffer, which the next page may move.
-        std::vector<unsigned char> copies[3];
+    LinkDecoder(const std::vector<std::uint8_t>& bytes, const OggLink& link)
+        : _packets(bytes, link), _channels(link.channels), _headers(link.parsed) {
         ogg_packet headers[3];
+        std::vector<unsigned char> copies[3];
         for (int i = 0; i < 3; ++i) {
-            ogg_packet packet;
-            if (!_packets.next(packet)) throw std::runtime_error("The OGG sound is not Vorbis audio.");
-            copies[i].assign(packet.packet, packet.packet + packet.bytes);
-            headers[i] = packet;
-            headers[i].packet = copies[i].data();
+            if (!_packets.next(headers[i])) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+            // Copied out of libogg's buffer, which the next page may move.
+            if (!_headers) copies[i].assign(headers[i].packet, headers[i].packet + headers[i].bytes);
         }
-        auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
-        _setup = checkVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
-        vorbis_info_init(&_info);
-        vorbis_comment_init(&_comment);
-        _infoReady = true;
-        for (ogg_packet& header : headers) {
-            if (vorbis_synthesis_headerin(&_info, &_comment, &header) != 0)
-                throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        if (!_headers) {
+            // The headers are checked and handed to libvorbis as the same packets.
+            auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
+            checkVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
+            _headers = parseVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
         }
-        if (vorbis_synthesis_init(&_dsp, &_info) != 0)
+        // Shared and only read, once its codebooks are built (parseVorbisHeaders).
+        if (vorbis_synthesis_init(&_dsp, const_cast<vorbis_info*>(&_headers->info)) != 0)
             throw std::runtime_error("The OGG sound is not Vorbis audio.");
         _dspReady = true;
         vorbis_block_init(&_dsp, &_block);
         _blockReady = true;
-        _afterHeaders = true;
     }
     ~LinkDecoder() {
         if (_blockReady) vorbis_block_clear(&_block);
         if (_dspReady) vorbis_dsp_clear(&_dsp);
-        if (_infoReady) {
-            vorbis_comment_clear(&_comment);
-            vorbis_info_clear(&_info);
-        }
     }
     LinkDecoder(const LinkDecoder&) = delete;
     LinkDecoder& operator=(const LinkDecoder&) = delete;
 
-    int channels() const { return _setup.channels; }
+    int channels() const { return _channels; }
 
     /// Decodes the next packet; false at the end of the link. Its frames are then pcm() until taken.
     bool decodeNext(std::int64_t& granule) {
@@ -100,12 +90,11 @@ public:
 
 private:
     OggLinkPackets _packets;
-    VorbisSetup _setup;
-    vorbis_info _info{};
-    vorbis_comment _comment{};
+    int _channels;
+    std::shared_ptr<const ParsedVorbisHeaders> _headers; // outlives _dsp, which points into it
     vorbis_dsp_state _dsp{};
     vorbis_block _block{};
-    bool _infoReady = false, _dspReady = false, _blockReady = false, _afterHeaders = false;
+    bool _dspReady = false, _blockReady = false;
 };
 
 struct OggStream::Impl {

@@ -87,8 +87,8 @@ TEST_F(SoundLimits, ASoundLongerThanTenMinutesEndsThere) {
     EXPECT_EQ(playedFrames(100, 8000), 100);
     EXPECT_EQ(playedFrames(30'000'000, 44100), 26'460'000);
     EXPECT_EQ(playedFrames(200'000'000, 192000), 115'200'000);
-    // Eleven minutes of silent mono at 8 kHz: 1,290 packets of long blocks, each padded to 21 bytes as
-    // an encoder's quietest packets are, so that the bytes may hold them.
+    // Eleven minutes of silent mono at 8 kHz: 1,290 packets of long blocks, each padded to 27 bytes, so
+    // that the bytes may hold them (MAX_MIX_FRAMES_PER_BYTE).
     test::VorbisLayout layout;
     layout.rate = 8000;
     layout.longBits = 13;
@@ -97,7 +97,7 @@ TEST_F(SoundLimits, ASoundLongerThanTenMinutesEndsThere) {
         test::oggPage(1, 1, 0, 0, {test::vorbisCommentHeader(), test::vorbisSetupHeader(layout)});
     ogg.insert(ogg.end(), headers.begin(), headers.end());
     std::vector<std::uint8_t> packet = test::vorbisAudioPacket(layout, {false});
-    packet.resize(21, 0);
+    packet.resize(27, 0);
     for (std::uint32_t page = 0; page < 10; ++page) {
         const std::vector<std::uint8_t> bytes = test::oggPage(1, page + 2, (page + 1) * 129 * 4096 - 4096,
                                                               page == 9 ? 4 : 0, std::vector(129, packet));

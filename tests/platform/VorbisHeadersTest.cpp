@@ -180,14 +180,15 @@ TEST(VorbisHeaders, ChannelsCostNoMoreThanTheWorkEachByteMayBring) {
     // 255 channels of 8192-sample blocks take seconds to decode from 8 KB: Vorbis places no more than
     // eight channels, and those decode at most MAX_WORK_PER_BYTE for each byte of the file, the sound
     // ending there. 100 silent packets of long blocks, 99 × 4,096 frames: a byte for each stereo
-    // packet, two for each of eight channels, whose work (32 a frame) ends the sound after 92.
+    // packet, two for each of eight channels, whose work (32 a frame) ends the sound after 92; the stereo
+    // one ends after 83, at the frames each byte may decode to.
     struct Case {
         int channels;
         std::string refusal;
         std::size_t frames = 0;
     };
     const Case cases[] = {
-        {2, "", 99 * 4096}, // 397 bytes, at most 2,048 frames each
+        {2, "", 83 * 4096}, // 397 bytes, at most 864 frames each
         {8, "", 92 * 4096}, // 497 bytes, at most 24,576 units of work each
         {9, "The OGG sound has 9 channels; at most 8 are played."},
         {255, "The OGG sound has 255 channels; at most 8 are played."},
