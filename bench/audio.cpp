@@ -2,9 +2,13 @@
 // one of them the streamed music theme, which decodes while it plays. The counter core_share_percent is
 // the share of one core that real-time playback of that mix takes (target: under 2); the library prints
 // it with an "s" after it, its unit for an inverted rate.
+// BM_ThemeMeasure is the one pass through theme.ogg's pages that a streamed sound makes once;
+// BM_ThemeOpen is a decoder readied for one of its playings from that pass (what each playing costs).
 // BM_LetGo40TitleTracksThenAskForASound is the wait that sounds let go of before they were ready leave
 // behind: the program's end, or the next sound asked for, waits until the decoder is through with them.
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
+#include "platform/OggIndex.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -93,10 +97,27 @@ void BM_LetGo40TitleTracksThenAskForASound(benchmark::State& state) {
     }
 }
 
+void BM_ThemeMeasure(benchmark::State& state) {
+    const std::vector<std::uint8_t> theme = audioFile("theme.ogg");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::indexOgg(theme));
+}
+
+void BM_ThemeOpen(benchmark::State& state) {
+    auto theme = std::make_shared<const std::vector<std::uint8_t>>(audioFile("theme.ogg"));
+    const std::shared_ptr<const platform::OggIndex> index = platform::indexOgg(*theme);
+    for (auto _ : state) {
+        platform::OggStream stream(theme, index);
+        benchmark::DoNotOptimize(stream.frames());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Mix32OggEffects);
 BENCHMARK(BM_Mix31OggEffectsAndStreamedMusic);
+BENCHMARK(BM_ThemeMeasure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThemeOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LetGo40TitleTracksThenAskForASound)
     ->Arg(0)
     ->Arg(1)

@@ -1,7 +1,11 @@
 // Time and memory of files that state sizes beyond what they hold, each of which once cost seconds and
-// gigabytes. Each benchmark reports "peak_bytes", the most bytes allocated at once during one run above
-// what was held before it (every malloc of the process counts, the sound decoder's thread included), and
-// "refused", 1 when loading the file threw.
+// gigabytes. Each run loads its file in a process of its own (forked), and reports its time, "cpu_ms"
+// (the process's, every thread's), "peak_bytes", the most bytes allocated at once during the run (every
+// malloc of the process counts, the sound decoder's thread included), "main_ms", the longest sound call
+// on the calling thread that does not wait for the sound decoder (making a sound, starting a playing,
+// one started part-way (a seek), stopping one), timed after the process has warmed up on tiny sounds
+// of its own (see warmUp),
+// "refused", 1 when loading the file threw, and "crashed", 1 when the process died.
 // - BM_WavAtOneHertz: a 9.7 KB WAV whose header says 1 Hz, loaded and measured.
 // - BM_OggAtOneHertz: a 5.8 KB OGG at 1 Hz, loaded and measured (decoded whole).
 // - BM_StreamedOggAtOneHertz: the same OGG streamed, and two seconds of it mixed.
@@ -11,9 +15,22 @@
 //   8,388,607 entries, loaded and measured (decoded whole); BM_OggSixteenHugeCodebooks: 16 of them, only
 //   made into a sound (its headers checked).
 // - BM_OggCodebooksAtTheBounds/N: N links, each with a book of 65,536 entries (half of what a link may
-//   build; four links pass what a file may), decoded whole: the costliest codebooks accepted.
+//   build), decoded whole: the costliest codebooks accepted.
 // - BM_StreamedOggLinks/N: N minimal links chained (2,000: 380 KB), streamed: made, measured and played.
 // - BM_OggChannels/N: N channels of 8192-sample blocks in 8.6 KB of silent packets, decoded whole.
+// - BM_OggSharedHeaderPage/N: N books of 8,388,607 entries in a setup header on its stream's first page
+//   with the other two headers, then another stream's first page (N = 1: the 391-byte crash layout).
+// - BM_OggIdentificationPages/N: N pages, each beginning a stream with only an identification header.
+// - BM_OggResidueLooks: 64 residues on one classbook of 65,536 entries of 16 dimensions (1.2 KB).
+// - BM_OggCouplingSteps: 256 coupling steps on 2 channels (9.3 KB); BM_OggFloor0Order255: floor 0 of
+//   order 255 on 8 channels (9 KB); BM_OggSilentEightChannelsAt8kHz/S: 9 KB of silent 8-channel
+//   packets at 8 kHz, decoded whole (S = 0) or streamed (S = 1). Each loaded, measured, played a second.
+// - BM_OggSilentEightChannelsSteps/K: where the time of its whole decode goes, in this process: K = 0
+//   the pass through its pages, 1 the pass and libvorbis's decode of every link, 2 all of the sound's
+//   decode (with downmixing and resampling to the mixer's rate).
+// - BM_OggCaptureFlood: valid headers then 1 MB of "OggS\xff\xff\xff", streamed, three playings at once.
+// - BM_OggRealChain: oggenc's 64-link chain of tests/data/audio/real, streamed and played.
+// - BM_ThemeSecondPlaying: theme.ogg streamed; main_ms is the second of two playings at once.
 // - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
 //   fromPNGOnDemand.
 // - BM_PngHugeHeaderWhole and BM_PngHugeHeaderBands: a header of 16384 × 16384 pixels over 150 rows of
@@ -39,11 +56,13 @@
 //   encoder does), read whole (fromPNG), and, for comparison, decoded once by libpng's row interface
 //   into room for the whole picture: a whole read should cost no more than that one decode.
 #include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/OggIndex.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -56,8 +75,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -67,23 +91,116 @@
 
 namespace {
 
-/// Runs load once per iteration and reports its largest peak, whether it threw, and what it returned.
-template <typename Load> void measure(benchmark::State& state, const Load& load) {
-    std::int64_t peak = 0;
-    bool refused = false;
+/// What one run of a load in a process of its own gave back.
+struct Run {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;  // of the whole process: the sound decoder's thread too
+    double mainSeconds = 0; // the longest sound call made on the calling thread (see mainCall)
+    std::int64_t peak = 0;  // bytes
     double result = 0;
-    for (auto _ : state) {
-        const std::int64_t before = bench::startPeak();
-        try {
-            result = load();
-        } catch (const std::exception&) {
-            refused = true;
-        }
-        peak = std::max(peak, bench::peakBytes() - before);
+    int refused = 0;
+    int crashed = 0; // the process died (a signal) before reporting
+};
+
+Run* g_run = nullptr;
+
+/// What a process does once before any file's sound calls are timed: tiny unrelated sounds (a WAV, an
+/// OGG decoded whole and streamed) loaded, played, mixed and stopped, and one refused, so that starting
+/// the sound decoder's thread, the allocator's first arenas, the mixer's set-up, the first calls into
+/// the codec libraries and the first exception's unwinding tables are not charged to the file.
+void warmUp() {
+    platform::Audio::useManualBackend();
+    test::VorbisLayout layout;
+    layout.packets = test::onlyChannel(1, 0, 3);
+    const std::vector<std::uint8_t> ogg = test::vorbisStream(layout);
+    std::vector<std::shared_ptr<platform::Sound>> sounds = {
+        platform::Sound::fromBytes(test::constantWav(1000, 4410), "", false),
+        platform::Sound::fromBytes(ogg, "", false), platform::Sound::fromBytes(ogg, "", true)};
+    std::vector<std::shared_ptr<platform::SoundChannel>> channels;
+    for (const auto& sound : sounds) {
+        benchmark::DoNotOptimize(sound->get_length());
+        channels.push_back(sound->play());
     }
-    state.counters["peak_bytes"] = static_cast<double>(peak);
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["length_ms"] = result;
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    for (const auto& channel : channels)
+        if (channel) channel->stop();
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    platform::Audio::service();
+    try {
+        platform::Sound::fromBytes({'n', 'o'}, "", false);
+    } catch (const std::exception&) {
+    }
+}
+
+/// Runs call on the calling thread, the main one of the run, and keeps the longest such call.
+template <typename Call> auto mainCall(const Call& call) {
+    const auto start = std::chrono::steady_clock::now();
+    struct Note {
+        std::chrono::steady_clock::time_point start;
+        ~Note() {
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (g_run) g_run->mainSeconds = std::max(g_run->mainSeconds, took);
+        }
+    } note{start};
+    return call();
+}
+
+/// Runs load once per iteration, each time in a process of its own (forked before anything is loaded,
+/// so that no earlier file's memory, caches or threads count), and reports its time (the iteration's,
+/// as manual time), CPU, largest peak of live bytes, longest main-thread sound call, whether it threw
+/// or the process died, and what it returned.
+template <typename Load> void measure(benchmark::State& state, const Load& load) {
+    Run worst;
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            warmUp();
+            Run run;
+            g_run = &run;
+            const auto start = std::chrono::steady_clock::now();
+            const std::int64_t before = bench::startPeak();
+            try {
+                run.result = load();
+            } catch (const std::exception&) {
+                run.refused = 1;
+            }
+            run.peak = bench::peakBytes() - before;
+            run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            ssize_t written = write(fds[1], &run, sizeof run);
+            _exit(written == static_cast<ssize_t>(sizeof run) ? 0 : 1);
+        }
+        close(fds[1]);
+        Run run;
+        if (read(fds[0], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) run.crashed = 1;
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        state.SetIterationTime(run.wallSeconds);
+        worst.wallSeconds = std::max(worst.wallSeconds, run.wallSeconds);
+        worst.cpuSeconds = std::max(worst.cpuSeconds, run.cpuSeconds);
+        worst.mainSeconds = std::max(worst.mainSeconds, run.mainSeconds);
+        worst.peak = std::max(worst.peak, run.peak);
+        worst.refused |= run.refused;
+        worst.crashed |= run.crashed;
+        worst.result = run.result;
+    }
+    state.counters["peak_bytes"] = static_cast<double>(worst.peak);
+    state.counters["cpu_ms"] = worst.cpuSeconds * 1000;
+    state.counters["main_ms"] = worst.mainSeconds * 1000;
+    state.counters["refused"] = worst.refused;
+    state.counters["crashed"] = worst.crashed;
+    state.counters["length_ms"] = worst.result;
 }
 
 std::vector<std::uint8_t> wavAtOneHertz() {
@@ -97,7 +214,11 @@ std::vector<std::uint8_t> wavAtOneHertz() {
 }
 
 double length(const std::vector<std::uint8_t>& bytes, bool stream) {
-    return platform::Sound::fromBytes(bytes, "", stream)->get_length();
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
+    return sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
 }
 
 void BM_WavAtOneHertz(benchmark::State& state) {
@@ -206,6 +327,110 @@ void BM_OggChannels(benchmark::State& state) {
     const auto ogg = test::vorbisStream(layout);
     state.counters["file_bytes"] = static_cast<double>(ogg.size());
     measure(state, [&] { return length(ogg, false); });
+}
+
+// ---- The OGG files of the pass through the pages ----
+
+// Loaded, measured and played a second: streamed, three playings at once (the second and third need
+// decoders of their own), as music is.
+double played(const std::vector<std::uint8_t>& bytes, bool stream, int playings = 1) {
+    platform::Audio::useManualBackend();
+    // The bytes are copied before the call, as a program moves in what it has read: copying them is
+    // the caller's work, not the sound's.
+    std::vector<std::uint8_t> copy = bytes;
+    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
+    const double ms = sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
+    std::vector<std::shared_ptr<platform::SoundChannel>> channels;
+    for (int i = 0; i < playings; ++i)
+        channels.push_back(mainCall([&] { return sound->play(); }));
+    benchmark::DoNotOptimize(platform::Audio::mix(platform::Audio::SAMPLE_RATE).data());
+    // One more playing from the middle (a seek), then every playing stopped.
+    channels.push_back(mainCall([&] { return sound->play(ms / 2); }));
+    benchmark::DoNotOptimize(platform::Audio::mix(1024).data());
+    for (const auto& channel : channels)
+        if (channel) mainCall([&] { channel->stop(); });
+    return ms;
+}
+
+void BM_OggSharedHeaderPage(benchmark::State& state) {
+    // Three headers on the first page, then another stream's first page: 391 bytes that crashed.
+    const auto ogg = test::sharedHeaderPage(test::hugeBooksLayout(static_cast<int>(state.range(0))),
+                                            test::AfterSharedPage::OtherStreamsStart);
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, false); });
+}
+
+void BM_OggIdentificationPages(benchmark::State& state) {
+    const auto ogg = test::identificationPages(static_cast<int>(state.range(0)));
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, false); });
+}
+
+void BM_OggResidueLooks(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::residueLooksLayout(64));
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, false); });
+}
+
+void BM_OggCouplingSteps(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::couplingLayout(256, 2, 9000));
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, false); });
+}
+
+void BM_OggFloor0Order255(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::floor0Layout(255, 8, 9000));
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, false); });
+}
+
+void BM_OggSilentEightChannelsAt8kHz(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::silentLayout(8, 8000, 9000));
+    state.counters["file_bytes"] = static_cast<double>(ogg.size());
+    measure(state, [&] { return played(ogg, state.range(0) != 0); });
+}
+
+void BM_OggSilentEightChannelsSteps(benchmark::State& state) {
+    const auto ogg = test::vorbisStream(test::silentLayout(8, 8000, 9000));
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(platform::indexOgg(ogg));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(platform::decodeOggLinks(ogg));
+            break;
+        default:
+            benchmark::DoNotOptimize(platform::decodeSound(ogg));
+            break;
+        }
+    }
+}
+
+void BM_OggCaptureFlood(benchmark::State& state) {
+    // Valid headers, then 1 MB of "OggS\xff\xff\xff": streamed and played three times at once.
+    const auto ogg = test::captureFlood(1 << 20);
+    measure(state, [&] { return played(ogg, true, 3); });
+}
+
+void BM_OggRealChain(benchmark::State& state) {
+    // 64 links of oggenc's stereo output, streamed and played.
+    const auto ogg = test::sourceFile("tests/data/audio/real/oggenc_chain64.ogg");
+    measure(state, [&] { return played(ogg, true); });
+}
+
+void BM_ThemeSecondPlaying(benchmark::State& state) {
+    // theme.ogg streamed: the second of two playings at once opens a decoder of its own (main_ms).
+    const auto ogg = test::sourceFile("assets/audio/theme.ogg");
+    measure(state, [&] {
+        platform::Audio::useManualBackend();
+        auto sound = platform::Sound::fromBytes(ogg, "", true);
+        const double ms = sound->get_length();
+        auto first = sound->play();
+        if (g_run) g_run->mainSeconds = 0; // only the second playing counts
+        auto second = mainCall([&] { return sound->play(); });
+        return ms;
+    });
 }
 
 void BM_PngTextClaiming2GB(benchmark::State& state) {
@@ -538,29 +763,64 @@ void BM_PngOneDecode(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_WavAtOneHertz)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggAtOneHertz)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamedOggAtOneHertz)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggClaiming2To40Frames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamedOggClaiming2To62Frames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggCodebookOf8388607Entries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggSixteenHugeCodebooks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggCodebooksAtTheBounds)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StreamedOggLinks)->Arg(64)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggChannels)->Arg(2)->Arg(8)->Arg(255)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngTextClaiming2GB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngHugeHeaderWhole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngHugeHeaderBands)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngHugeHeaderDrawn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngOneBitSquareOverNoiseWhole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngOneBitSquareOverNoiseOnDemand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngOneBitSixteenRowsWhole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngOneBitValidWhole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngZerosAfterLastRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngCompressedTexts)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngSuggestedPalettes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngSixteenBitSquare)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngWholeRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngOneDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WavAtOneHertz)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggAtOneHertz)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggAtOneHertz)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggClaiming2To40Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggClaiming2To62Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCodebookOf8388607Entries)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSixteenHugeCodebooks)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCodebooksAtTheBounds)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedOggLinks)
+    ->Arg(64)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggChannels)->Arg(2)->Arg(8)->Arg(255)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSharedHeaderPage)
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggIdentificationPages)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggResidueLooks)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCouplingSteps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggFloor0Order255)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSilentEightChannelsAt8kHz)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSilentEightChannelsSteps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggCaptureFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggRealChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeSecondPlaying)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngTextClaiming2GB)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderBands)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngHugeHeaderDrawn)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSquareOverNoiseWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSquareOverNoiseOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitSixteenRowsWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneBitValidWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngZerosAfterLastRow)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngCompressedTexts)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSuggestedPalettes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngSixteenBitSquare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngWholeRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOneDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,11 @@
 // Decoding of sound files into the mixer's one format: interleaved float stereo frames at 44.1 kHz.
-// OGG Vorbis is read from memory through libvorbisfile, once its headers are held to the bounds of
-// VorbisHeaders.h, WAV through SDL's loader; mono is doubled to both sides, more than two channels are
-// mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
+// OGG Vorbis is read from memory by one pass through its pages (OggIndex.h), whose checked packets
+// alone libvorbis decodes; WAV through SDL's loader; mono is doubled to both sides, more than two channels
+// are mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
 // piece by piece while it plays (OggStream). Private to the platform.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -29,6 +30,19 @@ constexpr std::int64_t MAX_SOUND_FRAMES = std::int64_t{10} * 60 * MIX_RATE;
 /// The first of a sound's frames at rate that play within MAX_SOUND_FRAMES: all of a shorter sound.
 std::int64_t playedFrames(std::int64_t frames, long rate);
 
+/// Frames at MIX_RATE of a sound of `frames` frames at rate.
+std::int64_t framesAtMixRate(std::int64_t frames, long rate);
+
+/// Interleaved stereo at rate resampled to MIX_RATE in one go, as a streamed sound's resampler fed
+/// all of it gives it: framesAtMixRate of its frames.
+std::vector<float> resampledToMixRate(const std::vector<float>& stereo, long rate);
+
+/// Refuses a rate no encoder we read produces, before anything is decoded or resampled at it: throws
+/// std::runtime_error naming the format.
+void checkSoundRate(long rate, const char* format);
+
+struct OggIndex;
+
 /// What the bytes of a sound hold, read from their first bytes.
 enum class SoundFormat { OGG, WAV, UNKNOWN };
 
@@ -43,28 +57,28 @@ std::vector<float> decodeSound(const std::vector<std::uint8_t>& bytes);
 /// file's header and format, their rates), and throws what it would throw about them.
 void checkSound(const std::vector<std::uint8_t>& bytes);
 
-/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound: as the file states it when
-/// its bytes could hold that much, else counted by decoding them. Throws as OggStream does.
+/// The length in frames at MIX_RATE of the OGG bytes of a streamed sound, as one pass through their
+/// pages counts it. Throws as OggStream does.
 std::int64_t measureStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 /// Decodes one playing of an OGG Vorbis sound as it goes, from bytes shared with the Sound.
 class OggStream {
 public:
-    /// Opens the bytes; throws std::runtime_error when they are not Vorbis audio.
+    /// Opens the bytes, reading through them once; throws std::runtime_error when they are not Vorbis
+    /// audio or a link's headers are refused.
     explicit OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    /// Opens the bytes with what a pass through them found (null: reads through them first); only the
+    /// first link's headers are read.
+    OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::shared_ptr<const OggIndex> index);
     ~OggStream();
-    /// Reads only the Vorbis headers of bytes, and throws what the constructor would about them.
-    static void checkHeaders(const std::vector<std::uint8_t>& bytes);
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
 
     /// True until frames are read, and again after seeking to the first frame.
     bool atStart() const { return _atStart; }
-    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES: the file's own statement when its bytes
-    /// could hold that many frames, else the most they could hold.
+    /// Length in frames at MIX_RATE, at most MAX_SOUND_FRAMES, as the pass through the pages counted
+    /// what libvorbis decodes from them.
     std::int64_t frames() const { return _frames; }
-    /// False when frames() is only the most the bytes could hold: the file stated more, or nothing.
-    bool lengthStated() const { return _lengthStated; }
     /// Continues from the frame (at MIX_RATE), clamped to the sound.
     void seek(std::int64_t frame);
     /// Writes up to count stereo frames at MIX_RATE into out; fewer only at the end of the sound.
@@ -76,13 +90,36 @@ public:
 private:
     std::unique_ptr<Impl> _impl;
     std::int64_t _frames = 0;
-    bool _lengthStated = false;
     bool _atStart = true;
 };
 
-/// How many times an OGG file has been opened for decoding: each opening reads the headers of every
-/// link and readies a decoder.
+/// One link of an OGG file decoded at its own rate and channels.
+struct DecodedLink {
+    int channels = 0;
+    long rate = 0;
+    /// Interleaved in Vorbis's order of channels.
+    std::vector<float> samples;
+};
+
+/// Every link of OGG bytes as libvorbis decodes them, before downmixing and resampling. Throws as
+/// OggStream does.
+std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes);
+
+/// How many times an OGG file has been opened for decoding: each opening reads the first link's headers
+/// and readies a decoder.
 std::uint64_t oggStreamsOpened();
+/// How many of those openings were made on the calling thread.
+std::uint64_t oggStreamsOpenedOnThisThread();
+
+/// A decoder being opened for a playing on the sound decoder's thread.
+struct StreamOpening {
+    /// Set once stream holds the decoder, or stays null because it could not be opened.
+    std::atomic<bool> ready{false};
+    std::mutex lock;
+    std::unique_ptr<OggStream> stream;
+    /// The playing was let go of first: the decoder goes back to its sound when ready.
+    bool abandoned = false;
+};
 
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
@@ -90,6 +127,8 @@ struct SoundSource {
     std::vector<float> pcm;
     /// The OGG bytes of a streamed sound; null for a decoded one.
     std::shared_ptr<const std::vector<std::uint8_t>> compressed;
+    /// What the one pass through a streamed sound's pages found, which every playing reads by.
+    std::shared_ptr<const OggIndex> index;
     /// Length in frames at MIX_RATE.
     std::int64_t frames = 0;
     /// For a sound decoded or measured on another thread: ready once pcm and frames hold it. Nothing
@@ -103,9 +142,12 @@ struct SoundSource {
         if (decoded.valid()) decoded.wait();
     }
 
-    /// A decoder of a streamed sound's bytes for one playing: one that an earlier playing (or the
-    /// measuring) opened and gave back, wherever it stopped, or else one opened now. Throws as OggStream.
+    /// A decoder of a streamed sound's bytes for one playing that an earlier playing (or the measuring)
+    /// opened and gave back, wherever it stopped; null when none is idle. Opens nothing.
     std::unique_ptr<OggStream> takeStream() const;
+    /// Opens a decoder on the sound decoder's thread, placed at startFrame, for a playing that found
+    /// none idle; the playing starts once it is ready.
+    std::shared_ptr<StreamOpening> openStream(std::int64_t startFrame) const;
     /// Keeps a decoder that a playing is done with for the next playing; a few at most.
     void keepStream(std::unique_ptr<OggStream> stream) const;
 

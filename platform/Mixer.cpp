@@ -78,9 +78,10 @@ private:
 struct Mixer::Voice {
     std::uint64_t id = 0;
     std::shared_ptr<const SoundSource> source;
-    std::unique_ptr<OggStream> stream; // a streamed sound's own decoder
-    std::vector<float> chunk;          // its decoded frames before mixing
-    bool seekNeeded = false;           // the decoder is not at `frame`
+    std::unique_ptr<OggStream> stream;      // a streamed sound's own decoder
+    std::shared_ptr<StreamOpening> opening; // until it is ready, when none was idle
+    std::vector<float> chunk;               // its decoded frames before mixing
+    bool seekNeeded = false;                // the decoder is not at `frame`
     std::int64_t start = 0;
     std::int64_t frame = 0;
     std::int64_t end = 0;
@@ -94,7 +95,23 @@ struct Mixer::Voice {
     // The decoder goes back to its sound for the next playing, which is spared opening the file anew.
     // Voices are freed on the main thread, never while the lock is held.
     ~Voice() {
+        if (opening) {
+            std::lock_guard hold(opening->lock);
+            opening->abandoned = true;
+            stream = std::move(opening->stream);
+        }
         if (stream && source) source->keepStream(std::move(stream));
+    }
+    // True once the voice has its decoder, or has none to wait for.
+    bool streamReady() {
+        if (!opening) return true;
+        if (!opening->ready.load(std::memory_order_acquire)) return false;
+        {
+            std::lock_guard hold(opening->lock);
+            stream = std::move(opening->stream);
+        }
+        opening.reset();
+        return true;
     }
 };
 
@@ -124,7 +141,7 @@ std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource
     if (source->compressed) {
         voice->stream = source->takeStream();
         voice->chunk.resize(STREAM_CHUNK * 2);
-        voice->end = voice->stream->frames();
+        voice->end = voice->stream ? voice->stream->frames() : source->frames;
     } else {
         voice->end = static_cast<std::int64_t>(source->pcm.size() / 2);
     }
@@ -132,6 +149,9 @@ std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource
     voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
     // A decoder that played before is wherever it stopped. Seeking here keeps its cost out of the lock.
     if (voice->stream && (voice->start > 0 || !voice->stream->atStart())) voice->stream->seek(voice->start);
+    // Opening one would hold up the caller (the main thread) by as much as the file's set-up costs: it
+    // is opened on the sound decoder's thread, and the voice starts once it is ready.
+    if (voice->source->compressed && !voice->stream) voice->opening = voice->source->openStream(voice->start);
     voice->gains = GainRamp(gains);
     return voice;
 }
@@ -207,6 +227,8 @@ std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
 }
 
 bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
+    if (!v.streamReady()) return false; // it starts, from its first frame, once its decoder is ready
+    if (v.source->compressed && !v.stream) return true; // none could be opened: it ends unheard
     std::int64_t done = 0;
     while (done < frames) {
         std::int64_t left = v.end - v.frame;

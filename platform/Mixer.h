@@ -4,7 +4,8 @@
 // instead, since a step in a sounding wave clicks (a stopped voice fades out unseen by the API). Whoever
 // drives the audio (the device's thread, the clock, a test) calls render(); the main thread starts, stops
 // and retunes voices and collects the completed ones. One mutex guards it all, and nothing slow (opening
-// or freeing a decoder) happens while it is held. Private to the platform.
+// or freeing a decoder) happens while it is held; a decoder is opened on the sound decoder's thread.
+// Private to the platform.
 #pragma once
 
 #include "platform/AudioDecoder.h"
@@ -51,8 +52,8 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     /// Starts source at startFrame (clamped to the sound), playing `loops` more passes from there after
-    /// the first; returns the voice, or 0 when every voice is busy. Throws std::runtime_error when a
-    /// streamed sound cannot be opened.
+    /// the first; returns the voice, or 0 when every voice is busy. A streamed sound with no idle decoder
+    /// has one opened on the sound decoder's thread, and is heard from startFrame once it is ready.
     std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
                         Gains gains);
     /// Starts source at startFrame (clamped to the sound) and plays it until stopped, going back to the

@@ -1,11 +1,7 @@
 #include "platform/VorbisHeaders.h"
 
-#include <ogg/ogg.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,112 +9,44 @@ namespace platform {
 
 namespace {
 
-/// A page of the file, in place.
-struct Page {
-    std::size_t at = 0;
-    std::size_t headerSize = 0;
-    std::size_t bodySize = 0;
-    std::uint32_t serial = 0;
-    bool first = false; // begins its stream
-
-    std::size_t end() const { return at + headerSize + bodySize; }
-};
-
-// The page libogg would take at exactly `at`: its capture pattern, header and body within the bytes and
-// its checksum right (computed by libogg itself, on a copy of the header).
-std::optional<Page> pageAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    constexpr std::size_t FIXED = 27;
-    if (bytes.size() - at < FIXED || std::memcmp(bytes.data() + at, "OggS", 4) != 0) return std::nullopt;
-    Page page;
-    page.at = at;
-    page.headerSize = FIXED + bytes[at + 26];
-    if (bytes.size() - at < page.headerSize) return std::nullopt;
-    for (std::size_t i = FIXED; i < page.headerSize; ++i)
-        page.bodySize += bytes[at + i];
-    if (bytes.size() - at - page.headerSize < page.bodySize) return std::nullopt;
-    std::array<unsigned char, FIXED + 255> header{};
-    std::memcpy(header.data(), bytes.data() + at, page.headerSize);
-    ogg_page copy{header.data(), static_cast<long>(page.headerSize),
-                  const_cast<unsigned char*>(bytes.data() + at + page.headerSize),
-                  static_cast<long>(page.bodySize)};
-    ogg_page_checksum_set(&copy);
-    if (std::memcmp(header.data() + 22, bytes.data() + at + 22, 4) != 0) return std::nullopt;
-    page.serial = static_cast<std::uint32_t>(ogg_page_serialno(&copy));
-    page.first = ogg_page_bos(&copy) != 0;
-    return page;
+[[noreturn]] void refuse(const std::string& why) {
+    throw std::runtime_error("The OGG sound " + why);
 }
 
-// The first page at or after `from`, as libogg finds it when it reads on from there: it skips to the
-// next capture pattern wherever a page is incomplete or its checksum wrong.
-std::optional<Page> pageFrom(const std::vector<std::uint8_t>& bytes, std::size_t from) {
-    const std::uint8_t* start = bytes.data();
-    for (std::size_t at = from; at < bytes.size();) {
-        const void* found = std::memchr(start + at, 'O', bytes.size() - at);
-        if (!found) break;
-        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
-        if (std::optional<Page> page = pageAt(bytes, at)) return page;
-        ++at;
-    }
-    return std::nullopt;
+[[noreturn]] void notVorbis() {
+    throw std::runtime_error("The OGG sound is not Vorbis audio.");
 }
 
-/// libogg's view of a page in place; it only reads what the pointers lead to.
-ogg_page viewOf(const std::vector<std::uint8_t>& bytes, const Page& page) {
-    auto* at = const_cast<unsigned char*>(bytes.data() + page.at);
-    return ogg_page{at, static_cast<long>(page.headerSize), at + page.headerSize,
-                    static_cast<long>(page.bodySize)};
-}
-
-/// The pages of a file, found once, for reading its links one after another.
-class Pages {
-public:
-    explicit Pages(const std::vector<std::uint8_t>& bytes) : _bytes(bytes) {}
-
-    /// Every page that reading on from some place of the file finds: after another page, and also
-    /// within one, where a seek may land.
-    void findAll() {
-        for (std::optional<Page> page = pageFrom(_bytes, 0); page; page = pageFrom(_bytes, page->at + 1))
-            _all.push_back(*page);
-        _found = true;
-    }
-    const std::vector<Page>& all() const { return _all; }
-
-    /// The page a reader finds next after reading the one that ends at end.
-    std::optional<Page> after(std::size_t end) const {
-        if (!_found) return pageFrom(_bytes, end);
-        auto next = std::lower_bound(_all.begin(), _all.end(), end,
-                                     [](const Page& page, std::size_t at) { return page.at < at; });
-        if (next == _all.end()) return std::nullopt;
-        return *next;
-    }
-
-private:
-    const std::vector<std::uint8_t>& _bytes;
-    std::vector<Page> _all;
-    bool _found = false;
-};
-
-// Bits of a packet, read as Vorbis packs them: each value's lowest bit first.
+// Bits of a packet, read as Vorbis packs them: each value's lowest bit first. A read past the end gives
+// 0 and marks the packet short, which every reader checks before trusting what it read.
 class Bits {
 public:
-    explicit Bits(const ogg_packet& packet)
-        : _data(packet.packet), _size(static_cast<std::uint64_t>(packet.bytes) * 8) {}
+    explicit Bits(VorbisPacket packet) : _data(packet.data), _size(std::uint64_t{packet.bytes} * 8) {}
 
     std::uint64_t left() const { return _size - _at; }
-    /// Up to 32 bits; nullopt past the end of the packet.
-    std::optional<std::uint32_t> read(int bits) {
-        if (left() < static_cast<std::uint64_t>(bits)) return std::nullopt;
+    bool ended() const { return _ended; }
+    /// Up to 32 bits.
+    std::uint32_t read(int bits) {
+        if (left() < static_cast<std::uint64_t>(bits)) {
+            _ended = true;
+            _at = _size;
+            return 0;
+        }
         std::uint32_t value = 0;
         for (int i = 0; i < bits; ++i, ++_at)
             value |= static_cast<std::uint32_t>(_data[_at / 8] >> (_at % 8) & 1) << i;
         return value;
     }
-    void skip(std::uint64_t bits) { _at += std::min(bits, left()); }
+    void skip(std::uint64_t bits) {
+        if (bits > left()) _ended = true;
+        _at += std::min(bits, left());
+    }
 
 private:
     const unsigned char* _data;
     std::uint64_t _size;
     std::uint64_t _at = 0;
+    bool _ended = false;
 };
 
 int bitsFor(std::uint32_t value) {
@@ -130,8 +58,7 @@ int bitsFor(std::uint32_t value) {
 
 // The values of a book of lookup type 1: the largest r with r^dimensions at most entries.
 std::uint64_t latticeValues(std::uint32_t entries, std::uint32_t dimensions) {
-    if (dimensions == 0) return 0;
-    std::uint64_t r = 1;
+    if (dimensions == 0 || entries == 0) return 0;
     auto fits = [&](std::uint64_t base) {
         std::uint64_t power = 1;
         for (std::uint32_t d = 0; d < dimensions; ++d) {
@@ -140,152 +67,281 @@ std::uint64_t latticeValues(std::uint32_t entries, std::uint32_t dimensions) {
         }
         return true;
     };
-    if (!fits(1)) return 0;
-    // entries < 2^24, so r^dimensions <= entries keeps r below 2^24 and the search short.
+    // entries <= MAX_BOOK_ENTRIES, so r stays below 2^17 and the search short.
     std::uint64_t low = 1, high = std::uint64_t{entries} + 1;
     while (high - low > 1) {
-        r = (low + high) / 2;
+        const std::uint64_t r = (low + high) / 2;
         (fits(r) ? low : high) = r;
     }
     return low;
 }
 
-[[noreturn]] void refuse(const std::string& why) {
-    throw std::runtime_error("The OGG sound " + why);
+// Refuses a header that ended within what was just read: libvorbis would refuse it too, and what was
+// read of it is zeros, not the file's.
+void whole(const Bits& bits) {
+    if (bits.ended()) refuse("has a setup header that ends early.");
 }
 
-// What one codebook will cost libvorbis, read past it; nullopt when the packet ends within it, which
-// libvorbis refuses as it reads.
-std::optional<std::uint64_t> bookCost(Bits& bits) {
-    std::optional<std::uint32_t> sync = bits.read(24), dimensions = bits.read(16), entries = bits.read(24),
-                                 ordered = bits.read(1);
-    if (!ordered || *sync != 0x564342) return std::nullopt;
-    if (*entries > MAX_BOOK_ENTRIES) {
-        refuse("has a codebook of " + std::to_string(*entries) + " entries; at most " +
+struct Book {
+    std::uint32_t entries = 0;
+    std::uint32_t dimensions = 0;
+};
+
+// One codebook, read past; what it costs is added to cost.
+Book readBook(Bits& bits, std::uint64_t& cost) {
+    const std::uint32_t sync = bits.read(24);
+    Book book;
+    book.dimensions = bits.read(16);
+    book.entries = bits.read(24);
+    const bool ordered = bits.read(1) != 0;
+    whole(bits);
+    if (sync != 0x564342) notVorbis();
+    if (book.entries > MAX_BOOK_ENTRIES) {
+        refuse("has a codebook of " + std::to_string(book.entries) + " entries; at most " +
                std::to_string(MAX_BOOK_ENTRIES) + " are read.");
     }
-    if (*ordered) {
+    if (ordered) {
         // Runs of entries of one length, each length one more than the last: a few bits describe any
         // number of entries, so only the bound above holds them.
-        std::optional<std::uint32_t> length = bits.read(5);
-        if (!length) return std::nullopt;
-        for (std::uint32_t done = 0; done < *entries;) {
-            std::optional<std::uint32_t> run = bits.read(bitsFor(*entries - done));
-            if (!run || *run > *entries - done) return std::nullopt;
-            done += *run;
+        bits.read(5);
+        for (std::uint32_t done = 0; done < book.entries && !bits.ended();) {
+            const std::uint32_t run = bits.read(bitsFor(book.entries - done));
+            if (run > book.entries - done) notVorbis();
+            done += run;
         }
     } else {
-        std::optional<std::uint32_t> sparse = bits.read(1);
-        if (!sparse) return std::nullopt;
-        for (std::uint32_t i = 0; i < *entries; ++i) {
-            std::optional<std::uint32_t> used = *sparse ? bits.read(1) : std::optional<std::uint32_t>(1);
-            if (!used || (*used && !bits.read(5))) return std::nullopt;
+        const bool sparse = bits.read(1) != 0;
+        for (std::uint32_t i = 0; i < book.entries && !bits.ended(); ++i) {
+            if (!sparse || bits.read(1)) bits.read(5);
         }
     }
-    std::optional<std::uint32_t> lookup = bits.read(4);
-    if (!lookup || *lookup > 2) return std::nullopt;
+    const std::uint32_t lookup = bits.read(4);
+    whole(bits);
+    if (lookup > 2) notVorbis();
     std::uint64_t perEntry = 1;
-    if (*lookup != 0) {
-        bits.skip(64);
-        std::optional<std::uint32_t> valueBits = bits.read(4), sequence = bits.read(1);
-        if (!sequence) return std::nullopt;
-        const std::uint64_t values =
-            *lookup == 1 ? latticeValues(*entries, *dimensions) : std::uint64_t{*entries} * *dimensions;
-        if (values * (*valueBits + 1) > bits.left()) return std::nullopt;
-        bits.skip(values * (*valueBits + 1));
-        perEntry += *dimensions; // each entry's vector, built when decoding starts
+    if (lookup != 0) {
+        bits.skip(64); // the minimum and the step
+        const std::uint32_t valueBits = bits.read(4) + 1;
+        bits.read(1); // a sequence or not
+        whole(bits);
+        const std::uint64_t values = lookup == 1 ? latticeValues(book.entries, book.dimensions)
+                                                 : std::uint64_t{book.entries} * book.dimensions;
+        if (values * valueBits > bits.left()) refuse("has a setup header that ends early.");
+        bits.skip(values * valueBits);
+        perEntry += book.dimensions; // each entry's vector, built when decoding starts
     }
-    return std::uint64_t{*entries} * perEntry;
+    cost += std::uint64_t{book.entries} * perEntry;
+    if (cost > MAX_LINK_SETUP_COST) {
+        refuse("has a set-up that would cost " + std::to_string(cost) + " or more; at most " +
+               std::to_string(MAX_LINK_SETUP_COST) + " are built.");
+    }
+    return book;
 }
 
-// What a setup header's codebooks cost together; the rest of the header costs little whatever it says.
-std::uint64_t setupCost(const ogg_packet& packet) {
-    Bits bits(packet);
-    std::optional<std::uint32_t> type = bits.read(8);
-    if (!type || *type != 5) return 0;
-    bits.skip(48); // "vorbis"
-    std::optional<std::uint32_t> books = bits.read(8);
-    std::uint64_t cost = 0;
-    for (std::uint32_t book = 0; books && book <= *books; ++book) {
-        std::optional<std::uint64_t> one = bookCost(bits);
-        if (!one) break;
-        cost += *one;
-        if (cost > MAX_LINK_BOOK_COST) {
-            refuse("has codebooks that would cost " + std::to_string(cost) + " or more; at most " +
-                   std::to_string(MAX_LINK_BOOK_COST) + " are built.");
+// A floor's work for each frame of a channel (see MAX_WORK_PER_FRAME).
+std::uint32_t readFloor(Bits& bits, std::size_t books) {
+    const std::uint32_t type = bits.read(16);
+    auto book = [&](std::uint32_t index) {
+        if (index >= books) notVorbis();
+    };
+    if (type == 0) {
+        const std::uint32_t order = bits.read(8);
+        bits.read(16); // rate
+        bits.read(16); // bark map size
+        bits.read(6);  // amplitude bits
+        bits.read(8);  // amplitude offset
+        const std::uint32_t count = bits.read(4) + 1;
+        for (std::uint32_t i = 0; i < count; ++i)
+            book(bits.read(8));
+        whole(bits);
+        // The curve is a product over the order's coefficients at every frame.
+        return 1 + order / 8;
+    }
+    if (type != 1) notVorbis();
+    const std::uint32_t partitions = bits.read(5);
+    std::uint32_t classOf[32] = {};
+    std::uint32_t classes = 0;
+    for (std::uint32_t i = 0; i < partitions; ++i) {
+        classOf[i] = bits.read(4);
+        classes = std::max(classes, classOf[i] + 1);
+    }
+    std::uint32_t dimensions[16] = {};
+    for (std::uint32_t c = 0; c < classes; ++c) {
+        dimensions[c] = bits.read(3) + 1;
+        const std::uint32_t subclasses = bits.read(2);
+        if (subclasses) book(bits.read(8));
+        for (std::uint32_t s = 0; s < (1u << subclasses); ++s) {
+            const std::uint32_t index = bits.read(8);
+            if (index > 0) book(index - 1);
         }
     }
-    return cost;
+    bits.read(2); // multiplier
+    const int rangeBits = static_cast<int>(bits.read(4));
+    for (std::uint32_t i = 0; i < partitions; ++i)
+        for (std::uint32_t d = 0; d < dimensions[classOf[i]]; ++d)
+            bits.read(rangeBits);
+    whole(bits);
+    return 1;
 }
 
-bool isIdentification(const ogg_packet& packet) {
-    return packet.bytes >= 30 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+// A residue's work for each frame of a channel, and what its table of classifications costs.
+std::uint32_t readResidue(Bits& bits, const std::vector<Book>& books, std::uint64_t& cost) {
+    if (bits.read(16) > 2) notVorbis();
+    bits.read(24); // begin
+    bits.read(24); // end
+    bits.read(24); // partition size
+    const std::uint32_t classifications = bits.read(6) + 1;
+    const std::uint32_t classbook = bits.read(8);
+    std::uint32_t cascades[64] = {};
+    int passes = 0;
+    for (std::uint32_t c = 0; c < classifications; ++c) {
+        std::uint32_t cascade = bits.read(3);
+        if (bits.read(1)) cascade |= bits.read(5) << 3;
+        cascades[c] = cascade;
+        passes = std::max(passes, bitsFor(cascade));
+    }
+    for (std::uint32_t c = 0; c < classifications; ++c)
+        for (int pass = 0; pass < 8; ++pass)
+            if (cascades[c] >> pass & 1 && bits.read(8) >= books.size()) notVorbis();
+    whole(bits);
+    if (classbook >= books.size()) notVorbis();
+    // libvorbis tabulates every classification word the classbook can hold: classifications to the
+    // power of its dimensions, which it refuses beyond the book's entries.
+    const Book& book = books[classbook];
+    std::uint64_t words = 1;
+    for (std::uint32_t d = 0; d < book.dimensions && words <= book.entries; ++d)
+        words *= classifications;
+    if (book.dimensions == 0 || words > book.entries) notVorbis();
+    cost += words * (std::uint64_t{book.dimensions} + 1);
+    if (cost > MAX_LINK_SETUP_COST) {
+        refuse("has a set-up that would cost " + std::to_string(cost) + " or more; at most " +
+               std::to_string(MAX_LINK_SETUP_COST) + " are built.");
+    }
+    return static_cast<std::uint32_t>(passes) + 1;
 }
 
-// The headers of the link whose first page is `first`, read on as libvorbisfile does from there: the
-// link's later pages, wherever they are, of its stream. Returns what its codebooks cost.
-std::uint64_t checkLink(const std::vector<std::uint8_t>& bytes, const Pages& pages, const Page& first) {
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, static_cast<int>(first.serial));
-    struct Cleared {
-        ogg_stream_state& stream;
-        ~Cleared() { ogg_stream_clear(&stream); }
-    } cleared{stream};
-    ogg_page view = viewOf(bytes, first);
-    ogg_packet packet;
-    if (ogg_stream_pagein(&stream, &view) != 0 || ogg_stream_packetout(&stream, &packet) != 1 ||
-        !isIdentification(packet)) {
-        return 0;
-    }
-    const int channels = packet.packet[11];
-    if (channels > MAX_SOUND_CHANNELS) {
-        refuse("has " + std::to_string(channels) + " channels; at most " +
-               std::to_string(MAX_SOUND_CHANNELS) + " are played.");
-    }
-    int headers = 1;
-    for (std::optional<Page> page = pages.after(first.end()); page && headers < 3;
-         page = pages.after(page->end())) {
-        if (page->serial != first.serial) continue;
-        view = viewOf(bytes, *page);
-        // A page libogg refuses is passed over, as libvorbisfile passes over it.
-        if (ogg_stream_pagein(&stream, &view) != 0) continue;
-        for (int got; headers < 3 && (got = ogg_stream_packetout(&stream, &packet)) != 0; ++headers) {
-            if (got < 0) return 0; // a gap: libvorbisfile refuses the link
-            if (headers == 2) return setupCost(packet);
+// A mapping's work for each frame, all channels together.
+std::uint32_t readMapping(Bits& bits, int channels, const std::vector<std::uint32_t>& floors,
+                          const std::vector<std::uint32_t>& residues) {
+    if (bits.read(16) != 0) notVorbis();
+    const std::uint32_t submaps = bits.read(1) ? bits.read(4) + 1 : 1;
+    std::uint32_t steps = 0;
+    if (bits.read(1)) {
+        steps = bits.read(8) + 1;
+        const int width = bitsFor(static_cast<std::uint32_t>(channels - 1));
+        for (std::uint32_t i = 0; i < steps; ++i) {
+            const std::uint32_t magnitude = bits.read(width), angle = bits.read(width);
+            if (magnitude == angle || magnitude >= static_cast<std::uint32_t>(channels) ||
+                angle >= static_cast<std::uint32_t>(channels))
+                notVorbis();
         }
     }
-    return 0;
+    if (bits.read(2) != 0) notVorbis();
+    std::uint32_t mux[MAX_SOUND_CHANNELS] = {};
+    if (submaps > 1) {
+        for (int c = 0; c < channels; ++c)
+            if ((mux[c] = bits.read(4)) >= submaps) notVorbis();
+    }
+    std::uint32_t work[16] = {};
+    for (std::uint32_t s = 0; s < submaps; ++s) {
+        bits.read(8); // unused time configuration
+        const std::uint32_t floor = bits.read(8), residue = bits.read(8);
+        if (floor >= floors.size() || residue >= residues.size()) notVorbis();
+        work[s] = 1 + floors[floor] + residues[residue]; // with the channel's transform
+    }
+    whole(bits);
+    std::uint32_t total = steps;
+    for (int c = 0; c < channels; ++c)
+        total += work[mux[c]];
+    return total;
 }
 
 } // namespace
 
-void checkVorbisHeaders(const std::vector<std::uint8_t>& bytes, bool everyLink) {
-    Pages pages(bytes);
-    std::vector<Page> links;
-    if (everyLink) {
-        // Every page that starts a stream, wherever a reader seeking through the file could find it.
-        pages.findAll();
-        for (const Page& page : pages.all()) {
-            if (!page.first) continue;
-            links.push_back(page);
-            if (links.size() > static_cast<std::size_t>(MAX_OGG_LINKS)) {
-                refuse("has more than " + std::to_string(MAX_OGG_LINKS) + " links; at most " +
-                       std::to_string(MAX_OGG_LINKS) + " are read.");
-            }
+bool isVorbisIdentification(VorbisPacket packet) {
+    return packet.bytes >= 7 && packet.data[0] == 1 && std::memcmp(packet.data + 1, "vorbis", 6) == 0;
+}
+
+int VorbisSetup::modeOf(const unsigned char* packet, std::size_t bytes) const {
+    Bits bits(VorbisPacket{packet, bytes});
+    if (bits.read(1) != 0) return -1;
+    const std::uint32_t mode = bits.read(bitsFor(static_cast<std::uint32_t>(modeLong.size() - 1)));
+    if (bits.ended() || mode >= modeLong.size()) return -1;
+    return static_cast<int>(mode);
+}
+
+int VorbisSetup::blockOf(const unsigned char* packet, std::size_t bytes) const {
+    const int mode = modeOf(packet, bytes);
+    return mode < 0 ? 0 : blockSizes[modeLong[static_cast<std::size_t>(mode)] ? 1 : 0];
+}
+
+std::uint32_t VorbisSetup::workOf(const unsigned char* packet, std::size_t bytes) const {
+    const int mode = modeOf(packet, bytes);
+    return mode < 0 ? 0 : modeWork[static_cast<std::size_t>(mode)];
+}
+
+VorbisSetup checkVorbisHeaders(VorbisPacket identification, VorbisPacket comment, VorbisPacket setupPacket) {
+    VorbisSetup setup;
+    {
+        if (!isVorbisIdentification(identification) || identification.bytes < 30) notVorbis();
+        Bits bits(identification);
+        bits.skip(56);
+        if (bits.read(32) != 0) notVorbis(); // version
+        setup.channels = static_cast<int>(bits.read(8));
+        setup.rate = static_cast<long>(bits.read(32));
+        bits.skip(96); // bit rates
+        const int shortBits = static_cast<int>(bits.read(4)), longBits = static_cast<int>(bits.read(4));
+        if (setup.channels > MAX_SOUND_CHANNELS) {
+            refuse("has " + std::to_string(setup.channels) + " channels; at most " +
+                   std::to_string(MAX_SOUND_CHANNELS) + " are played.");
         }
-    } else {
-        // The pages that start streams at the file's start; libvorbisfile takes the first Vorbis one.
-        for (std::optional<Page> page = pages.after(0); page && page->first; page = pages.after(page->end()))
-            links.push_back(*page);
+        if (setup.channels < 1 || setup.rate < 1 || shortBits < 6 || longBits > 13 || shortBits > longBits ||
+            bits.read(1) != 1)
+            notVorbis();
+        setup.blockSizes[0] = 1 << shortBits;
+        setup.blockSizes[1] = 1 << longBits;
     }
-    std::uint64_t cost = 0;
-    for (const Page& link : links) {
-        cost += checkLink(bytes, pages, link);
-        if (cost > MAX_FILE_BOOK_COST) {
-            refuse("has codebooks that would cost " + std::to_string(cost) +
-                   " or more over its links; at most " + std::to_string(MAX_FILE_BOOK_COST) + " are built.");
+    if (comment.bytes < 7 || comment.data[0] != 3 || std::memcmp(comment.data + 1, "vorbis", 6) != 0)
+        notVorbis();
+
+    Bits bits(setupPacket);
+    if (setupPacket.bytes < 7 || setupPacket.data[0] != 5 ||
+        std::memcmp(setupPacket.data + 1, "vorbis", 6) != 0)
+        notVorbis();
+    bits.skip(56);
+    std::vector<Book> books(bits.read(8) + 1);
+    for (Book& book : books)
+        book = readBook(bits, setup.setupCost);
+    const std::uint32_t times = bits.read(6) + 1;
+    for (std::uint32_t i = 0; i < times; ++i)
+        if (bits.read(16) != 0) notVorbis();
+    std::vector<std::uint32_t> floors(bits.read(6) + 1);
+    for (std::uint32_t& floor : floors)
+        floor = readFloor(bits, books.size());
+    std::vector<std::uint32_t> residues(bits.read(6) + 1);
+    for (std::uint32_t& residue : residues)
+        residue = readResidue(bits, books, setup.setupCost);
+    std::vector<std::uint32_t> mappings(bits.read(6) + 1);
+    for (std::uint32_t& mapping : mappings)
+        mapping = readMapping(bits, setup.channels, floors, residues);
+    const std::uint32_t modes = bits.read(6) + 1;
+    for (std::uint32_t i = 0; i < modes; ++i) {
+        const bool longBlocks = bits.read(1) != 0;
+        if (bits.read(16) != 0 || bits.read(16) != 0) notVorbis();
+        const std::uint32_t mapping = bits.read(8);
+        whole(bits);
+        if (mapping >= mappings.size()) notVorbis();
+        if (mappings[mapping] > MAX_WORK_PER_FRAME) {
+            refuse("would cost " + std::to_string(mappings[mapping]) +
+                   " for each frame it decodes; at most " + std::to_string(MAX_WORK_PER_FRAME) +
+                   " are decoded.");
         }
+        setup.modeLong.push_back(longBlocks);
+        setup.modeWork.push_back(mappings[mapping]);
     }
+    if (bits.read(1) != 1) notVorbis();
+    whole(bits);
+    return setup;
 }
 
 } // namespace platform

@@ -1,39 +1,71 @@
-// The Vorbis headers of an OGG file, read before libvorbis sees them. libvorbis makes room for and
-// works through what a header declares (a codebook's entries, a link's channels) before it finds out
-// whether the rest of the file could use it, so a few hundred bytes could cost seconds, gigabytes or
-// its stack. Each link's identification and setup headers are found as libvorbisfile finds them, at
-// any page of the file, and held to the bounds below. Private to the platform.
+// The three Vorbis headers of one link of an OGG file, read in full before libvorbis is handed the very
+// same packets. libvorbis makes room for and works through what a header declares (a codebook's
+// entries, a residue's classifications, a floor's order, a link's channels) before it finds out whether
+// the rest of the file could use it, so a few hundred bytes could cost seconds, gigabytes or its stack.
+// Every field is read against the end of its packet, and the header's costs are held to the bounds
+// below, each taken from real encoders' output with margin. Private to the platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace platform {
 
-/// The most links (Vorbis streams one after another) an OGG sound may have: opening it reads and keeps
-/// every link's headers.
-constexpr int MAX_OGG_LINKS = 64;
-
 /// The most channels a link may have: Vorbis says where each of up to eight stands, which is what
 /// downmixing to stereo needs, and each one costs a transform of every block decoded.
 constexpr int MAX_SOUND_CHANNELS = 8;
 
-/// The most entries one codebook may have. The encoders' largest books have 6,561.
+/// The most entries one codebook may have. The encoders' largest books have 6,561 (oggenc at every
+/// quality, libsndfile and ffmpeg's own encoder alike).
 constexpr std::uint32_t MAX_BOOK_ENTRIES = 1 << 16;
 
-/// The most a link's codebooks may cost together, counted as each book's entries times one more than
-/// the values each entry holds (its dimensions, for a book with values): what libvorbis builds for them
-/// when it starts decoding the link, which takes tens of milliseconds at this bound. Our files' books
-/// cost 16,000.
-constexpr std::uint64_t MAX_LINK_BOOK_COST = 1 << 17;
+/// The most a link's set-up may cost libvorbis when decoding starts: each codebook's entries times one
+/// more than the values each entry holds (its dimensions, for a book with values), and each residue's
+/// table of classifications (as many as its classbook's entries at most) times one more than the
+/// classbook's dimensions. Measured: 68,000 to 73,700 for one link of stereo from oggenc q-1 to q5,
+/// libsndfile and ffmpeg, 12,000 to 14,000 above; 105,385 at most (oggenc q10, 6 channels).
+constexpr std::uint64_t MAX_LINK_SETUP_COST = 1 << 17;
 
-/// The most the codebooks of all links of a file may cost together: libvorbisfile keeps every link's,
-/// and a playing builds each link's in turn. Sixteen links of our encoder's fit.
-constexpr std::uint64_t MAX_FILE_BOOK_COST = 1 << 18;
+/// The most work one decoded frame of a link may cost, in units of one channel's transform of one
+/// sample: for each channel its transform, its floor (floor 1: one; floor 0: a unit for every eight
+/// coefficients of its order) and its residue (one for each pass its residue decodes, and one for the
+/// classification), then one for each coupling step. Measured on real output, the costliest mode: 6 for
+/// mono, 13 for stereo, 40 to 45 for 6 channels, 48 for 8 (oggenc q-1 to q10, ffmpeg).
+constexpr std::uint32_t MAX_WORK_PER_FRAME = 96;
 
-/// Reads the Vorbis headers of OGG bytes, those of the first link or of every link, and throws
-/// std::runtime_error saying which bound they pass. Headers that libvorbis would refuse anyway are
-/// left to it, except where reading them further would cost what the bounds prevent.
-void checkVorbisHeaders(const std::vector<std::uint8_t>& bytes, bool everyLink);
+/// What one link's headers say, as the decoder and the pass through the file need it.
+struct VorbisSetup {
+    int channels = 0;
+    long rate = 0;
+    /// Frames in a short and a long block.
+    int blockSizes[2] = {0, 0};
+    /// For each mode: long blocks, and the work each frame of it costs (see MAX_WORK_PER_FRAME).
+    std::vector<bool> modeLong;
+    std::vector<std::uint32_t> modeWork;
+    /// What the set-up costs (see MAX_LINK_SETUP_COST).
+    std::uint64_t setupCost = 0;
+
+    /// The frames an audio packet's block spans, or 0 for a packet libvorbis does not decode as audio.
+    int blockOf(const unsigned char* packet, std::size_t bytes) const;
+    /// The work one frame of that packet's mode costs.
+    std::uint32_t workOf(const unsigned char* packet, std::size_t bytes) const;
+
+private:
+    int modeOf(const unsigned char* packet, std::size_t bytes) const;
+};
+
+/// A packet of bytes as libogg hands it out.
+struct VorbisPacket {
+    const unsigned char* data = nullptr;
+    std::size_t bytes = 0;
+};
+
+/// True when the packet is a Vorbis identification header (the first packet of a Vorbis stream).
+bool isVorbisIdentification(VorbisPacket packet);
+
+/// Reads a link's three headers in full; throws std::runtime_error saying which bound they pass or
+/// which header is not what Vorbis says it is.
+VorbisSetup checkVorbisHeaders(VorbisPacket identification, VorbisPacket comment, VorbisPacket setup);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 #include "platform/Stage.h"
+#include "platform/WorkerThread.h"
 
 #include "support/AllocationCount.h"
 #include "support/SoundBytes.h"
@@ -398,6 +399,9 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
         one->stop();
         Audio::mix(Mixer::RAMP_FRAMES); // its fade-out
         auto two = streamed->play(start);
+        // The first playing's decoder is not yet given back: this one's is opened on the sound
+        // decoder's thread, and it is heard from its start once that is done.
+        soundDecoder().wait();
         std::vector<float> b = Audio::mix(frames);
         two->stop();
         Audio::mix(Mixer::RAMP_FRAMES);
@@ -411,9 +415,9 @@ TEST_F(ManualAudio, OggDecodesAndStreamsTheSameSamples) {
 TEST_F(ManualAudio, SoundsLoadedInABurstEachPlayTheirOwnWholeSamples) {
     // Decoded one after another away from the caller: asked for last to first, some let go before
     // their turn, each must still measure and play exactly its own file.
-    const std::vector<std::string> files = {"clear_piece.ogg", "flip.ogg",          "game_over.wav",
-                                            "sound_3.ogg",     "hand_grab.wav",     "set_piece.ogg",
-                                            "sound_7.ogg",     "clear_piece_finish.ogg"};
+    const std::vector<std::string> files = {
+        "clear_piece.ogg", "flip.ogg",      "game_over.wav", "sound_3.ogg",
+        "hand_grab.wav",   "set_piece.ogg", "sound_7.ogg",   "clear_piece_finish.ogg"};
     std::vector<std::vector<std::uint8_t>> bytes;
     std::vector<std::shared_ptr<Sound>> kept;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -459,9 +463,11 @@ TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
     auto streamed = std::make_shared<SoundSource>();
     streamed->compressed =
         std::make_shared<const std::vector<std::uint8_t>>(test::sourceFile("assets/audio/theme.ogg"));
+    streamed->frames = measureStream(streamed->compressed);
     ASSERT_NE(mixer.start(decoded, 0, 1000, Gains{0.5f, 0.5f}), 0u);
     std::uint64_t music = mixer.start(streamed, 0, 0, Gains{});
     ASSERT_NE(music, 0u);
+    soundDecoder().wait(); // its decoder, opened there
     std::uint64_t stopped = mixer.start(decoded, 0, 1000, Gains{});
     ASSERT_NE(stopped, 0u);
     std::vector<float> out(2 * 1024);

@@ -8,6 +8,7 @@
 
 #include "support/AllocationCount.h"
 #include "support/SoundBytes.h"
+#include "support/VorbisBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,22 @@ TEST_F(SoundLimits, ASoundLongerThanTenMinutesEndsThere) {
     EXPECT_EQ(playedFrames(100, 8000), 100);
     EXPECT_EQ(playedFrames(30'000'000, 44100), 26'460'000);
     EXPECT_EQ(playedFrames(200'000'000, 192000), 115'200'000);
-    // An OGG at 8 kHz whose last page says eleven minutes, which its bytes could hold.
-    const std::vector<std::uint8_t> ogg = test::oggWithLastGranule(
-        test::oggWithRate(test::sourceFile("assets/audio/button_press.ogg"), 8000), 660 * 8000);
+    // Eleven minutes of silent mono at 8 kHz: 1,290 packets of long blocks, each padded to 27 bytes, so
+    // that the bytes may hold them (MAX_MIX_FRAMES_PER_BYTE).
+    test::VorbisLayout layout;
+    layout.rate = 8000;
+    layout.longBits = 13;
+    std::vector<std::uint8_t> ogg = test::oggPage(1, 0, 0, 2, {test::vorbisIdHeader(layout)});
+    const std::vector<std::uint8_t> headers =
+        test::oggPage(1, 1, 0, 0, {test::vorbisCommentHeader(), test::vorbisSetupHeader(layout)});
+    ogg.insert(ogg.end(), headers.begin(), headers.end());
+    std::vector<std::uint8_t> packet = test::vorbisAudioPacket(layout, {false});
+    packet.resize(27, 0);
+    for (std::uint32_t page = 0; page < 10; ++page) {
+        const std::vector<std::uint8_t> bytes = test::oggPage(1, page + 2, (page + 1) * 129 * 4096 - 4096,
+                                                              page == 9 ? 4 : 0, std::vector(129, packet));
+        ogg.insert(ogg.end(), bytes.begin(), bytes.end());
+    }
     EXPECT_DOUBLE_EQ(Sound::fromBytes(ogg, "long.ogg", true)->get_length(), 600000);
 }
 
@@ -180,10 +194,9 @@ TEST_F(SoundLimits, AWavChunkClaimingMoreBytesThanTheFileHoldsCostsNoMoreThanThe
     }
 }
 
-TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhereTheRateChanges) {
+TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndRate) {
     // A chained file is links one after another, each with its own header: the decoder goes on into
-    // the next link, whose channel count may differ from the first's and whose rate the one resampler
-    // cannot follow.
+    // the next link, whose channel count and rate may differ from the first's.
     const std::vector<std::uint8_t> stereo = test::sourceFile("assets/audio/set_piece.ogg");
     const std::vector<std::uint8_t> mono22 = test::sourceFile("tests/data/audio/tone441_22050.ogg");
     const std::vector<std::uint8_t> mono44 = test::oggWithRate(mono22, 44100);
@@ -202,7 +215,8 @@ TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhe
     const Case cases[] = {
         {"stereo then mono", then(stereo, mono44), joined(decodeSound(stereo), decodeSound(mono44))},
         {"mono then stereo", then(mono44, stereo), joined(decodeSound(mono44), decodeSound(stereo))},
-        {"then another rate", then(stereo, mono22), decodeSound(stereo)},
+        {"then another rate", then(stereo, mono22), joined(decodeSound(stereo), decodeSound(mono22))},
+        {"another rate then", then(mono22, stereo), joined(decodeSound(mono22), decodeSound(stereo))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,9 +236,9 @@ TEST_F(SoundLimits, AChainedOggPlaysItsLinksInTurnEachInItsOwnChannelsAndEndsWhe
 
     // A first link at 22.05 kHz whose last page claims 2^62 frames: the position where the next link
     // starts is past anything a 64-bit frame count at 44.1 kHz holds.
-    const std::vector<std::uint8_t> claiming = then(
-        test::oggWithLastGranule(test::oggWithRate(stereo, 22050), std::int64_t{1} << 62),
-        test::oggWithRate(stereo, 22050));
+    const std::vector<std::uint8_t> claiming =
+        then(test::oggWithLastGranule(test::oggWithRate(stereo, 22050), std::int64_t{1} << 62),
+             test::oggWithRate(stereo, 22050));
     const std::vector<float> pcm = decodeSound(claiming);
     const std::vector<float> once = decodeSound(test::oggWithRate(stereo, 22050));
     EXPECT_NEAR(static_cast<double>(pcm.size()), 2.0 * static_cast<double>(once.size()), 2 * 8192);

@@ -4,6 +4,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
+#include "platform/WorkerThread.h"
 
 #include "support/VorbisBytes.h"
 
@@ -47,10 +48,12 @@ TEST(SoundStreaming, PlayingsReuseTheDecoderOfTheirSoundInsteadOfOpeningItsFileA
     }
     EXPECT_EQ(oggStreamsOpened() - before, 1u);
 
-    // Two at once need a second decoder; both are kept for the next two.
+    // Two at once need a second decoder, opened on the sound decoder's thread, not the caller's; both
+    // are kept for the next two.
     for (int round = 0; round < 2; ++round) {
         std::shared_ptr<SoundChannel> first = sound->play();
         std::shared_ptr<SoundChannel> second = sound->play();
+        soundDecoder().wait();
         Audio::mix(1000);
         first->stop();
         second->stop();
@@ -58,4 +61,34 @@ TEST(SoundStreaming, PlayingsReuseTheDecoderOfTheirSoundInsteadOfOpeningItsFileA
         Audio::service();
     }
     EXPECT_EQ(oggStreamsOpened() - before, 2u);
+}
+
+TEST(SoundStreaming, PlayingsAtOnceOpenTheirDecodersOnTheSoundDecodersThreadNotTheCallers) {
+    // Opening a decoder reads the file's set-up, which hostile bytes make cost seconds: the thread that
+    // starts playings (the main thread) must never do it, however many play at once.
+    Audio::useManualBackend();
+    test::VorbisLayout layout;
+    layout.packets = test::onlyChannel(1, 0, 40);
+    const std::vector<std::uint8_t> bytes = test::vorbisStream(layout);
+    std::shared_ptr<Sound> sound = Sound::fromBytes(bytes, "music.ogg", true);
+    soundDecoder().wait(); // measured, its first decoder left idle
+    const std::uint64_t openedHere = oggStreamsOpenedOnThisThread();
+    const std::uint64_t opened = oggStreamsOpened();
+    std::vector<std::shared_ptr<SoundChannel>> playing;
+    for (int i = 0; i < 3; ++i) {
+        playing.push_back(sound->play(0, 0, SoundTransform(0.25)));
+        ASSERT_NE(playing.back(), nullptr);
+    }
+    soundDecoder().wait();
+    EXPECT_EQ(oggStreamsOpenedOnThisThread(), openedHere);
+    EXPECT_EQ(oggStreamsOpened() - opened, 2u); // the second and third playings' decoders
+    // Each is heard once its decoder is ready.
+    const std::vector<float> pcm = decodeSound(bytes);
+    const std::vector<float> out = Audio::mix(static_cast<int>(pcm.size() / 2));
+    for (std::size_t at = 0; at < pcm.size(); ++at)
+        ASSERT_NEAR(out[at], 0.75f * pcm[at], 1e-6f) << at;
+    for (const std::shared_ptr<SoundChannel>& channel : playing)
+        channel->stop();
+    Audio::mix(1000);
+    Audio::service();
 }

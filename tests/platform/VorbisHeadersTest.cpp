@@ -1,10 +1,10 @@
 // OGG files whose Vorbis headers declare more than libvorbis can afford: codebooks of millions of
 // entries, thousands of links, hundreds of channels. Each is refused with its reason before libvorbis
 // reads it, or read within its bounds, while every file our encoder makes still loads.
-#include "platform/VorbisHeaders.h"
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
 #include "platform/Lib.h"
+#include "platform/OggIndex.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
@@ -86,10 +86,10 @@ TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThe
         // Beside the residue's book of 4, one book of 65,536 entries is within what a link builds; a second
         // passes it.
         {"two books of 65,536 entries", test::vorbisStream(withBooks(std::vector(2, orderedBook(65'536)))),
-         "The OGG sound has codebooks that would cost 131076 or more; at most 131072 are built."},
+         "The OGG sound has a set-up that would cost 131076 or more; at most 131072 are built."},
         // One value read from the file, and 255 built for each of 4,096 entries.
         {"vectors of 255 values", test::vorbisStream(withBooks({orderedBook(4096, 255, 1)})),
-         "The OGG sound has codebooks that would cost 1048580 or more; at most 131072 are built."},
+         "The OGG sound has a set-up that would cost 1048580 or more; at most 131072 are built."},
         {"vectors of 8 values", test::vorbisStream(withBooks({orderedBook(4096, 8, 1)})), ""},
     };
     for (const Case& c : cases) {
@@ -102,9 +102,10 @@ TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThe
     }
 }
 
-TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound) {
+TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReachesIt) {
     // The first link is checked as the sound is made; the others when it is decoded, the refusal then
-    // traced once and the sound silent.
+    // traced once and the sound silent. Each link is held to what one link may cost, whatever the links
+    // before it cost: only one link's set-up is held at a time.
     test::VorbisLayout plain = withBooks({});
     test::VorbisLayout costly = withBooks({orderedBook(65'536)}); // 65,540 a link
     auto linked = [](std::vector<test::VorbisLayout> links) {
@@ -115,7 +116,8 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
         }
         return test::chainedOgg(streams);
     };
-    // A link hidden in the audio packet of another, where only a reader that seeks lands on it.
+    // A link hidden in the only packet of another: no page of the file, since pages follow each other,
+    // and the packet is no audio.
     std::vector<std::uint8_t> hidden = test::vorbisStream(plain);
     {
         test::VorbisLayout inner = withBooks({orderedBook(8'388'607)});
@@ -140,14 +142,15 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
         {"a second link's huge book", linked({plain, withBooks({orderedBook(8'388'607)})}),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
         {"three costly links", linked({costly, costly, costly}), ""},
-        {"four costly links", linked({costly, costly, costly, costly}),
-         "The OGG sound has codebooks that would cost 262160 or more over its links; at most 262144 are "
-         "built."},
-        {"a link within a page", hidden,
+        {"four costly links", linked({costly, costly, costly, costly}), ""},
+        {"a link within a page", hidden, "The OGG sound holds no audio."},
+        {"a second link's huge book after 100 links", linked([&] {
+             std::vector<test::VorbisLayout> links(100, plain);
+             links.push_back(withBooks({orderedBook(8'388'607)}));
+             return links;
+         }()),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
-        {"64 links", linked(std::vector(64, plain)), ""},
-        {"65 links", linked(std::vector(65, plain)),
-         "The OGG sound has more than 64 links; at most 64 are read."},
+        {"100 links", linked(std::vector(100, plain)), ""},
     };
     Audio::useManualBackend();
     std::vector<std::string> traced;
@@ -173,19 +176,20 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsWhereverAPageCouldBeFound
     }
 }
 
-TEST(VorbisHeaders, ChannelsCostNoMoreThanStereosSamplesForEachByte) {
+TEST(VorbisHeaders, ChannelsCostNoMoreThanTheWorkEachByteMayBring) {
     // 255 channels of 8192-sample blocks take seconds to decode from 8 KB: Vorbis places no more than
-    // eight channels, and those decode at most as many samples for each byte of the file as stereo's
-    // frames can have (4,096), the sound ending there. 100 silent packets of long blocks, 99 × 4,096
-    // frames: a byte for each stereo packet, two for each of eight channels.
+    // eight channels, and those decode at most MAX_WORK_PER_BYTE for each byte of the file, the sound
+    // ending there. 100 silent packets of long blocks, 99 × 4,096 frames: a byte for each stereo
+    // packet, two for each of eight channels, whose work (32 a frame) ends the sound after 92; the stereo
+    // one ends after 83, at the frames each byte may decode to.
     struct Case {
         int channels;
         std::string refusal;
         std::size_t frames = 0;
     };
     const Case cases[] = {
-        {2, "", 99 * 4096}, // 397 bytes, at most 2,048 frames each
-        {8, "", 497 * 512}, // 497 bytes, at most 4,096 samples of 8 channels each
+        {2, "", 83 * 4096}, // 397 bytes, at most 864 frames each
+        {8, "", 92 * 4096}, // 497 bytes, at most 24,576 units of work each
         {9, "The OGG sound has 9 channels; at most 8 are played."},
         {255, "The OGG sound has 255 channels; at most 8 are played."},
     };
@@ -214,8 +218,7 @@ TEST(VorbisHeaders, EveryShippedOggPassesTheBounds) {
     for (const auto& entry : std::filesystem::directory_iterator(test::sourcePath("assets/audio"))) {
         if (entry.path().extension() != ".ogg") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_NO_THROW(
-            checkVorbisHeaders(test::sourceFile("assets/audio/" + entry.path().filename().string()), true));
+        EXPECT_NO_THROW(indexOgg(test::sourceFile("assets/audio/" + entry.path().filename().string())));
         ++checked;
     }
     EXPECT_GT(checked, 0);

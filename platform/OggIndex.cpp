@@ -1,0 +1,390 @@
+#include "platform/OggIndex.h"
+
+#include "platform/AudioDecoder.h"
+
+#include <ogg/ogg.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+/// The set-up cost (see MAX_LINK_SETUP_COST) each byte of a file may bring, beyond one link's worth:
+/// each link makes libvorbis build its codebooks anew. Measured: 18 a byte for a chain of 64 short
+/// links from oggenc (3 to 4 KB of headers a link), 22 for ffmpeg's.
+constexpr std::uint64_t MAX_SETUP_COST_PER_BYTE = 64;
+
+/// A page of the file, in place.
+struct Page {
+    std::size_t at = 0;
+    std::size_t headerSize = 0;
+    std::size_t bodySize = 0;
+
+    std::size_t end() const { return at + headerSize + bodySize; }
+};
+
+/// libogg's view of a page in place; it only reads what the pointers lead to.
+ogg_page viewOf(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t headerSize,
+                std::size_t bodySize) {
+    auto* start = const_cast<unsigned char*>(bytes.data() + at);
+    return ogg_page{start, static_cast<long>(headerSize), start + headerSize, static_cast<long>(bodySize)};
+}
+
+std::size_t headerSizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return 27 + std::size_t{bytes[at + 26]};
+}
+
+std::size_t bodySizeAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::size_t body = 0;
+    for (std::size_t i = 27; i < headerSizeAt(bytes, at); ++i)
+        body += bytes[at + i];
+    return body;
+}
+
+// The pages of a file in order, as libogg's reader finds them: from one page to the next, and past
+// bytes that start no page to the next capture pattern. A pattern is tested by its fixed fields before
+// its checksum, and the checksums that fail may cost no more than the file's size in all: past that,
+// the file ends for the reader.
+class PageScanner {
+public:
+    explicit PageScanner(const std::vector<std::uint8_t>& bytes)
+        : _bytes(bytes), _checkBudget(bytes.size() + (1 << 16)) {}
+
+    std::optional<Page> next() {
+        const std::uint8_t* start = _bytes.data();
+        while (_at < _bytes.size()) {
+            const void* found = std::memchr(start + _at, 'O', _bytes.size() - _at);
+            if (!found) break;
+            _at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
+            if (std::optional<Page> page = pageAt(_at)) {
+                _at = page->end();
+                return page;
+            }
+            if (_checkBudget == 0) break;
+            ++_at;
+        }
+        _at = _bytes.size();
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Page> pageAt(std::size_t at) {
+        constexpr std::size_t FIXED = 27;
+        if (_bytes.size() - at < FIXED || std::memcmp(_bytes.data() + at, "OggS", 4) != 0)
+            return std::nullopt;
+        if (_bytes[at + 4] != 0 || _bytes[at + 5] > 7) return std::nullopt; // version 0, three flags
+        Page page;
+        page.at = at;
+        page.headerSize = headerSizeAt(_bytes, at);
+        if (_bytes.size() - at < page.headerSize) return std::nullopt;
+        page.bodySize = bodySizeAt(_bytes, at);
+        if (_bytes.size() - at - page.headerSize < page.bodySize) return std::nullopt;
+        std::array<unsigned char, FIXED + 255> header{};
+        std::memcpy(header.data(), _bytes.data() + at, page.headerSize);
+        ogg_page copy{header.data(), static_cast<long>(page.headerSize),
+                      const_cast<unsigned char*>(_bytes.data() + at + page.headerSize),
+                      static_cast<long>(page.bodySize)};
+        ogg_page_checksum_set(&copy);
+        if (std::memcmp(header.data() + 22, _bytes.data() + at + 22, 4) == 0) return page;
+        const std::size_t spent = page.headerSize + page.bodySize;
+        _checkBudget -= std::min(_checkBudget, spent);
+        return std::nullopt;
+    }
+
+    const std::vector<std::uint8_t>& _bytes;
+    std::size_t _at = 0;
+    std::size_t _checkBudget;
+};
+
+/// A stream's state in libogg, cleared when it goes.
+struct Stream {
+    ogg_stream_state state{};
+    bool open = false;
+
+    ~Stream() { close(); }
+    void open_(std::uint32_t serial) {
+        close();
+        ogg_stream_init(&state, static_cast<int>(serial));
+        open = true;
+    }
+    void close() {
+        if (open) ogg_stream_clear(&state);
+        open = false;
+    }
+};
+
+/// libvorbis's account of the frames it hands out, followed packet by packet: the first block gives
+/// none, each later one the overlap of it and the one before, and the first granule (and the last, on
+/// the stream's last packet) trims what goes beyond it.
+class FrameCount {
+public:
+    /// Frames the packet adds; granule and eos as libogg gave them.
+    std::int64_t add(int block, std::int64_t granule, bool eos) {
+        if (block == 0) return 0;
+        std::int64_t out = 0;
+        if (_lastBlock != 0) out = _lastBlock / 4 + block / 4;
+        _lastBlock = block;
+        _sampleCount = _first ? 0 : _sampleCount + out;
+        _first = false;
+        if (_granule == -1) {
+            if (granule != -1) {
+                _granule = granule;
+                if (_sampleCount > granule) out -= std::min(out, _sampleCount - granule);
+                _offset = granule - (_frames + out);
+            }
+        } else {
+            _granule += out;
+            if (granule != -1 && _granule != granule) {
+                if (_granule > granule && eos) out -= std::min(out, _granule - granule);
+                _granule = granule;
+            }
+        }
+        _frames += out;
+        return out;
+    }
+    std::int64_t frames() const { return _frames; }
+    std::int64_t offset() const { return _offset; }
+
+private:
+    int _lastBlock = 0;
+    bool _first = true;
+    std::int64_t _sampleCount = 0;
+    std::int64_t _granule = -1;
+    std::int64_t _frames = 0;
+    std::int64_t _offset = 0;
+};
+
+// The pass itself: links begin where a page that begins a stream follows one that does not; each
+// link's first Vorbis stream is the one it plays, and its packets are taken out as its pages arrive.
+class Pass {
+public:
+    Pass(const std::vector<std::uint8_t>& bytes, bool firstHeadersOnly)
+        : _bytes(bytes), _firstHeadersOnly(firstHeadersOnly),
+          _setupBudget(bytes.size() * MAX_SETUP_COST_PER_BYTE + MAX_LINK_SETUP_COST),
+          _mixFrameBudget(static_cast<std::int64_t>(bytes.size()) * MAX_MIX_FRAMES_PER_BYTE),
+          _workBudget(static_cast<std::int64_t>(bytes.size()) * MAX_WORK_PER_BYTE) {}
+
+    void run() {
+        PageScanner pages(_bytes);
+        bool inHeads = false; // the pages that begin this link's streams
+        while (!_done) {
+            std::optional<Page> page = pages.next();
+            if (!page) break;
+            ogg_page view = viewOf(_bytes, page->at, page->headerSize, page->bodySize);
+            const auto serial = static_cast<std::uint32_t>(ogg_page_serialno(&view));
+            if (ogg_page_bos(&view)) {
+                if (!inHeads) endLink();
+                inHeads = true;
+                if (!_link && beginsVorbis(*page)) beginLink(serial);
+                if (_link && _link->serial == serial && _link->pages.empty()) take(*page, view);
+                continue;
+            }
+            inHeads = false;
+            if (_link && serial == _link->serial && !_ended) take(*page, view);
+        }
+        endLink();
+    }
+
+    OggIndex& index() { return _index; }
+    const std::optional<VorbisSetup>& firstSetup() const { return _firstSetup; }
+
+private:
+    bool beginsVorbis(const Page& page) const {
+        const std::size_t body = page.at + page.headerSize;
+        if (page.bodySize < 7 || _bytes[page.at + 27] < 7) return false;
+        return isVorbisIdentification(VorbisPacket{_bytes.data() + body, page.bodySize});
+    }
+
+    void beginLink(std::uint32_t serial) {
+        _link.emplace();
+        _link->serial = serial;
+        _stream.open_(serial);
+        _headers.clear();
+        _setup.reset();
+        _count = FrameCount();
+        _ended = false;
+    }
+
+    void take(const Page& page, ogg_page& view) {
+        _link->pages.push_back(OggPageRef{page.at, ogg_page_granulepos(&view)});
+        if (ogg_page_eos(&view)) _ended = true;
+        if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
+        ogg_packet packet;
+        for (int got; !_done && (got = ogg_stream_packetout(&_stream.state, &packet)) != 0;) {
+            if (got < 0) continue; // a gap: libvorbis goes on with what follows it
+            if (!_setup) {
+                header(packet);
+            } else {
+                audio(packet);
+            }
+        }
+    }
+
+    void header(const ogg_packet& packet) {
+        _headers.emplace_back(packet.packet, packet.packet + packet.bytes);
+        if (_headers.size() < 3) return;
+        auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
+        VorbisSetup setup = checkVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
+        const bool first = _index.links.empty() && !_firstSetup;
+        if (first && !_firstHeadersOnly)
+            _link->parsed = parseVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
+        _headers.clear();
+        if (first) {
+            checkSoundRate(setup.rate, "OGG");
+            _firstSetup = setup;
+            if (_firstHeadersOnly) {
+                _done = true;
+                return;
+            }
+        } else if (setup.rate < MIN_SOUND_RATE || setup.rate > MAX_SOUND_RATE) {
+            _link.reset(); // a link no encoder makes ends the file
+            _done = true;
+            return;
+        }
+        if (setup.setupCost > _setupBudget) { // the sound ends before a link it cannot afford
+            _link.reset();
+            _done = true;
+            return;
+        }
+        _setupBudget -= setup.setupCost;
+        _link->channels = setup.channels;
+        _link->rate = setup.rate;
+        _setup = std::move(setup);
+    }
+
+    void audio(const ogg_packet& packet) {
+        const int block = _setup->blockOf(packet.packet, static_cast<std::size_t>(packet.bytes));
+        if (block == 0) return;
+        const std::int64_t work =
+            std::int64_t{block} / 2 * _setup->workOf(packet.packet, static_cast<std::size_t>(packet.bytes));
+        const std::int64_t before = _count.frames();
+        const std::int64_t frames =
+            _count.add(block, packet.granulepos, packet.e_o_s != 0) * MIX_RATE / _setup->rate + 1;
+        if (work > _workBudget || frames > _mixFrameBudget) {
+            // Past the bounds the link, and the sound, end before this packet.
+            _link->frames = before;
+            _capped = true;
+            _done = true;
+            return;
+        }
+        _workBudget -= work;
+        _mixFrameBudget -= frames;
+    }
+
+    void endLink() {
+        if (_link && _setup) {
+            if (!_capped) _link->frames = _count.frames();
+            _link->granuleOffset = _count.offset();
+            _index.links.push_back(std::move(*_link));
+        }
+        _link.reset();
+        _setup.reset();
+        _stream.close();
+    }
+
+    const std::vector<std::uint8_t>& _bytes;
+    const bool _firstHeadersOnly;
+    std::uint64_t _setupBudget;
+    std::int64_t _mixFrameBudget;
+    std::int64_t _workBudget;
+    OggIndex _index;
+    std::optional<VorbisSetup> _firstSetup;
+    std::optional<OggLink> _link;
+    std::optional<VorbisSetup> _setup; // of the link being read: one link's at a time
+    std::vector<std::vector<unsigned char>> _headers;
+    Stream _stream;
+    FrameCount _count;
+    bool _ended = false;  // the link's stream has had its last page
+    bool _capped = false; // a bound ended the sound
+    bool _done = false;
+};
+
+} // namespace
+
+ParsedVorbisHeaders::ParsedVorbisHeaders() {
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+}
+
+ParsedVorbisHeaders::~ParsedVorbisHeaders() {
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+}
+
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
+                                                              VorbisPacket setup) {
+    auto parsed = std::make_shared<ParsedVorbisHeaders>();
+    const VorbisPacket headers[3] = {identification, comment, setup};
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(headers[i].data);
+        packet.bytes = static_cast<long>(headers[i].bytes);
+        packet.b_o_s = i == 0 ? 1 : 0;
+        packet.packetno = i;
+        if (vorbis_synthesis_headerin(&parsed->info, &parsed->comment, &packet) != 0)
+            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    }
+    // libvorbis builds a link's codebooks into its vorbis_info when the first decoder of it starts, and
+    // leaves them there for every later one: built here, before the headers are shared, no decoder
+    // writes to them.
+    vorbis_dsp_state dsp{};
+    if (vorbis_synthesis_init(&dsp, &parsed->info) != 0)
+        throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    vorbis_dsp_clear(&dsp);
+    return parsed;
+}
+
+std::shared_ptr<const OggIndex> indexOgg(const std::vector<std::uint8_t>& bytes) {
+    Pass pass(bytes, false);
+    pass.run();
+    if (!pass.firstSetup()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    std::int64_t frames = 0;
+    for (const OggLink& link : pass.index().links)
+        frames += link.frames;
+    if (frames == 0) throw std::runtime_error("The OGG sound holds no audio.");
+    return std::make_shared<const OggIndex>(std::move(pass.index()));
+}
+
+VorbisSetup checkOggStart(const std::vector<std::uint8_t>& bytes) {
+    Pass pass(bytes, true);
+    pass.run();
+    if (!pass.firstSetup()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    return *pass.firstSetup();
+}
+
+// ---- OggLinkPackets ----
+
+struct OggLinkPackets::State {
+    Stream stream;
+};
+
+OggLinkPackets::OggLinkPackets(const std::vector<std::uint8_t>& bytes, const OggLink& link)
+    : _bytes(bytes), _link(link), _state(std::make_unique<State>()) {
+    _state->stream.open_(link.serial);
+}
+
+OggLinkPackets::~OggLinkPackets() = default;
+
+bool OggLinkPackets::next(ogg_packet& packet) {
+    for (;;) {
+        const int got = ogg_stream_packetout(&_state->stream.state, &packet);
+        if (got > 0) return true;
+        if (got < 0) continue;
+        if (_nextPage >= _link.pages.size()) return false;
+        const std::size_t at = _link.pages[_nextPage++].at;
+        ogg_page view = viewOf(_bytes, at, headerSizeAt(_bytes, at), bodySizeAt(_bytes, at));
+        ogg_stream_pagein(&_state->stream.state, &view);
+    }
+}
+
+void OggLinkPackets::restartAt(std::size_t page) {
+    ogg_stream_reset(&_state->stream.state);
+    _nextPage = page;
+}
+
+} // namespace platform

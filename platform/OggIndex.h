@@ -1,0 +1,115 @@
+// One pass through the pages of an OGG file, made once for each sound: the pages found (checksums
+// checked by libogg), the streams they carry, the links of a chained file and the packets of each
+// link's Vorbis stream, taken out by libogg as soon as a page completes them. Each link's headers are
+// checked (VorbisHeaders.h) when the pass reaches it, and its audio packets are counted into the frames
+// the link decodes to and the work that costs, within bounds per byte of the file. What is kept is a
+// page index (where each page is and its granule) for each link; the decoder feeds libvorbis the same
+// packets from the same pages, and seeks and measures with the index. The pass costs the same for any
+// byte: one that starts no valid page is skipped, and failed checksums cost at most the file's size.
+// Private to the platform.
+#pragma once
+
+#include "platform/VorbisHeaders.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+/// Frames at MIX_RATE that each byte of an OGG file may decode to, at most; a sound ends there. Each
+/// costs libvorbis a transform whatever it holds (about 0.13 µs a frame here), the resampler its filter
+/// when the file is at another rate, and a decoded sound 8 bytes, whose first touch is most of that
+/// decode's time. Measured: digital silence from oggenc q-1 decodes to 753 frames a byte over five
+/// minutes and 843 over ten, the longest a sound plays (MAX_SOUND_FRAMES); at 8 kHz 599 (mono) and 420
+/// (8 channels); music 0.3 to 22 (oggenc q-1 to q10 at 8 to 96 kHz, ffmpeg), our own files at most
+/// 5.7. At 864, 9.5 KB of silent 8-channel packets at 8 kHz decode whole to 63.5 MiB at their peak
+/// (1,024 a byte took 75 MiB).
+constexpr std::int64_t MAX_MIX_FRAMES_PER_BYTE = 864;
+
+/// Work (see MAX_WORK_PER_FRAME) that each byte of an OGG file may cost, at most; a sound ends there.
+/// Measured: 9,793 a byte for five minutes of silence in stereo from oggenc q-1 (12,600 for its audio
+/// pages alone), 3,660 in 8 channels at 8 kHz; music 6 to 191 (oggenc q-1 to q10, 1 to 8 channels,
+/// 8 to 96 kHz, ffmpeg).
+constexpr std::int64_t MAX_WORK_PER_BYTE = 24576;
+
+/// A link's three headers as libvorbis holds them, its codebooks already built: libvorbis only reads
+/// them from then on, so every decoder of the link shares one, and readying a playing costs no parse.
+struct ParsedVorbisHeaders {
+    vorbis_info info{};
+    vorbis_comment comment{};
+
+    ParsedVorbisHeaders();
+    ~ParsedVorbisHeaders();
+    ParsedVorbisHeaders(const ParsedVorbisHeaders&) = delete;
+    ParsedVorbisHeaders& operator=(const ParsedVorbisHeaders&) = delete;
+};
+
+/// Hands libvorbis a link's three headers, already checked (checkVorbisHeaders), and builds its
+/// codebooks; throws std::runtime_error when libvorbis refuses them.
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
+                                                              VorbisPacket setup);
+
+/// A page of a link's Vorbis stream.
+struct OggPageRef {
+    std::size_t at = 0;
+    /// As the page states it; -1 when no packet ends on it.
+    std::int64_t granule = -1;
+};
+
+/// One link of a chained file, as the pass found it.
+struct OggLink {
+    std::uint32_t serial = 0;
+    /// The pages of its Vorbis stream in file order, the first one holding its identification header.
+    std::vector<OggPageRef> pages;
+    int channels = 0;
+    long rate = 0;
+    /// The frames its decoding gives at most, after the bounds per byte.
+    std::int64_t frames = 0;
+    /// Subtracted from a granule to give the frame it stands for in this link.
+    std::int64_t granuleOffset = 0;
+    /// The first link's headers, parsed by the pass: every playing starts there. Later links are
+    /// parsed when decoding reaches them, so that a long chain holds one link's set-up at a time.
+    std::shared_ptr<const ParsedVorbisHeaders> parsed;
+};
+
+/// What the pass through a file found.
+struct OggIndex {
+    std::vector<OggLink> links;
+};
+
+/// Reads the whole file; throws std::runtime_error when its first link is no Vorbis audio, or a link's
+/// headers are refused.
+std::shared_ptr<const OggIndex> indexOgg(const std::vector<std::uint8_t>& bytes);
+
+/// Reads only as far as the first link's headers, and throws what indexOgg would throw about them.
+/// Returns them.
+VorbisSetup checkOggStart(const std::vector<std::uint8_t>& bytes);
+
+/// The packets of one link's Vorbis stream, taken out by libogg from the link's pages in turn.
+class OggLinkPackets {
+public:
+    OggLinkPackets(const std::vector<std::uint8_t>& bytes, const OggLink& link);
+    ~OggLinkPackets();
+    OggLinkPackets(const OggLinkPackets&) = delete;
+    OggLinkPackets& operator=(const OggLinkPackets&) = delete;
+
+    /// The next packet, valid until the next call; false after the last. Its granule is -1 but on the
+    /// last packet a page completes.
+    bool next(ogg_packet& packet);
+    /// Goes on from the first packet that begins on the page.
+    void restartAt(std::size_t page);
+
+private:
+    struct State;
+    const std::vector<std::uint8_t>& _bytes;
+    const OggLink& _link;
+    std::unique_ptr<State> _state;
+    std::size_t _nextPage = 0;
+};
+
+} // namespace platform

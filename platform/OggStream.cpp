@@ -1,0 +1,355 @@
+// OggStream: libvorbis's own decoding calls, fed only the packets the pass through the file took out
+// and checked, link after link, with a seek by the pass's page index.
+#include "platform/AudioDecoder.h"
+
+#include "platform/Downmix.h"
+#include "platform/OggIndex.h"
+#include "platform/Resampler.h"
+
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+std::atomic<std::uint64_t> g_streamsOpened{0};
+thread_local std::uint64_t t_streamsOpened = 0;
+
+// What a seek within a link ends up at when the page index cannot take it there: the link's start.
+constexpr std::int64_t FROM_START = -1;
+
+} // namespace
+
+std::uint64_t oggStreamsOpened() {
+    return g_streamsOpened;
+}
+
+std::uint64_t oggStreamsOpenedOnThisThread() {
+    return t_streamsOpened;
+}
+
+// One link's decoder in libvorbis, readied from its three headers.
+class LinkDecoder {
+public:
+    LinkDecoder(const std::vector<std::uint8_t>& bytes, const OggLink& link)
+        : _packets(bytes, link), _channels(link.channels), _headers(link.parsed) {
+        ogg_packet headers[3];
+        std::vector<unsigned char> copies[3];
+        for (int i = 0; i < 3; ++i) {
+            if (!_packets.next(headers[i])) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+            // Copied out of libogg's buffer, which the next page may move.
+            if (!_headers) copies[i].assign(headers[i].packet, headers[i].packet + headers[i].bytes);
+        }
+        if (!_headers) {
+            // The headers are checked and handed to libvorbis as the same packets.
+            auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
+            checkVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
+            _headers = parseVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
+        }
+        // Shared and only read, once its codebooks are built (parseVorbisHeaders).
+        if (vorbis_synthesis_init(&_dsp, const_cast<vorbis_info*>(&_headers->info)) != 0)
+            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        _dspReady = true;
+        vorbis_block_init(&_dsp, &_block);
+        _blockReady = true;
+    }
+    ~LinkDecoder() {
+        if (_blockReady) vorbis_block_clear(&_block);
+        if (_dspReady) vorbis_dsp_clear(&_dsp);
+    }
+    LinkDecoder(const LinkDecoder&) = delete;
+    LinkDecoder& operator=(const LinkDecoder&) = delete;
+
+    int channels() const { return _channels; }
+
+    /// Decodes the next packet; false at the end of the link. Its frames are then pcm() until taken.
+    bool decodeNext(std::int64_t& granule) {
+        ogg_packet packet;
+        for (;;) {
+            if (!_packets.next(packet)) return false;
+            if (vorbis_synthesis(&_block, &packet) != 0) continue; // not audio, or broken: libvorbis skips it
+            vorbis_synthesis_blockin(&_dsp, &_block);
+            granule = packet.granulepos;
+            return true;
+        }
+    }
+    /// Frames decoded and not yet taken, and their channels' planes.
+    int pcm(float**& planes) { return vorbis_synthesis_pcmout(&_dsp, &planes); }
+    void take(int frames) { vorbis_synthesis_read(&_dsp, frames); }
+    /// Goes on from the first packet that begins on the page, as after a gap.
+    void restartAt(std::size_t page) {
+        vorbis_synthesis_restart(&_dsp);
+        _packets.restartAt(page);
+    }
+
+private:
+    OggLinkPackets _packets;
+    int _channels;
+    std::shared_ptr<const ParsedVorbisHeaders> _headers; // outlives _dsp, which points into it
+    vorbis_dsp_state _dsp{};
+    vorbis_block _block{};
+    bool _dspReady = false, _blockReady = false;
+};
+
+struct OggStream::Impl {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const OggIndex> index;
+    // Each link is resampled to MIX_RATE on its own, as a file of its own would be: a chain plays as
+    // its links heard one after another, whatever their rates.
+    std::vector<std::int64_t> linkFrames; // of each link played, at its own rate
+    std::vector<std::int64_t> mixStarts;  // where each link starts in the sound at MIX_RATE, and its end
+
+    std::size_t link = 0; // the link being decoded
+    long rate = 0;        // its rate
+    std::unique_ptr<LinkDecoder> linkDecoder;
+    std::unique_ptr<Resampler> resampler; // only when its rate is not MIX_RATE
+    bool ended = false;                   // its decoder gave all it has
+    bool flushed = false;                 // and the resampler was told so
+    std::vector<float> decoded;           // the last packet, stereo at its rate
+    std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
+    std::size_t readyFrames = 0;
+    std::int64_t mixAt = 0;                 // the frame in the link at MIX_RATE handed out next
+    std::int64_t decodedTo = 0;             // the frame in the link at its rate decoded next
+    std::int64_t linkAt = 0;                // the frame in the link of the decoder's next frame
+    std::int64_t skip = 0;                  // frames still to drop after a seek
+    std::int64_t anchorTarget = FROM_START; // after a seek by the index: the frame in the link sought
+
+    const OggLink& current() const { return index->links[link]; }
+    std::int64_t mixFrames() const { return mixStarts[link + 1] - mixStarts[link]; }
+
+    // The link's decoder back at its first packet.
+    void restartDecoder() {
+        linkDecoder.reset();
+        linkDecoder = std::make_unique<LinkDecoder>(*bytes, current());
+        linkAt = 0;
+        skip = 0;
+        anchorTarget = FROM_START;
+    }
+
+    // Decoding and resampling readied for the link, from its start; the link's own decoder is kept
+    // wherever it is, for seekInLink to place.
+    void enterLink(std::size_t which) {
+        const bool sameRate = index->links[which].rate == rate;
+        if (which != link || !linkDecoder) {
+            link = which;
+            restartDecoder();
+        }
+        rate = current().rate;
+        skip = 0;
+        if (rate == MIX_RATE)
+            resampler.reset();
+        else if (sameRate && resampler)
+            resampler->clear();
+        else
+            resampler = std::make_unique<Resampler>(static_cast<int>(rate));
+        ended = flushed = false;
+        readyAt = readyFrames = 0;
+        mixAt = decodedTo = 0;
+    }
+
+    // The link's decoder placed to give the frame `at` of the link next.
+    void seekInLink(std::int64_t at) {
+        const OggLink& l = current();
+        // The last page whose granule stands for a frame at or before the one sought; granules that lie
+        // only make the search land elsewhere, which decoding on then finds out.
+        const auto& pages = l.pages;
+        auto after = std::partition_point(pages.begin(), pages.end(), [&](const OggPageRef& page) {
+            return page.granule == -1 || page.granule - l.granuleOffset <= at;
+        });
+        std::size_t page = static_cast<std::size_t>(after - pages.begin());
+        while (page > 0 && (pages[page - 1].granule == -1 || pages[page - 1].granule - l.granuleOffset > at))
+            --page;
+        // Near the link's start, libvorbis trims the first packets to the first granule: decoding from
+        // the start gives exactly that.
+        constexpr std::int64_t NEAR_START = 16384;
+        if (at == 0 || page == 0 || pages[page - 1].granule - l.granuleOffset < NEAR_START) {
+            if (linkAt != 0 || anchorTarget != FROM_START) restartDecoder();
+            skip = at;
+            return;
+        }
+        linkDecoder->restartAt(page - 1);
+        linkAt = 0; // unknown until a granule tells
+        anchorTarget = at;
+        skip = 0;
+    }
+
+    // Decodes the link's next packet into decoded; returns its frames, 0 at the link's end (or on a
+    // broken stream).
+    int decodeMore() {
+        for (;;) {
+            if (linkAt >= linkFrames[link]) {
+                ended = true;
+                return 0;
+            }
+            std::int64_t granule = -1;
+            if (!linkDecoder->decodeNext(granule)) {
+                // Fewer frames than the pass counted: the link ends here.
+                ended = true;
+                return 0;
+            }
+            float** pcm = nullptr;
+            const int got = linkDecoder->pcm(pcm);
+            linkDecoder->take(got);
+            if (anchorTarget != FROM_START) {
+                // After a seek by the index, what decodes before a granule has no known place.
+                if (granule == -1) continue;
+                linkAt = std::clamp<std::int64_t>(granule - current().granuleOffset, 0, current().frames);
+                if (linkAt > anchorTarget) { // a granule that lied: the link's start is where to seek from
+                    const std::int64_t target = anchorTarget;
+                    restartDecoder();
+                    skip = target;
+                } else {
+                    skip = anchorTarget - linkAt;
+                    anchorTarget = FROM_START;
+                }
+                continue;
+            }
+            std::int64_t n = std::min<std::int64_t>(got, linkFrames[link] - linkAt);
+            const std::int64_t dropped = std::min(skip, n);
+            skip -= dropped;
+            linkAt += n;
+            n -= dropped;
+            if (n <= 0) continue;
+            const float* planes[MAX_SOUND_CHANNELS];
+            for (int c = 0; c < linkDecoder->channels(); ++c)
+                planes[c] = pcm[c] + dropped;
+            decoded.resize(static_cast<std::size_t>(n) * 2);
+            downmix(planes, linkDecoder->channels(), static_cast<long>(n), decoded.data());
+            decodedTo = linkAt;
+            return static_cast<int>(n);
+        }
+    }
+
+    // Hands out up to count frames of the link at MIX_RATE; fewer only at its end.
+    int readLink(float* out, int count) {
+        int done = 0;
+        while (done < count) {
+            if (readyAt < readyFrames) {
+                int n = static_cast<int>(
+                    std::min<std::size_t>(readyFrames - readyAt, static_cast<std::size_t>(count - done)));
+                std::memcpy(out + done * 2, decoded.data() + readyAt * 2,
+                            static_cast<std::size_t>(n) * FRAME_BYTES);
+                readyAt += static_cast<std::size_t>(n);
+                mixAt += n;
+                done += n;
+                continue;
+            }
+            if (resampler) {
+                // The silence that pushed the last frames out is not part of the link, which ends with
+                // its decoder's frames.
+                const std::int64_t end =
+                    flushed ? std::min(mixFrames(), framesAtMixRate(decodedTo, rate)) : mixFrames();
+                auto wanted = std::min<std::int64_t>(count - done, end - mixAt);
+                if (wanted <= 0) break;
+                int got = resampler->get(out + done * 2, static_cast<int>(wanted));
+                done += got;
+                mixAt += got;
+                if (got > 0) continue;
+            }
+            if (ended) {
+                if (!resampler || flushed) break;
+                resampler->finish();
+                flushed = true;
+                continue;
+            }
+            int n = decodeMore();
+            if (n == 0) continue;
+            if (resampler) {
+                resampler->put(decoded.data(), static_cast<std::size_t>(n));
+            } else {
+                readyAt = 0;
+                readyFrames = static_cast<std::size_t>(n);
+            }
+        }
+        return done;
+    }
+};
+
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : OggStream(std::move(bytes), nullptr) {}
+
+OggStream::OggStream(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                     std::shared_ptr<const OggIndex> index)
+    : _impl(std::make_unique<Impl>()) {
+    Impl& s = *_impl;
+    s.bytes = std::move(bytes);
+    if (!s.bytes) throw std::runtime_error("The OGG sound has no data.");
+    s.index = index ? std::move(index) : indexOgg(*s.bytes);
+    if (s.index->links.empty()) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    ++g_streamsOpened;
+    ++t_streamsOpened;
+    // The links that start within MAX_SOUND_FRAMES, the last cut to end there.
+    s.mixStarts.push_back(0);
+    for (const OggLink& link : s.index->links) {
+        const std::int64_t left = MAX_SOUND_FRAMES - s.mixStarts.back();
+        if (left <= 0) break;
+        const std::int64_t frames = std::min(link.frames, left * link.rate / MIX_RATE);
+        s.linkFrames.push_back(frames);
+        s.mixStarts.push_back(s.mixStarts.back() + framesAtMixRate(frames, link.rate));
+    }
+    s.enterLink(0);
+    _frames = s.mixStarts.back();
+}
+
+OggStream::~OggStream() = default;
+
+void OggStream::seek(std::int64_t frame) {
+    Impl& s = *_impl;
+    frame = std::clamp<std::int64_t>(frame, 0, _frames);
+    // The link holding the frame: the last that starts at or before it.
+    std::size_t link = 0;
+    while (link + 1 < s.linkFrames.size() && frame >= s.mixStarts[link + 1])
+        ++link;
+    s.enterLink(link);
+    const std::int64_t within = frame - s.mixStarts[link];
+    const auto at = std::min(
+        static_cast<std::int64_t>(static_cast<double>(within) * static_cast<double>(s.rate) / MIX_RATE),
+        s.linkFrames[link]);
+    s.seekInLink(at);
+    s.decodedTo = at;
+    s.mixAt = within;
+    _atStart = frame == 0;
+}
+
+int OggStream::read(float* out, int count) {
+    Impl& s = *_impl;
+    int done = 0;
+    while (done < count) {
+        done += s.readLink(out + 2 * done, count - done);
+        if (done == count || s.link + 1 >= s.linkFrames.size()) break;
+        s.enterLink(s.link + 1);
+    }
+    if (done > 0) _atStart = false;
+    return done;
+}
+
+std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes) {
+    std::shared_ptr<const OggIndex> index = indexOgg(bytes);
+    std::vector<DecodedLink> out;
+    for (const OggLink& link : index->links) {
+        LinkDecoder decoder(bytes, link);
+        DecodedLink& decoded = out.emplace_back();
+        decoded.channels = link.channels;
+        decoded.rate = link.rate;
+        std::int64_t frames = 0, granule = -1;
+        while (frames < link.frames && decoder.decodeNext(granule)) {
+            float** pcm = nullptr;
+            const int got = decoder.pcm(pcm);
+            const std::int64_t n = std::min<std::int64_t>(got, link.frames - frames);
+            for (std::int64_t i = 0; i < n; ++i)
+                for (int c = 0; c < link.channels; ++c)
+                    decoded.samples.push_back(pcm[c][i]);
+            decoder.take(got);
+            frames += n;
+        }
+    }
+    return out;
+}
+
+} // namespace platform
