@@ -9,6 +9,7 @@
 #include "platform/Sound.h"
 
 #include "support/SoundBytes.h"
+#include "support/SoundRefusal.h"
 #include "support/VorbisBytes.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,7 @@ using namespace platform;
 
 namespace {
 
-// What checking and then decoding the bytes says: the refusal's message, or "" when they decode.
-std::string refusalOf(const std::vector<std::uint8_t>& bytes) {
-    try {
-        checkSound(bytes);
-        decodeSound(bytes);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::refusalOf;
 
 test::VorbisLayout plainLayout(int channels = 1) {
     test::VorbisLayout layout;

@@ -12,6 +12,7 @@
 #include "platform/Stage.h"
 #include "platform/TestSeams.h"
 #include "support/AllocationCount.h"
+#include "support/Failure.h"
 #include "support/PngBytes.h"
 #include "support/SpriteStage.h"
 
@@ -63,15 +64,7 @@ std::shared_ptr<BitmapData> onDemand(const std::vector<std::uint8_t>& png) {
     return BitmapData::fromPNGOnDemand(kept, kept->data(), kept->size());
 }
 
-/// The message of the std::runtime_error that call throws; empty when it throws none.
-template <typename Call> std::string failureOf(const Call& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::failureOf;
 
 TEST(PngRows, EveryKindOfFileReadsAsTheWholeDecodeGivesIt) {
     struct Kind {

@@ -10,6 +10,7 @@
 #include "platform/PreparedTexels.h"
 #include "platform/TestSeams.h"
 #include "platform/TextureScale.h"
+#include "support/Failure.h"
 #include "support/PngBytes.h"
 #include "support/SourceTree.h"
 #include "support/SpriteStage.h"
@@ -120,14 +121,7 @@ std::vector<std::uint32_t> collectRows(const BitmapData& picture) {
     return pixels;
 }
 
-template <typename Call> std::string failureOf(const Call& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::failureOf;
 
 /// Reads a picture on every path but drawing, each path from the bytes, expecting pixels of it.
 class EveryPath : public test::SpriteStage {

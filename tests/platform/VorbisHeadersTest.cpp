@@ -9,6 +9,7 @@
 #include "platform/SoundChannel.h"
 
 #include "support/AllocationCount.h"
+#include "support/SoundRefusal.h"
 #include "support/VorbisBytes.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,6 @@ using namespace platform;
 
 namespace {
 
-// A complete code of `entries` entries as an ordered book lists it: all of one length for a power of
-// two, else some of the longest length that fits and the rest one bit longer.
-test::VorbisBook orderedBook(std::uint32_t entries, int dimensions = 1, int lookup = 0) {
-    int length = 0;
-    while ((std::uint64_t{1} << (length + 1)) <= entries)
-        ++length;
-    test::VorbisBook book{
-        .dimensions = dimensions, .entries = entries, .runs = {}, .firstLength = length, .lookup = lookup};
-    if ((std::uint64_t{1} << length) == entries) {
-        book.runs = {entries};
-    } else { // x of length L and y of L + 1 with 2x + y = 2^(L+1) and x + y = entries
-        const std::uint32_t shorter = (std::uint32_t{2} << length) - entries;
-        book.runs = {shorter, entries - shorter};
-    }
-    return book;
-}
-
 test::VorbisLayout withBooks(std::vector<test::VorbisBook> books, int channels = 1) {
     test::VorbisLayout layout;
     layout.channels = channels;
@@ -49,23 +33,15 @@ test::VorbisLayout withBooks(std::vector<test::VorbisBook> books, int channels =
     return layout;
 }
 
-// What loading the bytes says: the refusal's message, or "" when they decode.
-std::string refusalOf(const std::vector<std::uint8_t>& bytes) {
-    try {
-        checkSound(bytes);
-        decodeSound(bytes);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::refusalOf;
 
 } // namespace
 
 TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThem) {
     // A book of 8,388,607 entries takes a few bytes of a 230-byte file; read by libvorbis, it reserves
     // 8 MB for its lengths, then 64 MB of the stack, which overflows.
-    const std::vector<std::uint8_t> huge = test::vorbisStream(withBooks({orderedBook(8'388'607)}));
+    const std::vector<std::uint8_t> huge =
+        test::vorbisStream(withBooks({test::completeOrderedBook(8'388'607)}));
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
@@ -74,23 +50,25 @@ TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThe
     const Case cases[] = {
         {"8,388,607 entries", huge,
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
-        {"16 books of them", test::vorbisStream(withBooks(std::vector(16, orderedBook(8'388'607)))),
+        {"16 books of them",
+         test::vorbisStream(withBooks(std::vector(16, test::completeOrderedBook(8'388'607)))),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
-        {"65,537 entries", test::vorbisStream(withBooks({orderedBook(65'537)})),
+        {"65,537 entries", test::vorbisStream(withBooks({test::completeOrderedBook(65'537)})),
          "The OGG sound has a codebook of 65537 entries; at most 65536 are read."},
         {"65,537 entries unordered",
          test::vorbisStream(withBooks({test::VorbisBook{
              .dimensions = 1, .entries = 65'537, .runs = {}, .firstLength = 17, .lookup = 0}})),
          "The OGG sound has a codebook of 65537 entries; at most 65536 are read."},
-        {"65,536 entries", test::vorbisStream(withBooks({orderedBook(65'536)})), ""},
+        {"65,536 entries", test::vorbisStream(withBooks({test::completeOrderedBook(65'536)})), ""},
         // Beside the residue's book of 4, one book of 65,536 entries is within what a link builds; a second
         // passes it.
-        {"two books of 65,536 entries", test::vorbisStream(withBooks(std::vector(2, orderedBook(65'536)))),
+        {"two books of 65,536 entries",
+         test::vorbisStream(withBooks(std::vector(2, test::completeOrderedBook(65'536)))),
          "The OGG sound has a set-up that would cost 131076 or more; at most 131072 are built."},
         // One value read from the file, and 255 built for each of 4,096 entries.
-        {"vectors of 255 values", test::vorbisStream(withBooks({orderedBook(4096, 255, 1)})),
+        {"vectors of 255 values", test::vorbisStream(withBooks({test::completeOrderedBook(4096, 255, 1)})),
          "The OGG sound has a set-up that would cost 1048580 or more; at most 131072 are built."},
-        {"vectors of 8 values", test::vorbisStream(withBooks({orderedBook(4096, 8, 1)})), ""},
+        {"vectors of 8 values", test::vorbisStream(withBooks({test::completeOrderedBook(4096, 8, 1)})), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +85,7 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReach
     // traced once and the sound silent. Each link is held to what one link may cost, whatever the links
     // before it cost: only one link's set-up is held at a time.
     test::VorbisLayout plain = withBooks({});
-    test::VorbisLayout costly = withBooks({orderedBook(65'536)}); // 65,540 a link
+    test::VorbisLayout costly = withBooks({test::completeOrderedBook(65'536)}); // 65,540 a link
     auto linked = [](std::vector<test::VorbisLayout> links) {
         std::vector<std::vector<std::uint8_t>> streams;
         for (std::size_t i = 0; i < links.size(); ++i) {
@@ -120,7 +98,7 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReach
     // and the packet is no audio.
     std::vector<std::uint8_t> hidden = test::vorbisStream(plain);
     {
-        test::VorbisLayout inner = withBooks({orderedBook(8'388'607)});
+        test::VorbisLayout inner = withBooks({test::completeOrderedBook(8'388'607)});
         inner.serial = 9;
         const std::vector<std::uint8_t> innerBytes = test::vorbisStream(inner);
         test::VorbisLayout outer = plain;
@@ -139,14 +117,14 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReach
     const Case cases[] = {
         {"a second link of 9 channels", linked({plain, withBooks({}, 9)}),
          "The OGG sound has 9 channels; at most 8 are played."},
-        {"a second link's huge book", linked({plain, withBooks({orderedBook(8'388'607)})}),
+        {"a second link's huge book", linked({plain, withBooks({test::completeOrderedBook(8'388'607)})}),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
         {"three costly links", linked({costly, costly, costly}), ""},
         {"four costly links", linked({costly, costly, costly, costly}), ""},
         {"a link within a page", hidden, "The OGG sound holds no audio."},
         {"a second link's huge book after 100 links", linked([&] {
              std::vector<test::VorbisLayout> links(100, plain);
-             links.push_back(withBooks({orderedBook(8'388'607)}));
+             links.push_back(withBooks({test::completeOrderedBook(8'388'607)}));
              return links;
          }()),
          "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
