@@ -62,7 +62,8 @@ void PieceClear::update() {
     Sounds::sfxClearPiece->stop();
     bool lone = shouldUpdateBoard && singleCleared;
     if (Game::sparkle) Game::sparkle->makeSparkles(x, y, width, height, lone ? 45 : 70);
-    if (lone) Sounds::sfxClearPieceFinishSmall->play();
+    // The game's end scored the chain silently: its sound would come after the game-over sound.
+    if (lone && scoresChain) Sounds::sfxClearPieceFinishSmall->play();
     quarrow::Scene* scene = get_scene();
     scene->remove(shared_from_this());
     if (shouldUpdateBoard && scoresChain)

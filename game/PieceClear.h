@@ -28,7 +28,8 @@ public:
     bool shouldUpdateBoard = false;
     /// The cleared piece found no matched neighbour.
     bool singleCleared = false;
-    /// With shouldUpdateBoard, the end scores the chain; off once the game has ended, having scored it.
+    /// With shouldUpdateBoard, the end scores the chain, with a lone piece's sound; off once the game has
+    /// ended, having scored it.
     bool scoresChain = true;
 
     void added() override;

@@ -18,6 +18,7 @@
 #include "platform/Headless.h"
 #include "platform/SharedObject.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -67,15 +68,20 @@ protected:
         step(2);
         scene.updateBoard(false);
     }
+    /// The first game of a fresh installation, its board shown.
+    std::shared_ptr<MainScene> firstGame() {
+        resetStatics();
+        std::filesystem::remove_all(appFolder());
+        auto scene = startGame<UndrawnScene>();
+        wait(0.6);
+        return scene;
+    }
     /// When, after the tap on the chain, the game ends.
     enum class EndWhile { Queued, ComboShows };
     /// A first game with no score in which the chain is tapped; returns while the chain is queued (its
     /// clearing effect runs) or once its combo shows.
     std::shared_ptr<MainScene> clearAChain(EndWhile when) {
-        resetStatics();
-        std::filesystem::remove_all(appFolder()); // a fresh installation
-        auto scene = startGame<UndrawnScene>();
-        wait(0.6);
+        auto scene = firstGame();
         auto tapped = chainOnFullBoard(*scene);
         EXPECT_TRUE(tapped->pieceMatched);
         tap(tapped->x + 20, tapped->y + 20);
@@ -91,6 +97,25 @@ protected:
     std::shared_ptr<MainScene> endWithAChain(EndWhile when) {
         auto scene = clearAChain(when);
         fillTheBlock(*scene);
+        EXPECT_TRUE(scene->gameIsOver);
+        return scene;
+    }
+    /// A first game with no score that ends while the effect of a lone piece, tapped just before, runs:
+    /// 4|6 lying at the top left over the 5 of a 5|9 and the 7 of a 7|1, on a board the filler covers
+    /// otherwise; its cells are covered with filler as its effect starts.
+    std::shared_ptr<MainScene> endWithALonePiece() {
+        auto scene = firstGame();
+        fillBoard(*scene, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}});
+        auto lone = place(*scene, 0, 0, false, 4, 6);
+        place(*scene, 0, 1, true, 5, 9);
+        place(*scene, 1, 1, true, 7, 1);
+        step(2);
+        scene->updateBoard(false);
+        EXPECT_TRUE(lone->pieceMatched);
+        tap(lone->x + 20, lone->y + 20);
+        place(*scene, 0, 0, false, 1, 5);
+        step();
+        scene->updateBoard(false);
         EXPECT_TRUE(scene->gameIsOver);
         return scene;
     }
@@ -236,33 +261,52 @@ TEST_F(GameOverTest, AChainClearedAsTheGameEndsCountsInTheBestScore) {
 }
 
 TEST_F(GameOverTest, AChainsEffectEndingAfterItsGameChangesNoFaceShakeOrSound) {
-    // The effect of a chain tapped as its game ends runs on for about 0.8 s; each route is then watched
-    // for a second and a half, past its end.
+    // The effect of a chain tapped as its game ends runs on for about 0.8 s, a lone piece's for a frame
+    // of its strip; each route is watched until the effect has ended, and a frame more.
+    auto retry = [](MainScene& s) {
+        wait(0.5);
+        tap(*s.retryButton);
+        EXPECT_FALSE(s.gameIsOver);
+    };
     struct Route {
         const char* name;
+        bool lone; // the piece tapped as the game ends, else a chain of two
         std::function<void(MainScene&)> go;
         const char* face; // the mascots' face all along
         int score;
+        std::vector<int> waiting; // the chains still to be scored by their own effects
     };
     const Route routes[] = {
-        {"the game stays over", [](MainScene&) {}, "shouting", 4},
-        {"a retry before the effect ends",
-         [](MainScene& s) {
-             wait(0.5);
-             tap(*s.retryButton);
-             EXPECT_FALSE(s.gameIsOver);
+        {"the game stays over", false, [](MainScene&) {}, "shouting", 4, {}},
+        {"a lone piece, the game staying over", true, [](MainScene&) {}, "shouting", 1, {}},
+        {"a retry before the effect ends", false, retry, "idle", 0, {}},
+        {"a retry, then a chain of the new game tapped before the effect ends", false,
+         [&](MainScene& s) {
+             retry(s);
+             auto tapped = place(s, 0, 0, true, 2, 6);
+             place(s, 1, 0, true, 3, 7);
+             step(2);
+             s.updateBoard(false);
+             tap(tapped->x + 20, tapped->y + 20);
+             EXPECT_EQ(tapped->get_scene(), nullptr) << "cleared";
          },
-         "idle", 0},
+         "idle", 0, {2}},
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
-        auto scene = endWithAChain(EndWhile::Queued);
+        auto scene = route.lone ? endWithALonePiece() : endWithAChain(EndWhile::Queued);
         sounds.clear();
-        route.go(*scene);
         std::vector<tessolin::PieceClear*> effects;
-        ASSERT_FALSE(scene->getClass(effects).empty()) << "the chain is still clearing";
+        std::vector<std::shared_ptr<quarrow::Entity>> ending; // the effects of the game that ended
+        for (tessolin::PieceClear* effect : scene->getClass(effects))
+            ending.push_back(effect->shared_from_this());
+        ASSERT_FALSE(ending.empty()) << "the tapped pieces are still clearing";
+        route.go(*scene);
+        auto running = [&] {
+            return std::any_of(ending.begin(), ending.end(), [](const auto& e) { return e->get_scene(); });
+        };
         int otherFace = 0, shaking = 0;
-        for (int frame = 0; frame < 90; ++frame) {
+        for (int frame = 0; frame < 90 && (frame == 0 || running()); ++frame) {
             step();
             if (scene->face->get_currentAnim() != route.face || scene->face2->get_currentAnim() != route.face)
                 ++otherFace;
@@ -270,12 +314,12 @@ TEST_F(GameOverTest, AChainsEffectEndingAfterItsGameChangesNoFaceShakeOrSound) {
             for (Piece* piece : scene->getClass(pieces))
                 if (piece->shakeTime > 0) ++shaking;
         }
-        effects.clear();
-        EXPECT_TRUE(scene->getClass(effects).empty()) << "the effect has ended";
+        EXPECT_FALSE(running()) << "the effect has ended";
         EXPECT_EQ(otherFace, 0) << "frames with another face than " << route.face;
         EXPECT_EQ(shaking, 0) << "piece-frames of shaking";
         EXPECT_EQ(count("clearPieceFinish") + count("clearPieceFinishSmall"), 0) << "a chain's sound";
         EXPECT_EQ(scene->score, route.score);
+        EXPECT_EQ(scene->comboList, route.waiting);
     }
 }
 
