@@ -15,6 +15,7 @@
 #include "game/Chunk.h"
 #include "game/Piece.h"
 #include "game/PieceClear.h"
+#include "game/SceneTexts.h"
 #include "game/Sounds.h"
 #include "game/StoredValues.h"
 #include "game/Theme.h"
@@ -243,7 +244,7 @@ void MainScene::updateScore(bool shake, bool sound) {
     if (n > 1) {
         scoreText->set_alpha(0);
         comboText->set_alpha(1);
-        comboText->set_text(std::to_string(n) + " combo\n+" + std::to_string(n * n));
+        comboText->set_text(scenetexts::comboLines(n, n * n));
         comboText->set_x(QRW::width * 0.5 - comboText->textWidth * 0.5);
         scoreFade->set_alpha(0);
         scoreFadeTween->tween(scoreFade, "alpha", 1, 2.5, quarrow::Ease::circIn);

@@ -24,6 +24,10 @@ std::shared_ptr<quarrow::Text> centred(std::shared_ptr<quarrow::Text> text) {
 }
 } // namespace
 
+std::string comboLines(int chain, int points) {
+    return std::to_string(chain) + " combo\n+" + std::to_string(points);
+}
+
 std::string bestLine(int best) {
     return "high score: " + std::to_string(best);
 }

@@ -35,6 +35,9 @@ inline constexpr std::array<const char*, 3> TUTORIAL_CAPTIONS = {
     "clear multiple\npieces at once\nfor more points",
 };
 
+/// The combo display's two lines: the chain's length, then the points it scores.
+std::string comboLines(int chain, int points);
+
 /// "high score: " and the best score, as the title shows it.
 std::string bestLine(int best);
 
