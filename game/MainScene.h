@@ -7,6 +7,7 @@
 #include "engine/Entity.h"
 #include "engine/Scene.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -286,7 +287,7 @@ public:
     std::shared_ptr<quarrow::Spritemap> tutorialForeground;
     /// Current tutorial page, 0 to 2.
     int tutorialFrame = 0;
-    /// Tutorial caption.
+    /// The tutorial caption shown: the current page's.
     std::shared_ptr<quarrow::Text> tutorialText;
 
     // ---- Lifecycle ----
@@ -428,6 +429,10 @@ private:
     void buildTutorial();
     void readSettings();
     void turnTutorialPage();
+    void showTutorialCaption(int page);
+    void drawTutorialCaptionsAhead();
+    /// The camera rests on the tutorial.
+    bool tutorialShows() const;
     void showResumeButton(bool stored);
     void keepSwitchesInStep();
     void applyGroupVolumes();
@@ -446,6 +451,13 @@ private:
     int takeNumber();
 
     std::vector<Piece*> _shining; ///< the shine's list of pieces, kept so that a shine allocates nothing
+    /// The tutorial's caption of each page once made; tutorialText is the one shown, by the holder.
+    std::vector<std::shared_ptr<quarrow::Text>> _tutorialCaptions;
+    std::shared_ptr<quarrow::Entity> _tutorialCaptionHolder;
+    /// Pages below this had their captions drawn ahead or made.
+    std::size_t _captionsDrawnAhead = 1;
+    /// Frames the tutorial has rested on its first page.
+    int _firstPageFrames = 0;
 };
 
 } // namespace tessolin

@@ -146,6 +146,10 @@ void MainScene::moveToTutorial(bool tween) {
     tutorialForeground->set_frame(0);
 }
 
+bool MainScene::tutorialShows() const {
+    return QRW::screen && QRW::screen->get_x() == TUTORIAL_X && !(cameraTween && cameraTween->active);
+}
+
 void MainScene::cameraTweenFinish(platform::Event&) {
     if (QRW::screen->get_y() != 0) return;
     // The board is the last of the first screens: what was readied for them and not drawn goes.

@@ -35,7 +35,6 @@ using layout::W;
 namespace {
 constexpr double FADE_SECONDS = 0.3;
 constexpr int TUTORIAL_PAGES = static_cast<int>(scenetexts::TUTORIAL_CAPTIONS.size());
-using scenetexts::TUTORIAL_CAPTIONS;
 
 std::shared_ptr<quarrow::Spritemap> makeBearStrip(const std::string& file) {
     auto strip = std::make_shared<quarrow::Spritemap>(Theme::graphic(file), Theme::byScale(448, 525, 896),
@@ -173,8 +172,9 @@ void MainScene::buildTutorial() {
         strip->smooth = false;
         addGraphic(strip, 0);
     }
-    tutorialText = scenetexts::tutorialCaption("");
-    addGraphic(tutorialText, 0);
+    _tutorialCaptions.assign(TUTORIAL_PAGES, nullptr);
+    _tutorialCaptions[0] = tutorialText = scenetexts::tutorialCaption(0);
+    _tutorialCaptionHolder = addGraphic(tutorialText, 0);
 }
 
 // ---- Each frame ----
@@ -200,10 +200,40 @@ void MainScene::titleUpdate() {
     // The first tutorial is shown without a camera move and pages at once; later ones wait for the move.
     if (Input::mousePressed && Input::get_mouseX() > W() && (cameraPercent() == 1 || !hasSeenTutorial))
         turnTutorialPage();
-    int page = tutorialFrame >= 0 && tutorialFrame < TUTORIAL_PAGES ? tutorialFrame : 0;
-    if (tutorialText->get_text() != TUTORIAL_CAPTIONS[page]) tutorialText->set_text(TUTORIAL_CAPTIONS[page]);
+    showTutorialCaption(tutorialFrame >= 0 && tutorialFrame < TUTORIAL_PAGES ? tutorialFrame : 0);
     tutorialText->set_x(0.5 * W() - 0.5 * tutorialText->get_width() + W());
     tutorialText->set_y(std::floor(0.69 * H()) - H());
+    drawTutorialCaptionsAhead();
+}
+
+// Each page has a caption of its own, kept once made: a page turn swaps the caption shown and draws none,
+// and a caption that was drawn ahead is taken whole, texture and all, only by a text of its own size.
+void MainScene::showTutorialCaption(int page) {
+    std::shared_ptr<quarrow::Text>& caption = _tutorialCaptions[static_cast<std::size_t>(page)];
+    if (!caption) caption = scenetexts::tutorialCaption(static_cast<std::size_t>(page));
+    if (caption == tutorialText) return;
+    // The palette's tint went to the caption shown.
+    caption->set_color(tutorialText->get_color());
+    tutorialText = caption;
+    _tutorialCaptionHolder->set_graphic(caption);
+}
+
+// Rasterising a later page's caption and making its texture in the frame of the turn took several
+// frames' time in a window; the first page leaves the scene idle while the player reads it. One caption
+// every other frame: the renderer makes each one's texture in the frame after. Not in the first two
+// frames, which draw the scene for the first time from what the splash made ready.
+void MainScene::drawTutorialCaptionsAhead() {
+    if (tutorialFrame != 0 || !tutorialShows()) {
+        _firstPageFrames = 0;
+        return;
+    }
+    if (++_firstPageFrames < 3 || _firstPageFrames % 2 == 0) return;
+    for (std::size_t page = 1; page < _tutorialCaptions.size(); ++page) {
+        if (_tutorialCaptions[page] || page < _captionsDrawnAhead) continue;
+        quarrow::Text::keepPicture([page] { return scenetexts::tutorialCaption(page); });
+        _captionsDrawnAhead = page + 1;
+        return;
+    }
 }
 
 void MainScene::turnTutorialPage() {

@@ -5,6 +5,8 @@
 #include "game/MainScene.h"
 #include "game/Theme.h"
 
+#include <cassert>
+
 namespace tessolin::scenetexts {
 
 namespace {
@@ -44,8 +46,9 @@ std::shared_ptr<quarrow::Text> titleName() {
     return centred(make("tessolin", Theme::byScale(100, 117, 200), "center", 40));
 }
 
-std::shared_ptr<quarrow::Text> tutorialCaption(const std::string& text) {
-    return make(text, Theme::byScale(60, 70, 120), "center", 20);
+std::shared_ptr<quarrow::Text> tutorialCaption(std::size_t page) {
+    assert(page < TUTORIAL_CAPTIONS.size());
+    return make(TUTORIAL_CAPTIONS[page], Theme::byScale(60, 70, 120), "center", 20);
 }
 
 std::shared_ptr<quarrow::Text> score(int value) {
@@ -87,8 +90,8 @@ std::vector<std::function<std::shared_ptr<quarrow::Text>()>> laidOutByTheFirstFr
         [] { return caption(); },
         [] { return Button::makeCaption(RETRY); },
         [] { return Button::makeCaption(QUIT); },
-        // The first frame sets the tutorial's first caption, wherever the camera is.
-        [] { return tutorialCaption(TUTORIAL_CAPTIONS[0]); },
+        // The tutorial's first caption, wherever the camera is; its first page draws the others ahead.
+        [] { return tutorialCaption(0); },
     };
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,8 +50,8 @@ std::string bestBeforeLine(bool beaten, int best);
 std::shared_ptr<quarrow::Text> titleBest(int best);
 /// The game's name on the title, its lines centred on each other and the text on its position.
 std::shared_ptr<quarrow::Text> titleName();
-/// A tutorial caption, its lines centred on each other.
-std::shared_ptr<quarrow::Text> tutorialCaption(const std::string& text);
+/// The caption of a tutorial page (an index of TUTORIAL_CAPTIONS), its lines centred on each other.
+std::shared_ptr<quarrow::Text> tutorialCaption(std::size_t page);
 /// The score above the board.
 std::shared_ptr<quarrow::Text> score(int value);
 /// The combo display that stands in for the score, empty until a combo; its lines centred on each other.

@@ -121,8 +121,11 @@ TEST_F(ScreenFlowTest, AFirstRunOpensOnTheTutorialWhoseThreePagesLeadToTheTitle)
     EXPECT_EQ(screenY(), 568);
     EXPECT_TRUE(scene->cameraIsAtTitle);
 
+    click(*scene->titlePaletteButton);
     click(*scene->titleTutorialButton);
     EXPECT_EQ(scene->tutorialFrame, 0) << "the tutorial again, from its first page";
+    EXPECT_EQ(scene->tutorialText->get_text(), "place consecutive\nnumbers next\nto each other");
+    EXPECT_EQ(scene->tutorialText->get_color(), 0xc5f88c) << "the highlight of the palette the title chose";
     wait(1.3);
     EXPECT_EQ(screenX(), -320);
     EXPECT_EQ(screenY(), 568);

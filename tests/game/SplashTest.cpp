@@ -21,6 +21,7 @@
 #include "platform/PixelWork.h"
 #include "platform/PreparedTexels.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -303,6 +304,82 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         EXPECT_EQ(platform::Headless::lastFrameStats().aheadBytes, 0u);
         EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u);
         EXPECT_EQ(platform::PreparedTexels::held().bytes, 0u);
+    }
+}
+
+TEST_F(SplashTest, OnAFirstStartTheTutorialsPageTurnsShowCaptionsDrawnWhileItsFirstPageShows) {
+    // A first start as the window plays it, every frame drawn: the tutorial's first page read for half
+    // a second, then the two taps that turn its pages. Played once as the program plays it and once
+    // with what the first page drew ahead dropped before each turn, which then draws on the spot.
+    struct Turn {
+        std::uint64_t texts = 0;
+        std::int64_t textureBytes = 0; // made (or let go) in the turn's frame and the next
+        int uploads = 0;
+        int color = 0;
+        std::shared_ptr<platform::BitmapData> shown;
+    };
+    auto play = [&](double frameMs, int palette, bool keep, std::vector<Turn>& turns) {
+        resetStatics();
+        quarrow::Data::write("palette", palette);
+        ASSERT_TRUE(quarrow::Data::save("save"));
+        platform::Headless::setRenderEveryStep(true);
+        startApplication();
+        platform::Headless::step(2, frameMs);
+        platform::PreparedTexels::waitUntilIdle(); // as the window's 2.5 s give it time to
+        std::shared_ptr<MainScene> game;
+        for (int frame = 0; frame < 200 && !game; ++frame) {
+            platform::Headless::step(1, frameMs);
+            game = std::dynamic_pointer_cast<MainScene>(QRW::get_scene());
+        }
+        ASSERT_NE(game, nullptr);
+        platform::Headless::step(static_cast<int>(500 / frameMs), frameMs); // the first page, read
+        for (int page = 1; page < 3; ++page) {
+            if (!keep) QRW::keptTextPictures.clear();
+            Turn turn;
+            const std::size_t textureBytes = platform::Headless::lastFrameStats().textureBytes;
+            const platform::PixelWork before = platform::PixelWork::onThisThread();
+            platform::Headless::click(windowX(1863), windowY(-1104)); // the middle of the tutorial
+            for (int frame = 0; frame < 2; ++frame) {
+                platform::Headless::step(1, frameMs);
+                turn.uploads += platform::Headless::lastFrameStats().uploads;
+            }
+            turn.texts = platform::PixelWork::onThisThread().texts - before.texts;
+            turn.textureBytes = static_cast<std::int64_t>(platform::Headless::lastFrameStats().textureBytes) -
+                                static_cast<std::int64_t>(textureBytes);
+            ASSERT_EQ(game->tutorialFrame, page);
+            turn.color = game->tutorialText->get_color();
+            turn.shown = platform::Headless::capture();
+            turns.push_back(turn);
+        }
+    };
+    struct Case {
+        const char* name;
+        double frameMs;
+        int palette;
+        int captionColor;
+    };
+    const Case cases[] = {
+        {"60 frames a second", FRAME_MS, 0, 0xffd4fa},
+        {"24 frames a second, under a light palette", 1000.0 / 24, 7, 0xd0e9e7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Turn> drawnAhead, drawnThen;
+        play(c.frameMs, c.palette, true, drawnAhead);
+        play(c.frameMs, c.palette, false, drawnThen);
+        ASSERT_EQ(drawnAhead.size(), 2u);
+        ASSERT_EQ(drawnThen.size(), 2u);
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE("to page " + std::to_string(turn + 1));
+            EXPECT_EQ(drawnAhead[turn].texts, 0u) << "no text rasterised";
+            EXPECT_EQ(drawnAhead[turn].textureBytes, 0) << "no texture made";
+            EXPECT_EQ(drawnAhead[turn].uploads, 0);
+            EXPECT_EQ(drawnThen[turn].texts, 1u) << "drawn on the spot, the caption is rasterised then";
+            EXPECT_EQ(drawnAhead[turn].color, c.captionColor) << "the palette's highlight, as the first page";
+            ASSERT_TRUE(drawnAhead[turn].shown && drawnThen[turn].shown);
+            EXPECT_EQ(drawnAhead[turn].shown->pixels(), drawnThen[turn].shown->pixels())
+                << "the same page, pixel for pixel";
+        }
     }
 }
 
