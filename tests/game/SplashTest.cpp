@@ -216,17 +216,20 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         int pieces; // stored on the board, in rows of three from the top left; none: no stored game
         bool flip;
         int palette;
+        // Texture bytes made ahead by the hand-over: every picture the splash readied and every text
+        // drawn ahead, among them the stored score's two, which its digits make wider.
+        std::size_t aheadBytes;
         double frameMs = FRAME_MS;
     };
     const Case cases[] = {
-        {"a first start", false, -1, false, 0},
-        {"a later start", true, -1, false, 0},
-        {"a stored game of one piece", true, 1, false, 0},
-        {"a stored game, half full, under a light palette", true, 9, false, 7},
-        {"a stored game, nearly full, with the flip on", true, 17, true, 5},
-        {"a stored game of no pieces yet, under the last palette", true, 0, false, 8},
-        {"a stored game at 24 frames a second", true, 6, false, 3, 1000.0 / 24},
-        {"a first start at 24 frames a second", false, -1, false, 2, 1000.0 / 24},
+        {"a first start", false, -1, false, 0, 14106300},
+        {"a later start", true, -1, false, 0, 14106300},
+        {"a stored game of one piece", true, 1, false, 0, 14219388},
+        {"a stored game, half full, under a light palette", true, 9, false, 7, 14279580},
+        {"a stored game, nearly full, with the flip on", true, 17, true, 5, 14389020},
+        {"a stored game of no pieces yet, under the last palette", true, 0, false, 8, 14106300},
+        {"a stored game at 24 frames a second", true, 6, false, 3, 14279580, 1000.0 / 24},
+        {"a first start at 24 frames a second", false, -1, false, 2, 14106300, 1000.0 / 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,7 +276,7 @@ TEST_F(SplashTest, TheGamesTexturesAreMadeWhileTheSplashShowsAndTheHandOverFrame
         EXPECT_EQ(QRW::keptTextPictures.size(), MainScene::textMakers().size())
             << "every text the game scene lays out first, drawn ahead";
         const platform::FrameStats splash = platform::Headless::lastFrameStats();
-        EXPECT_GT(splash.aheadBytes, 0u) << "every picture the splash readied, made its texture";
+        EXPECT_EQ(splash.aheadBytes, c.aheadBytes) << "every picture and text made ready, made its texture";
         EXPECT_EQ(platform::PreparedTexels::held().pictures, 0u) << "the texels went into the textures";
         int uploads = 0;
         const platform::PixelWork before = platform::PixelWork::onThisThread();
