@@ -16,7 +16,9 @@
  * - the most CPU time the main thread spent between two looks at input since the first present: a
  *   frame's own work (its update, drawing and present), which a busy machine stretches less than the
  *   wall time between frames; with the frames presented by its end and that end in seconds since the
- *   first present, to say which frame it was. */
+ *   first present, to say which frame it was;
+ * - the most CPU time the main thread spent between two looks at input since the reader last set it to
+ *   zero (it writes the field), to say what one stretch of play cost, such as the frames after a click. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -36,6 +38,7 @@ struct Frames {
     double longestCpu;
     uint64_t longestCpuFrame;
     double longestCpuAt;
+    double stretchCpu;
 };
 
 #define HANDOVER_PAUSE 1.0
@@ -91,6 +94,7 @@ int SDL_PollEvent(SDL_Event* event) {
         double gap = now - lastPoll;
         if (gap > frames->longestGap) frames->longestGap = gap;
         frames->gameSeconds += gap < 1.0 / 30 ? gap : 1.0 / 30;
+        if (cpu - lastPollCpu > frames->stretchCpu) frames->stretchCpu = cpu - lastPollCpu;
         if (cpu - lastPollCpu > frames->longestCpu) {
             frames->longestCpu = cpu - lastPollCpu;
             frames->longestCpuFrame = frames->presented;
