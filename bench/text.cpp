@@ -81,6 +81,24 @@ void BM_HeadlineBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlineBuild)->Unit(benchmark::kMicrosecond);
 
+// A tutorial caption made whole at the largest scale: three centred lines, the work one frame of the
+// tutorial's first page does when it draws a later page's caption ahead.
+void BM_CaptionBuild(benchmark::State& state) {
+    registerFonts();
+    QRW::renderMode = RenderMode::HARDWARE;
+    TextOptions options{{"font", platform::Dynamic("font/cozy.ttf")},
+                        {"size", platform::Dynamic(120)},
+                        {"align", platform::Dynamic("center")},
+                        {"leading", platform::Dynamic(20)}};
+    for (auto _ : state) {
+        TextOptions own = options;
+        Text caption("match both\nnumbers on a piece\nthen tap to clear", 0, 0, 0, 0, &own);
+        benchmark::DoNotOptimize(caption.get_width());
+    }
+    AtlasData::set_active(nullptr);
+}
+BENCHMARK(BM_CaptionBuild)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -145,8 +145,9 @@ public:
 
     /// Keeps the picture of the plain text make makes (drawn by it, never taken from those kept), for
     /// the next text laid out with the same formats, text and sizes, which takes it instead of drawing
-    /// its own: the texts a coming scene builds are drawn while an earlier one has time to spare. What
-    /// the first frame of the next scene leaves goes then (Engine). Rich text keeps nothing.
+    /// its own: the texts a coming scene builds are drawn while an earlier one has time to spare, or those
+    /// a scene builds later while it idles. What the first frame of the next scene leaves goes then
+    /// (Engine). Rich text keeps nothing.
     static void keepPicture(const std::function<std::shared_ptr<Text>()>& make);
     /// As keepPicture, but the picture is kept for every text laid out alike, for as long as the engine
     /// runs, and those texts share it (one that is laid out again draws a picture of its own).
