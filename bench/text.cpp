@@ -66,36 +66,35 @@ void BM_ScoreTextChange(benchmark::State& state, RenderMode mode) {
 BENCHMARK_CAPTURE(BM_ScoreTextChange, software, RenderMode::BUFFER)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScoreTextChange, hardware, RenderMode::HARDWARE)->Unit(benchmark::kMicrosecond);
 
-// A large headline made whole, as a scene makes its texts when it starts: the first layout at its size,
-// its bitmaps and its texture's region.
-void BM_HeadlineBuild(benchmark::State& state) {
+// A text made whole, as a scene makes its texts: the first layout at its size, its bitmaps and its
+// texture's region.
+void buildWhole(benchmark::State& state, const std::string& text, const TextOptions& options) {
     registerFonts();
     QRW::renderMode = RenderMode::HARDWARE;
-    TextOptions options{{"font", platform::Dynamic("font/cozy.ttf")}, {"size", platform::Dynamic(148)}};
     for (auto _ : state) {
         TextOptions own = options;
-        Text headline("new high score!", 0, 0, 0, 0, &own);
-        benchmark::DoNotOptimize(headline.get_width());
+        Text made(text, 0, 0, 0, 0, &own);
+        benchmark::DoNotOptimize(made.get_width());
     }
     AtlasData::set_active(nullptr);
 }
+
+// A large headline, as a scene makes it when it starts.
+void BM_HeadlineBuild(benchmark::State& state) {
+    buildWhole(state, "new high score!",
+               {{"font", platform::Dynamic("font/cozy.ttf")}, {"size", platform::Dynamic(148)}});
+}
 BENCHMARK(BM_HeadlineBuild)->Unit(benchmark::kMicrosecond);
 
-// A tutorial caption made whole at the largest scale: three centred lines, the work one frame of the
-// tutorial's first page does when it draws a later page's caption ahead.
+// A tutorial caption at the largest scale, three centred lines: what one frame of the tutorial's first
+// page does when it draws a later page's caption ahead, here with warm glyphs and no window (a window's
+// first start pays many times more for it: tools/measure).
 void BM_CaptionBuild(benchmark::State& state) {
-    registerFonts();
-    QRW::renderMode = RenderMode::HARDWARE;
-    TextOptions options{{"font", platform::Dynamic("font/cozy.ttf")},
-                        {"size", platform::Dynamic(120)},
-                        {"align", platform::Dynamic("center")},
-                        {"leading", platform::Dynamic(20)}};
-    for (auto _ : state) {
-        TextOptions own = options;
-        Text caption("match both\nnumbers on a piece\nthen tap to clear", 0, 0, 0, 0, &own);
-        benchmark::DoNotOptimize(caption.get_width());
-    }
-    AtlasData::set_active(nullptr);
+    buildWhole(state, "match both\nnumbers on a piece\nthen tap to clear",
+               {{"font", platform::Dynamic("font/cozy.ttf")},
+                {"size", platform::Dynamic(120)},
+                {"align", platform::Dynamic("center")},
+                {"leading", platform::Dynamic(20)}});
 }
 BENCHMARK(BM_CaptionBuild)->Unit(benchmark::kMicrosecond);
 
