@@ -242,7 +242,18 @@ private:
         if (_headers.size() < 3) return;
         const bool first = _index.links.empty() && !_firstSetup;
         if (!first && !spend(LINK_ENTRY_WORK)) return;
-        VorbisSetup setup = checkVorbisHeaders(of(0), of(1), of(2));
+        std::optional<VorbisSetup> checked;
+        if (first) {
+            checked = checkVorbisHeaders(of(0), of(1), of(2));
+        } else {
+            try {
+                checked = checkVorbisHeaders(of(0), of(1), of(2));
+            } catch (const std::runtime_error&) {
+                endBeforeLink(); // a later link refused ends the sound, which is not refused for it
+                return;
+            }
+        }
+        VorbisSetup setup = std::move(*checked);
         if (first) {
             checkSoundRate(setup.rate, "OGG");
             _firstSetup = setup;

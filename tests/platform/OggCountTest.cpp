@@ -56,10 +56,14 @@ void expectSeeksMatch(const std::vector<std::uint8_t>& bytes, const std::vector<
 } // namespace
 
 TEST(OggCount, LaterLinksLibvorbisRefusesEndTheSoundWhereTheyStart) {
-    // Each second link passes the header check but not libvorbis: streamed, entering it threw on the
-    // audio thread (std::terminate); decoded whole, the sound was refused although its first link
-    // decodes.
-    for (const test::RefusedLink& refused : test::refusedSecondLinks()) {
+    // Each second link but the last passes the header check but not libvorbis: streamed, entering it
+    // threw on the audio thread (std::terminate); decoded whole, the sound was refused although its
+    // first link decodes. The last is refused by the header check, which refused the whole sound.
+    std::vector<test::RefusedLink> links = test::refusedSecondLinks();
+    test::VorbisLayout nineChannels; // libvorbis takes it, the header check does not
+    nineChannels.channels = 9;
+    links.push_back({"nine channels", nineChannels});
+    for (const test::RefusedLink& refused : links) {
         SCOPED_TRACE(refused.name);
         const std::vector<std::uint8_t> bytes = test::plainThen(refused.layout);
         EXPECT_NO_THROW(checkSound(bytes));
