@@ -204,6 +204,7 @@ private:
     void take(const Page& page, ogg_page& view) {
         _link->pages.push_back(page.at);
         if (ogg_page_eos(&view)) _ended = true;
+        if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         // Decoding resumed from a page begins with its first segment's packet only on a page of audio
         // that continues no packet; until a packet of it is decoded the page has no frame to resume at.
         const std::size_t segments = _bytes[page.at + 26];
@@ -211,7 +212,6 @@ private:
             if (_setup && !_open && !ogg_page_continued(&view)) _mark = _link->pages.size() - 1;
             _open = _bytes[page.at + 26 + segments] == 255;
         }
-        if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         ogg_packet packet;
         for (int got; !_done && _link && (got = ogg_stream_packetout(&_stream.state, &packet)) != 0;) {
             if (got < 0) continue; // a gap: libvorbis goes on with what follows it
