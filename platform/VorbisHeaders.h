@@ -46,7 +46,8 @@ struct VorbisSetup {
     /// What the set-up costs (see MAX_LINK_SETUP_COST).
     std::uint64_t setupCost = 0;
 
-    /// The frames an audio packet's block spans, or 0 for a packet libvorbis does not decode as audio.
+    /// The frames an audio packet's block spans, or 0 for a packet vorbis_synthesis refuses (not audio, a
+    /// mode it lacks, or a long block without its two window flags).
     int blockOf(const unsigned char* packet, std::size_t bytes) const;
     /// The work one frame of that packet's mode costs.
     std::uint32_t workOf(const unsigned char* packet, std::size_t bytes) const;
@@ -64,7 +65,15 @@ struct VorbisPacket {
 /// True when the packet is a Vorbis identification header (the first packet of a Vorbis stream).
 bool isVorbisIdentification(VorbisPacket packet);
 
-/// Reads a link's three headers in full; throws std::runtime_error saying which bound they pass or
+/// True when a comment header's vendor string and count of entries fit in it, as libvorbis first checks
+/// them; its entries are not read.
+bool commentLengthsFit(VorbisPacket comment);
+
+/// True when libvorbis reads the comment header whole: every entry within it, then its framing bit.
+bool isWholeVorbisComment(VorbisPacket comment);
+
+/// Reads a link's identification and setup headers in full, and the comment header's lengths
+/// (commentLengthsFit); throws std::runtime_error saying which bound they pass or
 /// which header is not what Vorbis says it is.
 VorbisSetup checkVorbisHeaders(VorbisPacket identification, VorbisPacket comment, VorbisPacket setup);
 
