@@ -153,6 +153,34 @@ inline std::vector<std::uint8_t> withChunkData(const std::vector<std::uint8_t>& 
     return out;
 }
 
+/// The data of the first chunk of type in png.
+inline std::vector<std::uint8_t> pngChunkData(const std::vector<std::uint8_t>& png, const std::string& type) {
+    const std::size_t at = pngChunkAt(png, type);
+    return std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                     png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at) - 4));
+}
+
+/// png with its IDAT chunk replaced by data cut into IDAT chunks of piece bytes, the chunks of
+/// beforeLast put before the last of them, and the last one's check sum broken when asked.
+inline std::vector<std::uint8_t>
+withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& data, std::size_t piece,
+              bool breakLastSum = false,
+              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& beforeLast = {}) {
+    const std::size_t at = pngChunkAt(png, "IDAT");
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t from = 0; from < data.size(); from += piece) {
+        const std::size_t length = std::min(piece, data.size() - from);
+        if (from + length == data.size())
+            for (const auto& [type, chunk] : beforeLast)
+                putPngChunk(out, type, chunk);
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
+        putPngChunk(out, "IDAT", std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(length)));
+    }
+    if (breakLastSum) out.back() ^= 0xFF;
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at)), png.end());
+    return out;
+}
+
 /// png with the length field of its first chunk of type saying length, and nothing else changed.
 inline std::vector<std::uint8_t> withChunkLength(std::vector<std::uint8_t> png, const std::string& type,
                                                  std::uint32_t length) {
