@@ -59,8 +59,8 @@
 //   when first needed, 2 in bands, 3 drawn at its size in a headless frame): K = 0 a million empty
 //   ancillary chunks before its image data (12 MB), 1 eight million of them (96 MB), 2 a million empty
 //   IDAT chunks before its one IDAT of data.
-// - BM_PngLateRefusal/S/F: an RGBA picture of S × S pixels of zeros but for a block repeated in its
-//   last row (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB, that libpng refuses only at its last
+// - BM_PngLateRefusal/S/F: an RGBA picture of S × S pixels of zeros but for a block ending its last
+//   row but one and repeated at the start of the last (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB, that libpng refuses only at its last
 //   rows: F = 0 the last IDAT's check sum broken, 1 a text chunk before the last IDAT, 2 a zlib header
 //   declaring a window of 256 bytes. Drawn at its size in a headless frame (its texture filled a band at
 //   a time once the data is checked): the bytes and time spent before the refusal.
@@ -855,11 +855,17 @@ std::vector<std::uint8_t> lateRefusal(std::uint32_t side, int fault, bool interl
                      (1 + (side - X0[pass] + DX[pass] - 1) / DX[pass] * 4);
         before = total - rowBytes;
     }
-    deflatedZeros(deflater, before, false);
-    // The last row: a block of noise, then the same block again 300 bytes back, then zeros.
-    std::vector<std::uint8_t> last(rowBytes, 0);
-    for (std::size_t i = 1; i <= 600 && i < last.size(); ++i)
-        last[i] = test::sampleByte(static_cast<std::uint32_t>((i - 1) % 300), 4000, 0);
+    // The last two rows: 300 bytes of noise ending the first, and the same beginning the second, which
+    // zlib reaches back for across the rows (within a row, it would not look at the window).
+    const std::vector<std::uint8_t> zeros(1 << 20);
+    for (std::uint64_t left = before - rowBytes; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        deflater.add(zeros.data(), piece);
+        left -= piece;
+    }
+    std::vector<std::uint8_t> last(2 * rowBytes, 0);
+    for (std::uint32_t i = 0; i < 300; ++i)
+        last[rowBytes - 300 + i] = last[rowBytes + 1 + i] = test::sampleByte(i, 4000, 0);
     deflater.add(last.data(), last.size(), true);
     std::vector<std::uint8_t> data = deflater.out();
     if (fault == 2) {

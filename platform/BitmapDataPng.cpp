@@ -252,8 +252,14 @@ private:
     // At the start of a chunk: passes over those libpng is not given, one after another, and marks where
     // the next it is given ends (or the file, for the last few bytes).
     void enterChunk() {
-        while (png::passedOver(_bytes, _size, _outline, _at))
-            _at += 12 + std::size_t{png_get_uint_32(_bytes + _at)};
+        for (;;) {
+            if (_run < _outline.passedOverRunCount && _outline.passedOverRuns[_run].first == _at)
+                _at = _outline.passedOverRuns[_run++].second;
+            else if (png::passedOver(_bytes, _size, _outline, _at))
+                _at += 12 + std::size_t{png_get_uint_32(_bytes + _at)};
+            else
+                break;
+        }
         _chunkEnd = _size - _at < 12 ? _size : std::min(_size, _at + 12 + std::size_t{png_get_uint_32(_bytes + _at)});
     }
 
@@ -264,6 +270,7 @@ private:
     std::size_t _size; // of the whole file
     std::size_t _at = 0;       // the next byte libpng is given
     std::size_t _chunkEnd = 8; // of the chunk libpng is reading (the signature first)
+    int _run = 0;              // the next of the outline's runs of chunks passed over
     PngOutline _outline;
     png_uint_32 _width = 0;
     png_uint_32 _height = 0;

@@ -74,7 +74,8 @@ class ImageDataReplay {
 public:
     ImageDataReplay(const std::uint8_t* bytes, std::size_t size, const PngOutline& outline)
         : _bytes(bytes), _size(size), _outline(outline), _chunk(outline.imageData),
-          _next(outline.imageData + 8), _unread(bigEndian32(bytes + outline.imageData)) {
+          _next(outline.imageData + 8), _unread(bigEndian32(bytes + outline.imageData)),
+          _imageDataLimit(lengthLimit(outline)) {
         assert(isChunk(bytes + outline.imageData + 4, "IDAT"));
     }
     ~ImageDataReplay() {
@@ -108,19 +109,24 @@ public:
     /// The first IDAT chunk from `at` on, one after another, whose check sum is wrong or cut off, as
     /// libpng's message names it; empty when there is none.
     static std::string sumFault(const std::uint8_t* bytes, std::size_t size, std::size_t at) {
-        const std::uint32_t typeSum = static_cast<std::uint32_t>(crc32(0, bytes + at + 4, 4));
         for (; size - at >= 8 && isChunk(bytes + at + 4, "IDAT"); at += 12 + std::size_t{bigEndian32(bytes + at)}) {
             const std::size_t length = bigEndian32(bytes + at);
             if (size - at - 8 < length + 4) return "read beyond end of data";
-            const auto sum = static_cast<std::uint32_t>(
-                crc32(typeSum, bytes + at + 8, static_cast<uInt>(length)));
-            if (sum != bigEndian32(bytes + at + 8 + length)) return "IDAT: CRC error";
+            if (!sumIsRight(bytes + at)) return "IDAT: CRC error";
         }
         return "";
     }
 
 private:
     std::string sumFault(std::size_t at) const { return sumFault(_bytes, _size, at); }
+
+    // Whether the IDAT chunk at chunk, whole in the file, has the check sum of its type and data.
+    static bool sumIsRight(const std::uint8_t* chunk) {
+        static const auto TYPE_SUM = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+        const std::uint32_t length = bigEndian32(chunk);
+        const auto sum = length ? static_cast<std::uint32_t>(crc32(TYPE_SUM, chunk + 8, length)) : TYPE_SUM;
+        return sum == bigEndian32(chunk + 8 + length);
+    }
 
     // png_read_IDAT_data asked for a row.
     std::string readRow(std::uint8_t* row, std::uint64_t bytes) {
@@ -208,10 +214,7 @@ private:
         if (!count(4)) return "";
         if (_size - _next < 4) return "read beyond end of data";
         _next += 4;
-        const std::size_t length = _next - _chunk - 12;
-        const auto sum = static_cast<std::uint32_t>(
-            crc32(crc32(0, _bytes + _chunk + 4, 4), _bytes + _chunk + 8, static_cast<uInt>(length)));
-        return sum == bigEndian32(_bytes + _chunk + 8 + length) ? "" : "IDAT: CRC error";
+        return sumIsRight(_bytes + _chunk) ? "" : "IDAT: CRC error";
     }
 
     // png_read_chunk_header, inside the image data: any chunk but an IDAT ends it.
@@ -222,7 +225,8 @@ private:
         const std::uint32_t length = bigEndian32(_bytes + _next);
         if (length > PNG_UINT_31_MAX) return "PNG unsigned integer out of range";
         if (!validName(type)) return libpngName(type) + ": invalid chunk type";
-        if (length > lengthLimit(isChunk(type, "IDAT"))) return libpngName(type) + ": chunk data is too large";
+        if (length > (isChunk(type, "IDAT") ? _imageDataLimit : CHUNK_MALLOC_MAX))
+            return libpngName(type) + ": chunk data is too large";
         if (!isChunk(type, "IDAT")) return "Not enough image data";
         _chunk = _next;
         _next += 8;
@@ -230,15 +234,14 @@ private:
         return "";
     }
 
-    // The longest chunk libpng reads: CHUNK_MALLOC_MAX, or for image data what its rows could take.
-    std::uint64_t lengthLimit(bool imageData) const {
-        if (!imageData) return CHUNK_MALLOC_MAX;
-        std::uint64_t rowFactor = std::uint64_t{_outline.width} *
-                                      static_cast<std::uint64_t>(channelsOf(_outline.colorType)) *
-                                      (_outline.depth > 8 ? 2 : 1) +
-                                  1 + (_outline.interlace ? 6 : 0);
-        std::uint64_t limit = _outline.height > 0xFFFFFFFFu / rowFactor ? PNG_UINT_31_MAX
-                                                                          : _outline.height * rowFactor;
+    // The longest IDAT chunk libpng reads: what the rows could take, or CHUNK_MALLOC_MAX if more.
+    static std::uint64_t lengthLimit(const PngOutline& outline) {
+        std::uint64_t rowFactor = std::uint64_t{outline.width} *
+                                      static_cast<std::uint64_t>(channelsOf(outline.colorType)) *
+                                      (outline.depth > 8 ? 2 : 1) +
+                                  1 + (outline.interlace ? 6 : 0);
+        std::uint64_t limit = outline.height > 0xFFFFFFFFu / rowFactor ? PNG_UINT_31_MAX
+                                                                         : outline.height * rowFactor;
         rowFactor = std::min<std::uint64_t>(rowFactor, 32566);
         limit = std::min<std::uint64_t>(limit + 6 + 5 * (limit / rowFactor + 1), PNG_UINT_31_MAX);
         return std::max<std::uint64_t>(limit, CHUNK_MALLOC_MAX);
@@ -258,6 +261,7 @@ private:
     std::size_t _chunk;  // the IDAT chunk in hand, at its length field
     std::size_t _next;   // the next byte libpng reads
     std::size_t _unread; // of the chunk in hand's data
+    std::uint64_t _imageDataLimit;
     z_stream _stream{};
     bool _inflating = false;
     bool _first = true; // before the stream's first byte
@@ -293,6 +297,14 @@ PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
             outline.depth = data[8];
             outline.colorType = data[9];
             outline.interlace = data[12];
+        }
+        if (outline.hasHeader && at > 8 && outline.imageData == 0 && ofNoUse(type) && validName(type)) {
+            auto& runs = outline.passedOverRuns;
+            int& count = outline.passedOverRunCount;
+            if (count > 0 && runs[count - 1].second == at)
+                runs[count - 1].second = at + 12 + length;
+            else if (count < static_cast<int>(runs.size()))
+                runs[count++] = {at, at + 12 + length};
         }
         if (isChunk(type, "IDAT")) {
             if (!inImageData && !imageDataEnded) outline.imageData = at;

@@ -6,9 +6,11 @@
 // declares), so that a file libpng will refuse is refused first, with libpng's own reason.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform::png {
 
@@ -37,6 +39,10 @@ struct PngOutline {
     /// The data bytes of the IDAT chunks that follow one another from the first: all that libpng reads
     /// for rows (a chunk between two IDATs ends its image data).
     std::uint64_t imageDataBytes = 0;
+    /// The first runs of chunks passed over one after another, each as (its first byte, the byte after
+    /// it): libpng's reader leaps over each at once, and walks any later ones chunk by chunk.
+    std::array<std::pair<std::size_t, std::size_t>, 8> passedOverRuns{};
+    int passedOverRunCount = 0;
 };
 
 /// Walks the chunks after the signature, to IEND or the end of the bytes. Throws when a chunk claims
