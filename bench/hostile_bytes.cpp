@@ -608,6 +608,51 @@ std::vector<std::uint8_t> deflatedZeros(Deflater& deflater, std::uint64_t size, 
     return deflater.out();
 }
 
+/// A headless frame of 100 × 100 pixels with a sprite to draw pictures into, for as long as it lives.
+class DrawingStage {
+public:
+    DrawingStage() {
+        platform::Headless::setRenderEveryStep(true);
+        platform::Headless::start(100, 100, [this] {
+            _sprite = std::make_shared<platform::Sprite>();
+            platform::Lib::current()->addChild(_sprite);
+        });
+    }
+    ~DrawingStage() {
+        _sprite->graphics().clear();
+        platform::Headless::shutdown();
+        platform::Headless::setRenderEveryStep(false);
+    }
+    DrawingStage(const DrawingStage&) = delete;
+    DrawingStage& operator=(const DrawingStage&) = delete;
+
+    /// Draws picture at its size in a frame.
+    void draw(const std::shared_ptr<platform::BitmapData>& picture) {
+        _sprite->graphics().clear();
+        platform::Tilesheet sheet(picture);
+        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()), 1, 0, 0, 1};
+        sheet.drawTiles(_sprite->graphics(), record, true,
+                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
+        platform::Headless::step();
+    }
+
+private:
+    std::shared_ptr<platform::Sprite> _sprite;
+};
+
+/// Reads png on path (0 whole, 1 when first needed, 2 in bands, 3 drawn at its size on stage).
+double readOnPath(const std::vector<std::uint8_t>& png, std::int64_t path, DrawingStage* stage) {
+    if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
+    auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+    if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
+    if (path == 2) {
+        picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
+        return 0.0;
+    }
+    stage->draw(picture);
+    return 0.0;
+}
+
 const std::vector<std::uint8_t>& zerosAfterLastRow() {
     static const std::vector<std::uint8_t> png = [] {
         Deflater deflater(9);
@@ -620,36 +665,9 @@ const std::vector<std::uint8_t>& zerosAfterLastRow() {
 
 void BM_PngZerosAfterLastRow(benchmark::State& state) {
     const std::vector<std::uint8_t>& png = zerosAfterLastRow();
-    const auto path = state.range(0);
-    std::shared_ptr<platform::Sprite> sprite;
-    if (path == 3) {
-        platform::Headless::setRenderEveryStep(true);
-        platform::Headless::start(100, 100, [&] {
-            sprite = std::make_shared<platform::Sprite>();
-            platform::Lib::current()->addChild(sprite);
-        });
-    }
-    measure(state, [&] {
-        if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
-        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
-        if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
-        if (path == 2) {
-            picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
-            return 0.0;
-        }
-        sprite->graphics().clear();
-        platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, 16, 16, 1, 0, 0, 1};
-        sheet.drawTiles(sprite->graphics(), record, true,
-                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
-        platform::Headless::step();
-        return 0.0;
-    });
-    if (path == 3) {
-        sprite->graphics().clear();
-        platform::Headless::shutdown();
-        platform::Headless::setRenderEveryStep(false);
-    }
+    const std::int64_t path = state.range(0);
+    std::unique_ptr<DrawingStage> stage = path == 3 ? std::make_unique<DrawingStage>() : nullptr;
+    measure(state, [&] { return readOnPath(png, path, stage.get()); });
 }
 
 /// A 16 × 16 RGBA picture after the chunks given.
@@ -770,51 +788,6 @@ void BM_PngOneDecode(benchmark::State& state) {
         png_destroy_read_struct(&read, &info, nullptr);
         return static_cast<double>(pixels[4]);
     });
-}
-
-/// A headless frame of 100 × 100 pixels with a sprite to draw pictures into, for as long as it lives.
-class DrawingStage {
-public:
-    DrawingStage() {
-        platform::Headless::setRenderEveryStep(true);
-        platform::Headless::start(100, 100, [this] {
-            _sprite = std::make_shared<platform::Sprite>();
-            platform::Lib::current()->addChild(_sprite);
-        });
-    }
-    ~DrawingStage() {
-        _sprite->graphics().clear();
-        platform::Headless::shutdown();
-        platform::Headless::setRenderEveryStep(false);
-    }
-    DrawingStage(const DrawingStage&) = delete;
-    DrawingStage& operator=(const DrawingStage&) = delete;
-
-    /// Draws picture at its size in a frame.
-    void draw(const std::shared_ptr<platform::BitmapData>& picture) {
-        _sprite->graphics().clear();
-        platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()), 1, 0, 0, 1};
-        sheet.drawTiles(_sprite->graphics(), record, true,
-                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
-        platform::Headless::step();
-    }
-
-private:
-    std::shared_ptr<platform::Sprite> _sprite;
-};
-
-/// Reads png on path (0 whole, 1 when first needed, 2 in bands, 3 drawn at its size on stage).
-double readOnPath(const std::vector<std::uint8_t>& png, std::int64_t path, DrawingStage* stage) {
-    if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
-    auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
-    if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
-    if (path == 2) {
-        picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
-        return 0.0;
-    }
-    stage->draw(picture);
-    return 0.0;
 }
 
 /// The 16 × 16 RGBA picture with count empty chunks of type before its one IDAT of data.
