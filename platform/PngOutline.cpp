@@ -99,6 +99,8 @@ public:
             if (columns == 0) continue;
             for (std::uint32_t y = 0; y < rows; ++y) {
                 if (std::string fault = readRow(row.data(), rowBytes(columns)); !fault.empty()) return fault;
+                // libpng refuses a row whose filter it does not know, once it has the row.
+                if (row[0] >= PNG_FILTER_VALUE_LAST) return "bad adaptive filter value";
             }
         }
         _afterLastRow = true;

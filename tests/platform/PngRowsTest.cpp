@@ -324,15 +324,20 @@ TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
     }
 }
 
-/// A zlib stream of bytes deflated by zlib, its header then made to declare a window of 256 bytes.
-std::vector<std::uint8_t> deflatedDeclaringSmallWindow(const std::vector<std::uint8_t>& bytes) {
+/// A zlib stream of bytes deflated by zlib.
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out(compressBound(bytes.size()));
     uLongf size = out.size();
     if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK) throw std::runtime_error("compress2");
     out.resize(size);
-    out[0] = 0x08;                                       // deflate, a window of 2^8 bytes
-    out[1] = static_cast<std::uint8_t>(0xC0 | (31 - (0x08 * 256 + 0xC0) % 31) % 31); // header check bits
     return out;
+}
+
+/// zlib with its header declaring a window of 2^(8 + windowLog) bytes.
+std::vector<std::uint8_t> declaringWindow(std::vector<std::uint8_t> zlib, int windowLog) {
+    zlib[0] = static_cast<std::uint8_t>(windowLog << 4 | 8); // deflate
+    zlib[1] = static_cast<std::uint8_t>((31 - (zlib[0] * 256) % 31) % 31); // the header's check bits
+    return zlib;
 }
 
 TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenCheckedFirst) {
@@ -343,10 +348,9 @@ TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenChecke
     std::vector<std::uint8_t> rows(400u * 1601u);
     for (std::uint32_t i = 0; i < 600; ++i)
         rows[399u * 1601u + 1 + i] = test::sampleByte(i % 300, 5000, 0);
+    std::vector<std::uint8_t> badFilter(400u * 1601u);
+    badFilter[399u * 1601u] = 5; // no filter has that number
     const std::vector<std::uint8_t> gamma{0, 1, 0x86, 0xA0}, text{'k', 0, 'v'};
-    std::vector<std::uint8_t> largeWindow = stored;
-    largeWindow[0] = 0x88; // a window of 64 KB
-    largeWindow[1] = static_cast<std::uint8_t>((31 - (0x88 * 256) % 31) % 31);
     struct Refused {
         const char* name;
         std::vector<std::uint8_t> png;
@@ -366,10 +370,13 @@ TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenChecke
          makePng(PngLayout{.width = 400, .height = 400, .chunks = {{std::string("a\0bc", 4), text}}}),
          "Invalid PNG data: a[00]bc: invalid chunk type."},
         {"a zlib header declaring a smaller window than the stream uses",
-         test::withImageData(png, deflatedDeclaringSmallWindow(rows), 65536),
+         test::withImageData(png, declaringWindow(deflated(rows), 0), 65536),
          "Invalid PNG data: IDAT: invalid distance too far back."},
-        {"a zlib header declaring a window of 64 KB", test::withImageData(png, largeWindow, 65536),
+        {"a zlib header declaring a window of 64 KB", test::withImageData(png, declaringWindow(stored, 8), 65536),
          "Invalid PNG data: IDAT: invalid window size (libpng)."},
+        // zlib finds nothing wrong: libpng does, in the row.
+        {"the last row's filter unknown", test::withImageData(png, deflated(badFilter), 65536),
+         "Invalid PNG data: bad adaptive filter value."},
     };
     for (const Refused& file : files) {
         SCOPED_TRACE(file.name);
