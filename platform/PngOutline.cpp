@@ -26,11 +26,11 @@ bool isChunk(const std::uint8_t* type, const char* name) {
 
 // The letters libpng allows in a chunk's name.
 bool isLetter(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return static_cast<std::uint8_t>((c | 0x20) - 'a') < 26;
 }
 
 bool validName(const std::uint8_t* type) {
-    return std::all_of(type, type + 4, isLetter);
+    return isLetter(type[0]) && isLetter(type[1]) && isLetter(type[2]) && isLetter(type[3]);
 }
 
 // A chunk's name as libpng's messages write it: any byte but a letter as its value in brackets.
@@ -300,7 +300,7 @@ PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
             outline.colorType = data[9];
             outline.interlace = data[12];
         }
-        if (outline.hasHeader && at > 8 && outline.imageData == 0 && ofNoUse(type) && validName(type)) {
+        if (outline.imageData == 0 && outline.hasHeader && at > 8 && ofNoUse(type) && validName(type)) {
             auto& runs = outline.passedOverRuns;
             int& count = outline.passedOverRunCount;
             if (count > 0 && runs[count - 1].second == at)
