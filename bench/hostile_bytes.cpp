@@ -60,10 +60,11 @@
 //   ancillary chunks before its image data (12 MB), 1 eight million of them (96 MB), 2 a million empty
 //   IDAT chunks before its one IDAT of data.
 // - BM_PngLateRefusal/S/F: an RGBA picture of S × S pixels of zeros but for a block ending its last
-//   row but one and repeated at the start of the last (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB, that libpng refuses only at its last
-//   rows: F = 0 the last IDAT's check sum broken, 1 a text chunk before the last IDAT, 2 a zlib header
-//   declaring a window of 256 bytes. Drawn at its size in a headless frame (its texture filled a band at
-//   a time once the data is checked): the bytes and time spent before the refusal.
+//   row but one and repeated at the start of the last (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB,
+//   that libpng refuses only at its last rows: F = 0 the last IDAT's check sum broken, 1 a text chunk before
+//   the last IDAT, 2 a zlib header declaring a window of 256 bytes. Drawn at its size in a headless frame
+//   (its texture filled a band at a time once the data is checked): the bytes and time spent before the
+//   refusal.
 // - BM_PngLateRefusalInterlaced/S: the same interlaced, its last check sum broken, read when first
 //   needed (an interlaced picture is decoded whole).
 #include "platform/Audio.h"
@@ -581,9 +582,10 @@ std::vector<std::uint8_t> pngOf(std::uint32_t width, std::uint32_t height, int d
         test::putPngChunk(png, type, data);
     for (std::size_t at = 0; at < imageData.size(); at += piece) {
         const auto from = imageData.begin() + static_cast<std::ptrdiff_t>(at);
-        test::putPngChunk(png, "IDAT",
-                          std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                                                     piece, imageData.size() - at))));
+        test::putPngChunk(
+            png, "IDAT",
+            std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(
+                                                       std::min<std::size_t>(piece, imageData.size() - at))));
     }
     test::putPngChunk(png, "IEND", {});
     return png;
@@ -630,7 +632,8 @@ public:
     void draw(const std::shared_ptr<platform::BitmapData>& picture) {
         _sprite->graphics().clear();
         platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()), 1, 0, 0, 1};
+        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()),
+                                   1, 0, 0, 1};
         sheet.drawTiles(_sprite->graphics(), record, true,
                         platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
         platform::Headless::step();

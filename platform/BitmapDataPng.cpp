@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -186,7 +185,8 @@ public:
             return pixels;
         }
         for (int y = 0; y < height(); y += band)
-            read(pixels.data() + std::size_t{_width} * static_cast<std::size_t>(y), std::min(band, height() - y));
+            read(pixels.data() + std::size_t{_width} * static_cast<std::size_t>(y),
+                 std::min(band, height() - y));
         return pixels;
     }
 
@@ -260,14 +260,15 @@ private:
             else
                 break;
         }
-        _chunkEnd = _size - _at < 12 ? _size : std::min(_size, _at + 12 + std::size_t{png_get_uint_32(_bytes + _at)});
+        _chunkEnd =
+            _size - _at < 12 ? _size : std::min(_size, _at + 12 + std::size_t{png_get_uint_32(_bytes + _at)});
     }
 
     png_structp _png = nullptr;
     png_infop _info = nullptr;
     PngFailure _failure;
     const std::uint8_t* _bytes;
-    std::size_t _size; // of the whole file
+    std::size_t _size;         // of the whole file
     std::size_t _at = 0;       // the next byte libpng is given
     std::size_t _chunkEnd = 8; // of the chunk libpng is reading (the signature first)
     int _run = 0;              // the next of the outline's runs of chunks passed over

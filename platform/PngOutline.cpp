@@ -89,7 +89,8 @@ public:
         // libpng inflates image data with the window its zlib header declares.
         if (inflateInit2(&_stream, 0) != Z_OK) throw std::bad_alloc();
         _inflating = true;
-        const std::uint64_t pixelBits = static_cast<std::uint64_t>(channelsOf(_outline.colorType) * _outline.depth);
+        const std::uint64_t pixelBits =
+            static_cast<std::uint64_t>(channelsOf(_outline.colorType) * _outline.depth);
         auto rowBytes = [pixelBits](std::uint64_t columns) { return 1 + (columns * pixelBits + 7) / 8; };
         std::vector<std::uint8_t> row(rowBytes(_outline.width));
         const int passes = _outline.interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
@@ -111,7 +112,8 @@ public:
     /// The first IDAT chunk from `at` on, one after another, whose check sum is wrong or cut off, as
     /// libpng's message names it; empty when there is none.
     static std::string sumFault(const std::uint8_t* bytes, std::size_t size, std::size_t at) {
-        for (; size - at >= 8 && isChunk(bytes + at + 4, "IDAT"); at += 12 + std::size_t{bigEndian32(bytes + at)}) {
+        for (; size - at >= 8 && isChunk(bytes + at + 4, "IDAT");
+             at += 12 + std::size_t{bigEndian32(bytes + at)}) {
             const std::size_t length = bigEndian32(bytes + at);
             if (size - at - 8 < length + 4) return "read beyond end of data";
             if (!sumIsRight(bytes + at)) return "IDAT: CRC error";
@@ -124,7 +126,8 @@ private:
 
     // Whether the IDAT chunk at chunk, whole in the file, has the check sum of its type and data.
     static bool sumIsRight(const std::uint8_t* chunk) {
-        static const auto TYPE_SUM = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
+        static const auto TYPE_SUM =
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4));
         const std::uint32_t length = bigEndian32(chunk);
         const auto sum = length ? static_cast<std::uint32_t>(crc32(TYPE_SUM, chunk + 8, length)) : TYPE_SUM;
         return sum == bigEndian32(chunk + 8 + length);
@@ -184,11 +187,16 @@ private:
     std::string zlibMessage(int status) const {
         if (_stream.msg) return _stream.msg;
         switch (status) {
-        case Z_NEED_DICT: return "missing LZ dictionary";
-        case Z_DATA_ERROR: return "damaged LZ stream";
-        case Z_MEM_ERROR: return "insufficient memory";
-        case Z_BUF_ERROR: return "truncated";
-        default: return "unexpected zlib return code";
+        case Z_NEED_DICT:
+            return "missing LZ dictionary";
+        case Z_DATA_ERROR:
+            return "damaged LZ stream";
+        case Z_MEM_ERROR:
+            return "insufficient memory";
+        case Z_BUF_ERROR:
+            return "truncated";
+        default:
+            return "unexpected zlib return code";
         }
     }
 
@@ -242,8 +250,8 @@ private:
                                       static_cast<std::uint64_t>(channelsOf(outline.colorType)) *
                                       (outline.depth > 8 ? 2 : 1) +
                                   1 + (outline.interlace ? 6 : 0);
-        std::uint64_t limit = outline.height > 0xFFFFFFFFu / rowFactor ? PNG_UINT_31_MAX
-                                                                         : outline.height * rowFactor;
+        std::uint64_t limit =
+            outline.height > 0xFFFFFFFFu / rowFactor ? PNG_UINT_31_MAX : outline.height * rowFactor;
         rowFactor = std::min<std::uint64_t>(rowFactor, 32566);
         limit = std::min<std::uint64_t>(limit + 6 + 5 * (limit / rowFactor + 1), PNG_UINT_31_MAX);
         return std::max<std::uint64_t>(limit, CHUNK_MALLOC_MAX);
@@ -333,8 +341,9 @@ void checkImageDataCanHold(const PngOutline& outline) {
     // Deflate makes at most 1032 bytes of one (a match of 258 bytes in two bits), so image data of n
     // bytes inflates to at most 1032 n bytes of samples.
     constexpr std::uint64_t MAX_INFLATION = 1032;
-    const std::uint64_t sampleBytes = std::uint64_t{outline.width} * outline.height *
-                                      static_cast<std::uint64_t>(channelsOf(outline.colorType) * outline.depth) / 8;
+    const std::uint64_t sampleBytes =
+        std::uint64_t{outline.width} * outline.height *
+        static_cast<std::uint64_t>(channelsOf(outline.colorType) * outline.depth) / 8;
     if (outline.imageDataBytes * MAX_INFLATION < sampleBytes) {
         throw std::runtime_error("Invalid PNG data: " + std::to_string(outline.imageDataBytes) +
                                  " bytes of image data cannot hold " + std::to_string(outline.width) + "x" +
@@ -342,7 +351,8 @@ void checkImageDataCanHold(const PngOutline& outline) {
     }
 }
 
-std::string imageDataFault(const std::uint8_t* bytes, std::size_t size, const PngOutline& outline, bool rows) {
+std::string imageDataFault(const std::uint8_t* bytes, std::size_t size, const PngOutline& outline,
+                           bool rows) {
     // The sums alone say nothing of a file whose rows libpng refuses before it reads them.
     if (!rows && ImageDataReplay::sumFault(bytes, size, outline.imageData).empty()) return "";
     return ImageDataReplay(bytes, size, outline).fault();

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Outcome rows = inBands(bytes, false);
     const Outcome checked = inBands(bytes, true);
-    if (rows.failure != whole.failure) fail("the rows fail otherwise than the whole decode", rows.failure, whole.failure);
+    if (rows.failure != whole.failure)
+        fail("the rows fail otherwise than the whole decode", rows.failure, whole.failure);
     if (checked.failure != whole.failure)
         fail("the rows checked first fail otherwise than the whole decode", checked.failure, whole.failure);
     if (whole.failure.empty() && (rows.pixels != whole.pixels || checked.pixels != whole.pixels))

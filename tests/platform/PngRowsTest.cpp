@@ -328,14 +328,15 @@ TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
 std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out(compressBound(bytes.size()));
     uLongf size = out.size();
-    if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK) throw std::runtime_error("compress2");
+    if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK)
+        throw std::runtime_error("compress2");
     out.resize(size);
     return out;
 }
 
 /// zlib with its header declaring a window of 2^(8 + windowLog) bytes.
 std::vector<std::uint8_t> declaringWindow(std::vector<std::uint8_t> zlib, int windowLog) {
-    zlib[0] = static_cast<std::uint8_t>(windowLog << 4 | 8); // deflate
+    zlib[0] = static_cast<std::uint8_t>(windowLog << 4 | 8);               // deflate
     zlib[1] = static_cast<std::uint8_t>((31 - (zlib[0] * 256) % 31) % 31); // the header's check bits
     return zlib;
 }
@@ -372,7 +373,8 @@ TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenChecke
         {"a zlib header declaring a smaller window than the stream uses",
          test::withImageData(png, declaringWindow(deflated(rows), 0), 65536),
          "Invalid PNG data: IDAT: invalid distance too far back."},
-        {"a zlib header declaring a window of 64 KB", test::withImageData(png, declaringWindow(stored, 8), 65536),
+        {"a zlib header declaring a window of 64 KB",
+         test::withImageData(png, declaringWindow(stored, 8), 65536),
          "Invalid PNG data: IDAT: invalid window size (libpng)."},
         // zlib finds nothing wrong: libpng does, in the row.
         {"the last row's filter unknown", test::withImageData(png, deflated(badFilter), 65536),
@@ -384,7 +386,9 @@ TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenChecke
         EXPECT_EQ(failureOf([&] { onDemand(file.png)->getPixel32(0, 0); }), file.message);
         EXPECT_EQ(failureOf([&] { collectRows(*onDemand(file.png)); }), file.message);
         int bands = 0;
-        EXPECT_EQ(failureOf([&] { onDemand(file.png)->withRows([&](int, int, const std::uint32_t*) { ++bands; }, true); }),
+        EXPECT_EQ(failureOf([&] {
+                      onDemand(file.png)->withRows([&](int, int, const std::uint32_t*) { ++bands; }, true);
+                  }),
                   file.message);
         EXPECT_EQ(bands, 0) << "rows handed out before the refusal";
         for (double scale : {1.0, 0.25})
@@ -398,8 +402,8 @@ TEST_F(RowUpload, ChunksByTheHundredThousandCostNoMoreThanTheirPicture) {
     const std::vector<std::uint8_t> plain = makePng(layout);
     const std::vector<std::uint32_t> pixels = BitmapData::fromPNG(plain)->pixels();
     auto withEmptyChunks = [&](const std::string& type) {
-        std::vector<std::uint8_t> png(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(
-                                                                          test::pngChunkAt(plain, "IDAT")));
+        std::vector<std::uint8_t> png(
+            plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(test::pngChunkAt(plain, "IDAT")));
         for (int i = 0; i < 200000; ++i)
             test::putPngChunk(png, type, {});
         png.insert(png.end(), plain.begin() + static_cast<std::ptrdiff_t>(test::pngChunkAt(plain, "IDAT")),
@@ -422,13 +426,16 @@ TEST_F(RowUpload, ChunksByTheHundredThousandCostNoMoreThanTheirPicture) {
         EXPECT_TRUE(collectRows(*picture()).pixels == pixels) << "read in bands";
         std::vector<std::uint32_t> checked;
         picture()->withRows(
-            [&](int, int count, const std::uint32_t* rows) { checked.insert(checked.end(), rows, rows + 16 * count); },
+            [&](int, int count, const std::uint32_t* rows) {
+                checked.insert(checked.end(), rows, rows + 16 * count);
+            },
             true);
         EXPECT_TRUE(checked == pixels) << "read in bands, checked first";
         drawn(picture(), 0, 0, 1);
         EXPECT_LT(test::takeLargestAllocationOnThisThread(), 256u << 10);
         EXPECT_TRUE(BitmapData::fromPNG(file.png)->pixels() == pixels) << "read whole";
-        EXPECT_EQ(test::takeLargestAllocationOnThisThread(), file.png.size()) << "the copy it keeps is the most";
+        EXPECT_EQ(test::takeLargestAllocationOnThisThread(), file.png.size())
+            << "the copy it keeps is the most";
     }
 }
 

@@ -340,7 +340,8 @@ TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
     withChunks.chunks = {{"zTXt", text}, {"zTXt", text}, {"iCCP", profile}, {"sPLT", palette}};
     const File files[] = {
         // libpng would inflate it all to the end of the stream.
-        {"12 MB of zeros after the last row", test::withImageData(test::makePng(layout), zerosAfterRows, 4096)},
+        {"12 MB of zeros after the last row",
+         test::withImageData(test::makePng(layout), zerosAfterRows, 4096)},
         {"text, a profile and a suggested palette",
          test::withImageData(test::makePng(withChunks), deflatedWithZeros(rows, 0), 4096)},
     };

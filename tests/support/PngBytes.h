@@ -157,7 +157,8 @@ inline std::vector<std::uint8_t> withChunkData(const std::vector<std::uint8_t>& 
 inline std::vector<std::uint8_t> pngChunkData(const std::vector<std::uint8_t>& png, const std::string& type) {
     const std::size_t at = pngChunkAt(png, type);
     return std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                     png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at) - 4));
+                                     png.begin() +
+                                         static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at) - 4));
 }
 
 /// png with its IDAT chunk replaced by data cut into IDAT chunks of piece bytes, the chunks of
@@ -174,7 +175,8 @@ withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8
             for (const auto& [type, chunk] : beforeLast)
                 putPngChunk(out, type, chunk);
         const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
-        putPngChunk(out, "IDAT", std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(length)));
+        putPngChunk(out, "IDAT",
+                    std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(length)));
     }
     if (breakLastSum) out.back() ^= 0xFF;
     out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at)), png.end());
