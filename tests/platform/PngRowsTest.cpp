@@ -18,7 +18,6 @@
 #include "support/SpriteStage.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -324,16 +323,6 @@ TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
     }
 }
 
-/// A zlib stream of bytes deflated by zlib.
-std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
-    std::vector<std::uint8_t> out(compressBound(bytes.size()));
-    uLongf size = out.size();
-    if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK)
-        throw std::runtime_error("compress2");
-    out.resize(size);
-    return out;
-}
-
 /// zlib with its header declaring a window of 2^(8 + windowLog) bytes.
 std::vector<std::uint8_t> declaringWindow(std::vector<std::uint8_t> zlib, int windowLog) {
     zlib[0] = static_cast<std::uint8_t>(windowLog << 4 | 8);               // deflate
@@ -371,13 +360,13 @@ TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenChecke
          makePng(PngLayout{.width = 400, .height = 400, .chunks = {{std::string("a\0bc", 4), text}}}),
          "Invalid PNG data: a[00]bc: invalid chunk type."},
         {"a zlib header declaring a smaller window than the stream uses",
-         test::withImageData(png, declaringWindow(deflated(rows), 0), 65536),
+         test::withImageData(png, declaringWindow(test::deflated(rows), 0), 65536),
          "Invalid PNG data: IDAT: invalid distance too far back."},
         {"a zlib header declaring a window of 64 KB",
          test::withImageData(png, declaringWindow(stored, 8), 65536),
          "Invalid PNG data: IDAT: invalid window size (libpng)."},
         // zlib finds nothing wrong: libpng does, in the row.
-        {"the last row's filter unknown", test::withImageData(png, deflated(badFilter), 65536),
+        {"the last row's filter unknown", test::withImageData(png, test::deflated(badFilter), 65536),
          "Invalid PNG data: bad adaptive filter value."},
     };
     for (const Refused& file : files) {

@@ -304,12 +304,7 @@ TEST_F(EveryPath, SixteenBitSamplesAreRoundedToEightNotTakenForLinearLight) {
 std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes, std::size_t zeros) {
     std::vector<std::uint8_t> all(bytes);
     all.resize(bytes.size() + zeros);
-    std::vector<std::uint8_t> out(compressBound(all.size()));
-    uLongf size = out.size();
-    if (compress2(out.data(), &size, all.data(), all.size(), 9) != Z_OK)
-        throw std::runtime_error("compress2");
-    out.resize(size);
-    return out;
+    return test::deflated(all);
 }
 
 TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {

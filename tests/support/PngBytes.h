@@ -1,6 +1,7 @@
 // PNG files of any colour type, bit depth and interlacing built in memory, for the decoder's tests: the
 // image data is deflated in stored blocks, so that no compressor is needed and a cut or a changed byte
-// lands where the test puts it. Chunks of a file can then be given other data or a length that lies.
+// lands where the test puts it. Chunks of a file can then be given other data or a length that lies;
+// image data can be given as zlib deflates it (deflated).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace test {
 
@@ -79,6 +82,16 @@ inline std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& byt
         b = (b + a) % 65521;
     }
     putBigEndian32(out, b << 16 | a);
+    return out;
+}
+
+/// A zlib stream of bytes, deflated by zlib as tightly as it can.
+inline std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out(compressBound(bytes.size()));
+    uLongf size = out.size();
+    if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK)
+        throw std::runtime_error("compress2");
+    out.resize(size);
     return out;
 }
 
