@@ -55,6 +55,18 @@
 // - BM_PngWholeRead and BM_PngOneDecode: a 4096 × 4096 RGBA picture of smooth noise (filtered as an
 //   encoder does), read whole (fromPNG), and, for comparison, decoded once by libpng's row interface
 //   into room for the whole picture: a whole read should cost no more than that one decode.
+// - BM_PngTinyChunks/K/P: a 16 × 16 RGBA picture with many empty chunks, read on path P (0 whole, 1
+//   when first needed, 2 in bands, 3 drawn at its size in a headless frame): K = 0 a million empty
+//   ancillary chunks before its image data (12 MB), 1 eight million of them (96 MB), 2 a million empty
+//   IDAT chunks before its one IDAT of data.
+// - BM_PngLateRefusal/S/F: an RGBA picture of S × S pixels of zeros but for a block ending its last
+//   row but one and repeated at the start of the last (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB,
+//   that libpng refuses only at its last rows: F = 0 the last IDAT's check sum broken, 1 a text chunk before
+//   the last IDAT, 2 a zlib header declaring a window of 256 bytes. Drawn at its size in a headless frame
+//   (its texture filled a band at a time once the data is checked): the bytes and time spent before the
+//   refusal.
+// - BM_PngLateRefusalInterlaced/S: the same interlaced, its last check sum broken, read when first
+//   needed (an interlaced picture is decoded whole).
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
 #include "platform/BitmapData.h"
@@ -87,6 +99,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -553,11 +566,11 @@ private:
 };
 
 /// A PNG of the header fields given, the chunks before its image data, and a zlib stream of image
-/// data cut into IDAT chunks of 64 KB.
+/// data cut into IDAT chunks of piece bytes.
 std::vector<std::uint8_t> pngOf(std::uint32_t width, std::uint32_t height, int depth, int colorType,
                                 bool interlaced,
                                 const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks,
-                                const std::vector<std::uint8_t>& imageData) {
+                                const std::vector<std::uint8_t>& imageData, std::size_t piece = 64 * 1024) {
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     test::putBigEndian32(header, width);
@@ -567,12 +580,12 @@ std::vector<std::uint8_t> pngOf(std::uint32_t width, std::uint32_t height, int d
     test::putPngChunk(png, "IHDR", header);
     for (const auto& [type, data] : chunks)
         test::putPngChunk(png, type, data);
-    for (std::size_t at = 0; at < imageData.size(); at += 64 * 1024) {
+    for (std::size_t at = 0; at < imageData.size(); at += piece) {
         const auto from = imageData.begin() + static_cast<std::ptrdiff_t>(at);
         test::putPngChunk(
             png, "IDAT",
-            std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                                       64 * 1024, imageData.size() - at))));
+            std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(
+                                                       std::min<std::size_t>(piece, imageData.size() - at))));
     }
     test::putPngChunk(png, "IEND", {});
     return png;
@@ -597,6 +610,52 @@ std::vector<std::uint8_t> deflatedZeros(Deflater& deflater, std::uint64_t size, 
     return deflater.out();
 }
 
+/// A headless frame of 100 × 100 pixels with a sprite to draw pictures into, for as long as it lives.
+class DrawingStage {
+public:
+    DrawingStage() {
+        platform::Headless::setRenderEveryStep(true);
+        platform::Headless::start(100, 100, [this] {
+            _sprite = std::make_shared<platform::Sprite>();
+            platform::Lib::current()->addChild(_sprite);
+        });
+    }
+    ~DrawingStage() {
+        _sprite->graphics().clear();
+        platform::Headless::shutdown();
+        platform::Headless::setRenderEveryStep(false);
+    }
+    DrawingStage(const DrawingStage&) = delete;
+    DrawingStage& operator=(const DrawingStage&) = delete;
+
+    /// Draws picture at its size in a frame.
+    void draw(const std::shared_ptr<platform::BitmapData>& picture) {
+        _sprite->graphics().clear();
+        platform::Tilesheet sheet(picture);
+        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()),
+                                   1, 0, 0, 1};
+        sheet.drawTiles(_sprite->graphics(), record, true,
+                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
+        platform::Headless::step();
+    }
+
+private:
+    std::shared_ptr<platform::Sprite> _sprite;
+};
+
+/// Reads png on path (0 whole, 1 when first needed, 2 in bands, 3 drawn at its size on stage).
+double readOnPath(const std::vector<std::uint8_t>& png, std::int64_t path, DrawingStage* stage) {
+    if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
+    auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+    if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
+    if (path == 2) {
+        picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
+        return 0.0;
+    }
+    stage->draw(picture);
+    return 0.0;
+}
+
 const std::vector<std::uint8_t>& zerosAfterLastRow() {
     static const std::vector<std::uint8_t> png = [] {
         Deflater deflater(9);
@@ -609,36 +668,9 @@ const std::vector<std::uint8_t>& zerosAfterLastRow() {
 
 void BM_PngZerosAfterLastRow(benchmark::State& state) {
     const std::vector<std::uint8_t>& png = zerosAfterLastRow();
-    const auto path = state.range(0);
-    std::shared_ptr<platform::Sprite> sprite;
-    if (path == 3) {
-        platform::Headless::setRenderEveryStep(true);
-        platform::Headless::start(100, 100, [&] {
-            sprite = std::make_shared<platform::Sprite>();
-            platform::Lib::current()->addChild(sprite);
-        });
-    }
-    measure(state, [&] {
-        if (path == 0) return static_cast<double>(platform::BitmapData::fromPNG(png)->getPixel32(0, 0));
-        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
-        if (path == 1) return static_cast<double>(picture->getPixel32(0, 0));
-        if (path == 2) {
-            picture->withRows([](int, int, const std::uint32_t* rows) { benchmark::DoNotOptimize(rows); });
-            return 0.0;
-        }
-        sprite->graphics().clear();
-        platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, 16, 16, 1, 0, 0, 1};
-        sheet.drawTiles(sprite->graphics(), record, true,
-                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
-        platform::Headless::step();
-        return 0.0;
-    });
-    if (path == 3) {
-        sprite->graphics().clear();
-        platform::Headless::shutdown();
-        platform::Headless::setRenderEveryStep(false);
-    }
+    const std::int64_t path = state.range(0);
+    std::unique_ptr<DrawingStage> stage = path == 3 ? std::make_unique<DrawingStage>() : nullptr;
+    measure(state, [&] { return readOnPath(png, path, stage.get()); });
 }
 
 /// A 16 × 16 RGBA picture after the chunks given.
@@ -761,6 +793,90 @@ void BM_PngOneDecode(benchmark::State& state) {
     });
 }
 
+/// The 16 × 16 RGBA picture with count empty chunks of type before its one IDAT of data.
+std::vector<std::uint8_t> tinyChunks(const std::string& type, std::size_t count) {
+    std::vector<std::uint8_t> one;
+    test::putPngChunk(one, type, {});
+    const std::vector<std::uint8_t> png = smallAfter({});
+    const std::size_t imageData = test::pngChunkAt(png, "IDAT");
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(imageData));
+    out.reserve(png.size() + count * one.size());
+    for (std::size_t i = 0; i < count; ++i)
+        out.insert(out.end(), one.begin(), one.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(imageData), png.end());
+    return out;
+}
+
+void BM_PngTinyChunks(benchmark::State& state) {
+    const std::int64_t kind = state.range(0);
+    const std::vector<std::uint8_t> png =
+        kind == 2 ? tinyChunks("IDAT", 1000000) : tinyChunks("teXt", kind == 0 ? 1000000 : 8000000);
+    const std::int64_t path = state.range(1);
+    std::unique_ptr<DrawingStage> stage = path == 3 ? std::make_unique<DrawingStage>() : nullptr;
+    measure(state, [&] { return readOnPath(png, path, stage.get()); });
+}
+
+/// The RGBA picture of side × side pixels described at BM_PngLateRefusal, with its fault.
+std::vector<std::uint8_t> lateRefusal(std::uint32_t side, int fault, bool interlaced) {
+    Deflater deflater(9);
+    const std::uint64_t rowBytes = 1 + std::uint64_t{side} * 4;
+    const std::uint64_t all = interlaced ? 0 : rowBytes * side; // interlaced: counted below
+    std::uint64_t before = all - rowBytes;
+    if (interlaced) {
+        constexpr std::uint32_t X0[] = {0, 4, 0, 2, 0, 1, 0}, DX[] = {8, 8, 4, 4, 2, 2, 1};
+        constexpr std::uint32_t Y0[] = {0, 0, 4, 0, 2, 0, 1}, DY[] = {8, 8, 8, 4, 4, 2, 2};
+        std::uint64_t total = 0;
+        for (int pass = 0; pass < 7; ++pass)
+            total += (side - Y0[pass] + DY[pass] - 1) / DY[pass] *
+                     (1 + (side - X0[pass] + DX[pass] - 1) / DX[pass] * 4);
+        before = total - rowBytes;
+    }
+    // The last two rows: 300 bytes of noise ending the first, and the same beginning the second, which
+    // zlib reaches back for across the rows (within a row, it would not look at the window).
+    const std::vector<std::uint8_t> zeros(1 << 20);
+    for (std::uint64_t left = before - rowBytes; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        deflater.add(zeros.data(), piece);
+        left -= piece;
+    }
+    std::vector<std::uint8_t> last(2 * rowBytes, 0);
+    for (std::uint32_t i = 0; i < 300; ++i)
+        last[rowBytes - 300 + i] = last[rowBytes + 1 + i] = test::sampleByte(i, 4000, 0);
+    deflater.add(last.data(), last.size(), true);
+    std::vector<std::uint8_t> data = deflater.out();
+    if (fault == 2) {
+        data[0] = 0x08; // a window of 256 bytes; the header's check bits made anew
+        const int level = data[1] & 0xE0;
+        data[1] = static_cast<std::uint8_t>(level | (31 - (0x08 * 256 + level) % 31) % 31);
+    }
+    std::vector<std::uint8_t> png = pngOf(side, side, 8, 6, interlaced, {}, data, 4096);
+    const std::size_t end = png.size() - 12; // IEND
+    std::size_t lastImageData = test::pngChunkAt(png, "IDAT");
+    while (lastImageData + test::pngChunkSize(png, lastImageData) < end)
+        lastImageData += test::pngChunkSize(png, lastImageData);
+    if (fault == 0) png[end - 1] ^= 0xFF;
+    if (fault == 1) {
+        std::vector<std::uint8_t> text;
+        test::putPngChunk(text, "tEXt", {'k', 0, 'v'});
+        png.insert(png.begin() + static_cast<std::ptrdiff_t>(lastImageData), text.begin(), text.end());
+    }
+    return png;
+}
+
+void BM_PngLateRefusal(benchmark::State& state) {
+    const std::vector<std::uint8_t> png =
+        lateRefusal(static_cast<std::uint32_t>(state.range(0)), static_cast<int>(state.range(1)), false);
+    DrawingStage stage;
+    measure(state, [&] { return readOnPath(png, 3, &stage); });
+    state.counters["file_bytes"] = static_cast<double>(png.size());
+}
+
+void BM_PngLateRefusalInterlaced(benchmark::State& state) {
+    const std::vector<std::uint8_t> png = lateRefusal(static_cast<std::uint32_t>(state.range(0)), 0, true);
+    measure(state, [&] { return readOnPath(png, 1, nullptr); });
+    state.counters["file_bytes"] = static_cast<double>(png.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_WavAtOneHertz)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -822,5 +938,22 @@ BENCHMARK(BM_PngSixteenBitSquare)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngWholeRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngOneDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngTinyChunks)
+    ->ArgsProduct({{0, 2}, {0, 1, 2, 3}})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLateRefusal)
+    ->ArgsProduct({{2048, 16384}, {0, 1, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLateRefusalInterlaced)
+    ->Arg(2048)
+    ->Arg(16384)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

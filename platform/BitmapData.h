@@ -167,9 +167,11 @@ private:
     void restorePixels() const;
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
-    // The pixels of the PNG, decoded once: growing as the rows come, or, for an interlaced picture,
-    // into room made for all once its data is known to hold every row.
+    // The pixels of the PNG, decoded once into room made for all once its data is known to hold every
+    // row as libpng will read it.
     std::vector<std::uint32_t> decodePNG() const;
+    // Makes the pixels come from the PNG bytes [data, data + size), kept alive by owner.
+    void keepPNG(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size);
     // How many rows withRows makes at a time when the pixels are not held.
     int bandRows() const;
 

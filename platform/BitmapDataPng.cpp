@@ -4,21 +4,20 @@
 // rounded to 8 bits, and the samples changed only where a gamma or sRGB chunk tells their gamma (to
 // sRGB's). libpng's longjmp returns to setjmp in a frame of our own that holds nothing to destroy.
 // Before libpng reads a file, its chunks' lengths are checked against the file's, and its declared size
-// against what its image data could inflate to; nothing the size of the picture is made before its rows
-// have come, or are known to be there. Reading stops at the last row, and chunks the engine has no use
-// for (text, palettes suggested, colour profiles and the rest) are passed over without being inflated
-// or kept.
+// against what its image data could inflate to (PngOutline.h); nothing the size of the picture is made,
+// and no row is handed out that could not be taken back, before libpng's reading of the image data is
+// replayed to its end. Reading stops at the last row, and chunks the engine has no use for (text,
+// palettes suggested, colour profiles and the rest) are passed over without being inflated or kept.
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
 #include "platform/PixelWork.h"
+#include "platform/PngOutline.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -32,6 +31,8 @@ namespace platform {
 
 namespace {
 
+using png::PngOutline;
+
 constexpr png_uint_32 MAX_SIDE = 16384;
 
 std::string pngMessage(const char* message) {
@@ -40,148 +41,6 @@ std::string pngMessage(const char* message) {
 
 std::runtime_error invalidPNG(const char* message) {
     return std::runtime_error("Invalid PNG data: " + pngMessage(message) + ".");
-}
-
-std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-           bytes[3];
-}
-
-bool isChunk(const std::uint8_t* type, const char* name) {
-    return std::memcmp(type, name, 4) == 0;
-}
-
-/// What the chunks of a PNG file tell before any is decoded: the fields of its header and where its
-/// image data lies.
-struct PngOutline {
-    bool hasHeader = false;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    int depth = 0;
-    int colorType = 0;
-    int interlace = 0;
-    std::uint64_t imageDataBytes = 0;
-    /// The data of each IDAT chunk, as (offset in the file, length).
-    std::vector<std::pair<std::size_t, std::size_t>> imageData;
-    /// The chunks after the header that libpng is not given, as (offset in the file, length with the
-    /// chunk's length, type and check sum): see passedOver.
-    std::vector<std::pair<std::size_t, std::size_t>> passedOver;
-};
-
-// True for the chunks the engine has no use for: ancillary ones (a small first letter) but
-// transparency, gamma and sRGB, which change pixels. libpng never sees them, so that it neither reads,
-// sums, inflates nor keeps them (text, profiles, suggested palettes of megabytes); critical chunks
-// it does not know it sees, and refuses.
-bool passedOver(const std::uint8_t* type) {
-    return (type[0] & 0x20) && !isChunk(type, "tRNS") && !isChunk(type, "gAMA") && !isChunk(type, "sRGB");
-}
-
-std::string chunkName(const std::uint8_t* type) {
-    std::string name(type, type + 4);
-    for (char& c : name)
-        if (!std::isalpha(static_cast<unsigned char>(c))) c = '?';
-    return name;
-}
-
-// Walks the chunks after the signature, to IEND or the end of the bytes. Throws when a chunk claims
-// more bytes than the file holds: libpng would make room for them, and clear it, before reading. A
-// chunk whose length and type are the file's last bytes is judged too, since libpng reads those two
-// alone before it makes room.
-PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size) {
-    PngOutline outline;
-    for (std::size_t at = 8; size >= at + 8;) {
-        const std::uint32_t length = bigEndian32(bytes + at);
-        const std::uint8_t* type = bytes + at + 4;
-        const std::uint8_t* data = bytes + at + 8;
-        const std::size_t following = size - at - 8; // the chunk's data and check sum, as far as they go
-        if (following < 4 + std::size_t{length}) {
-            // The file's last few bytes, too few for a check sum, holding all the (tiny) data they
-            // claim: libpng fails reading the sum, at no cost.
-            if (following < 4 && length <= following) break;
-            throw std::runtime_error("Invalid PNG data: the " + chunkName(type) + " chunk claims " +
-                                     std::to_string(length) + " bytes, more than the file holds.");
-        }
-        if (isChunk(type, "IEND")) break;
-        if (isChunk(type, "IHDR") && length == 13 && at == 8) {
-            outline.hasHeader = true;
-            outline.width = bigEndian32(data);
-            outline.height = bigEndian32(data + 4);
-            outline.depth = data[8];
-            outline.colorType = data[9];
-            outline.interlace = data[12];
-        } else if (isChunk(type, "IDAT")) {
-            outline.imageDataBytes += length;
-            outline.imageData.emplace_back(at + 8, length);
-        } else if (outline.hasHeader && passedOver(type)) {
-            outline.passedOver.emplace_back(at, 12 + std::size_t{length});
-        }
-        at += 12 + std::size_t{length};
-    }
-    return outline;
-}
-
-int channelsOf(int colorType) {
-    constexpr int CHANNELS[] = {1, 0, 3, 1, 2, 0, 4};
-    return colorType >= 0 && colorType <= 6 ? CHANNELS[colorType] : 0;
-}
-
-// Deflate makes at most 1032 bytes of one (a match of 258 bytes in two bits), so image data of n bytes
-// inflates to at most 1032 n bytes of samples. Throws when the header declares more samples than that.
-void checkImageDataCanHold(const PngOutline& outline) {
-    constexpr std::uint64_t MAX_INFLATION = 1032;
-    const std::uint64_t sampleBytes =
-        std::uint64_t{outline.width} * outline.height *
-        static_cast<std::uint64_t>(channelsOf(outline.colorType) * outline.depth) / 8;
-    if (outline.imageDataBytes * MAX_INFLATION < sampleBytes) {
-        throw std::runtime_error("Invalid PNG data: " + std::to_string(outline.imageDataBytes) +
-                                 " bytes of image data cannot hold " + std::to_string(outline.width) + "x" +
-                                 std::to_string(outline.height) + " pixels.");
-    }
-}
-
-// The bytes the image data of a file of this header inflates to: every row of every pass, with its
-// filter byte.
-std::uint64_t inflatedBytes(const PngOutline& outline) {
-    const std::uint64_t pixelBits = static_cast<std::uint64_t>(channelsOf(outline.colorType) * outline.depth);
-    auto rows = [&](std::uint64_t width, std::uint64_t height) {
-        return width && height ? height * (1 + (width * pixelBits + 7) / 8) : 0;
-    };
-    if (outline.interlace != PNG_INTERLACE_ADAM7) return rows(outline.width, outline.height);
-    std::uint64_t total = 0;
-    for (int pass = 0; pass < 7; ++pass)
-        total += rows(PNG_PASS_COLS(outline.width, pass), PNG_PASS_ROWS(outline.height, pass));
-    return total;
-}
-
-// True when the image data inflates to every row the header declares. Only inflated, into a small
-// window, and no further than the last row: far cheaper than decoding, it tells whether room for the
-// whole picture is worth making before a row of it is decoded.
-bool imageDataHoldsEveryRow(const std::uint8_t* bytes, const PngOutline& outline) {
-    const std::uint64_t need = inflatedBytes(outline);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) throw std::bad_alloc();
-    std::uint8_t window[32 * 1024];
-    std::uint64_t made = 0;
-    bool ended = false;
-    for (const auto& [offset, length] : outline.imageData) {
-        stream.next_in = const_cast<std::uint8_t*>(bytes + offset);
-        stream.avail_in = static_cast<uInt>(length);
-        while (stream.avail_in > 0 && made < need && !ended) {
-            stream.next_out = window;
-            stream.avail_out = static_cast<uInt>(std::min<std::uint64_t>(sizeof window, need - made));
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            made += static_cast<std::uint64_t>(stream.next_out - window);
-            if (status == Z_STREAM_END)
-                ended = true;
-            else if (status != Z_OK) {
-                ended = true;
-                made = 0;
-            }
-        }
-        if (made >= need || ended) break;
-    }
-    inflateEnd(&stream);
-    return made >= need;
 }
 
 // The chunks libpng knows that the engine has no use for, which it is not given (passedOver): should it
@@ -236,7 +95,7 @@ template <typename Call> bool guarded(png_structp png, const Call& call) {
 /// whole picture, each pass adding its pixels.
 class PngRows {
 public:
-    PngRows(const std::uint8_t* bytes, std::size_t size) : _bytes(bytes), _size(size), _left(size) {}
+    PngRows(const std::uint8_t* bytes, std::size_t size) : _bytes(bytes), _size(size) {}
     ~PngRows() {
         if (_png) png_destroy_read_struct(&_png, _info ? &_info : nullptr, nullptr);
     }
@@ -250,18 +109,7 @@ public:
         if (_size < 8 || png_sig_cmp(_bytes, 0, 8) != 0) {
             throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");
         }
-        _outline = outlinePNG(_bytes, _size);
-        // libpng reads the file without the chunks passed over.
-        std::size_t from = 0;
-        for (const auto& [at, length] : _outline.passedOver) {
-            _pieces.emplace_back(_bytes + from, at - from);
-            from = at + length;
-        }
-        _pieces.emplace_back(_bytes + from, _size - from);
-        _left = 0;
-        for (const auto& piece : _pieces)
-            _left += piece.second;
-        _given = _left;
+        _outline = png::outlinePNG(_bytes, _size);
         open();
         png_structp png = _png;
         png_infop info = _info;
@@ -272,7 +120,7 @@ public:
             throw std::runtime_error("Invalid PNG data: image size " + std::to_string(_width) + "x" +
                                      std::to_string(_height) + " is outside 1 to 16384 pixels per side.");
         }
-        checkImageDataCanHold(_outline);
+        png::checkImageDataCanHold(_outline);
         int passes = 1;
         if (!guarded(png, [png, info, &passes] {
                 const int type = png_get_color_type(png, info);
@@ -320,56 +168,25 @@ public:
         }
     }
 
-    /// Returns when the image data holds every row; throws libpng's reason when it does not (reading
-    /// the rows into one that is kept no longer, at the cost of the rows there are).
-    void checkEveryRowIsThere() {
-        if (imageDataHoldsEveryRow(_bytes, _outline)) return;
-        // libpng may read what zlib alone does not (it mends some streams): let it say.
-        PngRows throughRows(_bytes, _size);
-        throughRows.start();
-        std::vector<std::uint32_t> row(_width);
-        const int rows = throughRows._interlaced ? 7 * height() : height();
-        png_structp png = throughRows._png;
-        png_bytep into = reinterpret_cast<png_bytep>(row.data());
-        if (!guarded(png,
-                     [png, into, rows] {
-                         for (int y = 0; y < rows; ++y)
-                             png_read_row(png, into, nullptr);
-                     }) &&
-            !throughRows._pastLastRow) {
-            throw invalidPNG(throughRows._failure.message);
-        }
+    /// Throws libpng's reason when it will refuse the image data, before a row is decoded: for faults its
+    /// check sums show (cheap), and with rows, for any it will meet (every row inflated, kept no longer).
+    void check(bool rows) {
+        const std::string fault = png::imageDataFault(_bytes, _size, _outline, rows);
+        if (!fault.empty()) throw invalidPNG(fault.c_str());
     }
 
-    /// Decodes all rows, in bands of band rows. The pixels grow as the rows come, room for more being
-    /// made as far as the bytes the rows so far took make them likely: a header declaring more rows than
-    /// the data holds costs what the data holds. An interlaced picture, whose first pass spans every
-    /// row, is decoded into room for all made once the data is known to hold every row.
+    /// Decodes all rows, in bands of band rows, into room for them all made once they are known to be
+    /// there: a header declaring more rows than the data holds costs what inflating the data costs.
     std::vector<std::uint32_t> readAll(int band) {
-        const auto row = std::size_t{_width};
-        const std::size_t all = row * std::size_t{_height};
-        std::vector<std::uint32_t> pixels;
+        check(true);
+        std::vector<std::uint32_t> pixels(std::size_t{_width} * std::size_t{_height});
         if (_interlaced) {
-            checkEveryRowIsThere();
-            pixels.resize(all);
             readPasses(pixels.data());
             return pixels;
         }
-        for (int y = 0; y < height(); y += band) {
-            const int count = std::min(band, height() - y);
-            const std::size_t end = row * static_cast<std::size_t>(y + count);
-            if (end > pixels.capacity()) {
-                // A quarter more than the rows at the pace so far, so that a picture whose data thins
-                // out a little at the bottom is not moved once more near its end; all of them when
-                // that is near (libpng reads ahead, which makes the pace look slower than it is).
-                const double pace = static_cast<double>(_given) / static_cast<double>(_given - _left);
-                auto likely = static_cast<std::size_t>(1.25 * y * pace) * row;
-                if (likely >= all / 4 * 3) likely = all;
-                pixels.reserve(std::min(all, std::max({end, 2 * pixels.capacity(), likely})));
-            }
-            pixels.resize(end);
-            read(pixels.data() + row * static_cast<std::size_t>(y), count);
-        }
+        for (int y = 0; y < height(); y += band)
+            read(pixels.data() + std::size_t{_width} * static_cast<std::size_t>(y),
+                 std::min(band, height() - y));
         return pixels;
     }
 
@@ -403,53 +220,58 @@ private:
         png_set_keep_unknown_chunks(_png, PNG_HANDLE_CHUNK_NEVER, SKIPPED_CHUNKS,
                                     static_cast<int>(sizeof SKIPPED_CHUNKS / 5));
         // The chunks read are small (a palette holds 768 bytes): nothing a chunk claims is made beyond this.
-        png_set_chunk_malloc_max(_png, 64 * 1024);
+        png_set_chunk_malloc_max(_png, png::CHUNK_MALLOC_MAX);
         png_set_chunk_cache_max(_png, 16);
-        // Image data is read 2 KB at a time (8 KB by default): what libpng inflates past the last row
-        // is what is left of that, and what it is given after (see readBytes).
-        png_set_compression_buffer_size(_png, 2048);
+        png_set_compression_buffer_size(_png, png::IDAT_READ_SIZE);
     }
 
-    // Hands libpng the next bytes of the file. Once the last row is decoded, libpng goes on inflating
-    // to the end of the image data (for its check sum, and to say whether more data follows): it is
-    // given 4 KB for that, enough for the end of a stream that ends with its rows, and is stopped
-    // there; the rows are all there by then (it wrote the last before going on).
+    // Hands libpng the next bytes of the file but the chunks passed over. Once the last row is decoded,
+    // libpng goes on inflating to the end of the image data; it is given AFTER_LAST_ROW bytes for that and
+    // is stopped there, the rows all there by then (it wrote the last before going on).
     static void readBytes(png_structp png, png_bytep out, std::size_t need) {
         auto* self = static_cast<PngRows*>(png_get_io_ptr(png));
         if (self->_readingRows && (self->_interlaced ? png_get_current_pass_number(png) >= 7
                                                      : png_get_current_row_number(png) >= self->_height)) {
-            constexpr std::size_t AFTER_LAST_ROW = 4096;
             self->_afterLastRow += need;
-            if (self->_afterLastRow > AFTER_LAST_ROW) {
+            if (self->_afterLastRow > png::AFTER_LAST_ROW) {
                 self->_pastLastRow = true;
                 png_error(png, "image data after the last row");
             }
         }
-        if (self->_left < need) png_error(png, "read beyond end of data");
-        self->_left -= need;
         while (need > 0) {
-            auto& [from, size] = self->_pieces[self->_piece];
-            const std::size_t taken = std::min(need, size);
-            std::memcpy(out, from, taken);
+            if (self->_at == self->_chunkEnd) self->enterChunk();
+            const std::size_t taken = std::min(need, self->_chunkEnd - self->_at);
+            if (taken == 0) png_error(png, "read beyond end of data");
+            std::memcpy(out, self->_bytes + self->_at, taken);
             out += taken;
             need -= taken;
-            from += taken;
-            size -= taken;
-            if (size == 0) ++self->_piece;
+            self->_at += taken;
         }
+    }
+
+    // At the start of a chunk: passes over those libpng is not given, one after another, and marks where
+    // the next it is given ends (or the file, for the last few bytes).
+    void enterChunk() {
+        for (;;) {
+            if (_run < _outline.passedOverRunCount && _outline.passedOverRuns[_run].first == _at)
+                _at = _outline.passedOverRuns[_run++].second;
+            else if (png::passedOver(_bytes, _size, _outline, _at))
+                _at += 12 + std::size_t{png_get_uint_32(_bytes + _at)};
+            else
+                break;
+        }
+        _chunkEnd =
+            _size - _at < 12 ? _size : std::min(_size, _at + 12 + std::size_t{png_get_uint_32(_bytes + _at)});
     }
 
     png_structp _png = nullptr;
     png_infop _info = nullptr;
     PngFailure _failure;
     const std::uint8_t* _bytes;
-    std::size_t _size; // of the whole file
-    // What libpng is given of the file, in pieces between the chunks passed over: the bytes still to
-    // come of each, from _piece on; their count, and that of all.
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> _pieces;
-    std::size_t _piece = 0;
-    std::size_t _left;
-    std::size_t _given = 0;
+    std::size_t _size;         // of the whole file
+    std::size_t _at = 0;       // the next byte libpng is given
+    std::size_t _chunkEnd = 8; // of the chunk libpng is reading (the signature first)
+    int _run = 0;              // the next of the outline's runs of chunks passed over
     PngOutline _outline;
     png_uint_32 _width = 0;
     png_uint_32 _height = 0;
@@ -460,7 +282,8 @@ private:
 };
 
 // The rows of a PNG, band rows at a time; an interlaced one is decoded whole, once, and handed over
-// from there. With checkFirst, no row is handed over before the data is known to hold them all.
+// from there. No row is handed over of image data whose check sums are wrong; with checkFirst, none
+// before every row is known to be there as libpng will read it.
 void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, bool checkFirst,
                  const BitmapData::RowReader& read) {
     PngRows rows(bytes, size);
@@ -473,7 +296,7 @@ void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, bool che
             read(y, std::min(band, height - y), pixels.data() + static_cast<std::size_t>(y) * width);
         return;
     }
-    if (checkFirst) rows.checkEveryRowIsThere();
+    rows.check(checkFirst);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * band);
     for (int y = 0; y < height; y += band) {
         const int count = std::min(band, height - y);
@@ -487,8 +310,14 @@ void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, bool che
 std::shared_ptr<BitmapData> BitmapData::fromPNG(const std::vector<std::uint8_t>& bytes) {
     // The compressed file is a small fraction of its pixels: kept, it lets them go while only drawn.
     auto kept = std::make_shared<const std::vector<std::uint8_t>>(bytes);
-    auto bitmap = fromPNGOnDemand(kept, kept->data(), kept->size());
-    bitmap->restorePixels();
+    // One reader for the header and the rows, so that the file is outlined once.
+    PngRows rows(kept->data(), kept->size());
+    rows.start();
+    auto bitmap = std::make_shared<BitmapData>(rows.width(), rows.height(), true, 0);
+    bitmap->keepPNG(kept, kept->data(), kept->size());
+    PixelWork::countDecode();
+    bitmap->_pixels = rows.readAll(bitmap->bandRows());
+    bitmap->_released = false;
     return bitmap;
 }
 
@@ -497,11 +326,15 @@ std::shared_ptr<BitmapData> BitmapData::fromPNGOnDemand(std::shared_ptr<const vo
     PngRows rows(data, size);
     rows.start();
     auto bitmap = std::make_shared<BitmapData>(rows.width(), rows.height(), true, 0);
-    bitmap->_png = data;
-    bitmap->_pngSize = size;
-    bitmap->_pngOwner = std::move(owner);
-    bitmap->_pngVersion = bitmap->_version;
+    bitmap->keepPNG(std::move(owner), data, size);
     return bitmap;
+}
+
+void BitmapData::keepPNG(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size) {
+    _png = data;
+    _pngSize = size;
+    _pngOwner = std::move(owner);
+    _pngVersion = _version;
 }
 
 BitmapData::RowSource BitmapData::rowSource(bool checkFirst) const {

@@ -1,6 +1,9 @@
 // Fuzz target of the PNG decoder: any bytes must either be refused with std::runtime_error or decode,
 // never crash, hang, trip a sanitizer or ask for room their pixels could not fill (the run's malloc
-// limit fails on that); and a picture read a band of rows at a time must give the whole decode's pixels.
+// limit fails on that). A picture read a band of rows at a time, and one whose rows are checked first,
+// must give the whole decode's pixels or fail with its reason; and one checked first must hand out no
+// band before it fails. The whole decode and the check replay libpng's reading of the image data, while
+// the bands come from libpng alone: the same reason on every path says the replay meets what libpng meets.
 #include "platform/BitmapData.h"
 
 #include <cstddef>
@@ -9,30 +12,60 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+namespace {
+
+/// What one way of reading gave: the pixels, or the reason it failed.
+struct Outcome {
+    std::vector<std::uint32_t> pixels;
+    std::string failure;
+    int bandsBeforeFailure = 0;
+};
+
+Outcome inBands(const std::vector<std::uint8_t>& bytes, bool checkFirst) {
+    Outcome outcome;
+    try {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size());
+        picture->withRows(
+            [&](int, int count, const std::uint32_t* band) {
+                outcome.pixels.insert(outcome.pixels.end(), band,
+                                      band + static_cast<std::size_t>(count) * picture->width());
+                ++outcome.bandsBeforeFailure;
+            },
+            checkFirst);
+    } catch (const std::runtime_error& e) {
+        outcome.failure = e.what();
+        return outcome;
+    }
+    outcome.bandsBeforeFailure = 0;
+    return outcome;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& one, const std::string& other) {
+    std::fprintf(stderr, "%s\n  \"%s\"\n  \"%s\"\n", what, one.c_str(), other.c_str());
+    std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
-    bool wholeRead = false;
-    std::vector<std::uint32_t> whole;
+    Outcome whole;
     try {
-        whole = platform::BitmapData::fromPNG(bytes)->pixels();
-        wholeRead = true;
-    } catch (const std::runtime_error&) {
+        whole.pixels = platform::BitmapData::fromPNG(bytes)->pixels();
+    } catch (const std::runtime_error& e) {
+        whole.failure = e.what();
     }
-    bool rowsRead = false;
-    std::vector<std::uint32_t> rows;
-    try {
-        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size());
-        picture->withRows([&](int, int count, const std::uint32_t* band) {
-            rows.insert(rows.end(), band, band + static_cast<std::size_t>(count) * picture->width());
-        });
-        rowsRead = true;
-    } catch (const std::runtime_error&) {
-    }
-    if (rowsRead != wholeRead || (rowsRead && rows != whole)) {
-        std::fprintf(stderr, "the rows differ from the whole decode's pixels\n");
-        std::abort();
-    }
+    const Outcome rows = inBands(bytes, false);
+    const Outcome checked = inBands(bytes, true);
+    if (rows.failure != whole.failure)
+        fail("the rows fail otherwise than the whole decode", rows.failure, whole.failure);
+    if (checked.failure != whole.failure)
+        fail("the rows checked first fail otherwise than the whole decode", checked.failure, whole.failure);
+    if (whole.failure.empty() && (rows.pixels != whole.pixels || checked.pixels != whole.pixels))
+        fail("the rows differ from the whole decode's pixels", "", "");
+    if (checked.bandsBeforeFailure > 0) fail("rows checked first were handed out before the failure", "", "");
     return 0;
 }

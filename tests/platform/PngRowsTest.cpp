@@ -1,8 +1,9 @@
 // Pictures read a band of rows at a time: a PNG not held decodes row after row into exactly the pixels
 // of the whole decode (an interlaced one decoded whole once, and handed over in bands); held and
 // one-colour pictures hand over their own rows; a texture shrunk from rows is the texture shrunk from
-// the held picture; a damaged file fails as the whole decode fails; sizes a file states beyond what it
-// holds cost no more than what it holds.
+// the held picture; a damaged file fails as the whole decode fails; a file libpng refuses hands out no
+// row when checked first, and fails with libpng's reason on every path; sizes a file states beyond what
+// it holds, and chunks by the million, cost no more than what it holds.
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
@@ -319,6 +320,111 @@ TEST_F(RowUpload, ADamagedFileFailsAsTheWholeDecodeDoes) {
             EXPECT_EQ(failureOf([&] { drawn(picture, 0, 0, scale); }), damage.message) << scale;
             EXPECT_TRUE(picture->pixelsReleased());
         }
+    }
+}
+
+/// zlib with its header declaring a window of 2^(8 + windowLog) bytes.
+std::vector<std::uint8_t> declaringWindow(std::vector<std::uint8_t> zlib, int windowLog) {
+    zlib[0] = static_cast<std::uint8_t>(windowLog << 4 | 8);               // deflate
+    zlib[1] = static_cast<std::uint8_t>((31 - (zlib[0] * 256) % 31) % 31); // the header's check bits
+    return zlib;
+}
+
+TEST_F(RowUpload, AFileLibpngRefusesFailsWithItsReasonAndHandsOutNoRowWhenCheckedFirst) {
+    // 400 × 400 pixels in three bands, each fault past the first: libpng meets it only after rows.
+    const std::vector<std::uint8_t> png = makePng(PngLayout{.width = 400, .height = 400});
+    const std::vector<std::uint8_t> stored = test::pngChunkData(png, "IDAT");
+    // Rows of zeros but the last, which repeats 300 bytes of noise 300 bytes on: zlib reaches back 300.
+    std::vector<std::uint8_t> rows(400u * 1601u);
+    for (std::uint32_t i = 0; i < 600; ++i)
+        rows[399u * 1601u + 1 + i] = test::sampleByte(i % 300, 5000, 0);
+    std::vector<std::uint8_t> badFilter(400u * 1601u);
+    badFilter[399u * 1601u] = 5; // no filter has that number
+    const std::vector<std::uint8_t> gamma{0, 1, 0x86, 0xA0}, text{'k', 0, 'v'};
+    struct Refused {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        const char* message;
+    };
+    const Refused files[] = {
+        {"the last IDAT's check sum broken", test::withImageData(png, stored, 65536, true),
+         "Invalid PNG data: IDAT: CRC error."},
+        {"a gamma chunk between two IDATs", test::withImageData(png, stored, 65536, false, {{"gAMA", gamma}}),
+         "Invalid PNG data: Not enough image data."},
+        {"a text chunk between two IDATs", test::withImageData(png, stored, 65536, false, {{"tEXt", text}}),
+         "Invalid PNG data: Not enough image data."},
+        {"a chunk named 1234 between two IDATs",
+         test::withImageData(png, stored, 65536, false, {{"1234", text}}),
+         "Invalid PNG data: [31][32][33][34]: invalid chunk type."},
+        {"a chunk named a\\0bc before the image data",
+         makePng(PngLayout{.width = 400, .height = 400, .chunks = {{std::string("a\0bc", 4), text}}}),
+         "Invalid PNG data: a[00]bc: invalid chunk type."},
+        {"a zlib header declaring a smaller window than the stream uses",
+         test::withImageData(png, declaringWindow(test::deflated(rows), 0), 65536),
+         "Invalid PNG data: IDAT: invalid distance too far back."},
+        {"a zlib header declaring a window of 64 KB",
+         test::withImageData(png, declaringWindow(stored, 8), 65536),
+         "Invalid PNG data: IDAT: invalid window size (libpng)."},
+        // zlib finds nothing wrong: libpng does, in the row.
+        {"the last row's filter unknown", test::withImageData(png, test::deflated(badFilter), 65536),
+         "Invalid PNG data: bad adaptive filter value."},
+    };
+    for (const Refused& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(failureOf([&] { BitmapData::fromPNG(file.png); }), file.message);
+        EXPECT_EQ(failureOf([&] { onDemand(file.png)->getPixel32(0, 0); }), file.message);
+        EXPECT_EQ(failureOf([&] { collectRows(*onDemand(file.png)); }), file.message);
+        int bands = 0;
+        EXPECT_EQ(failureOf([&] {
+                      onDemand(file.png)->withRows([&](int, int, const std::uint32_t*) { ++bands; }, true);
+                  }),
+                  file.message);
+        EXPECT_EQ(bands, 0) << "rows handed out before the refusal";
+        for (double scale : {1.0, 0.25})
+            EXPECT_EQ(failureOf([&] { drawn(onDemand(file.png), 0, 0, scale); }), file.message) << scale;
+    }
+}
+
+TEST_F(RowUpload, ChunksByTheHundredThousandCostNoMoreThanTheirPicture) {
+    // Each empty chunk once took an entry of 16 bytes, made again at every read: 3.2 MB for these.
+    const PngLayout layout{.width = 16, .height = 16};
+    const std::vector<std::uint8_t> plain = makePng(layout);
+    const std::vector<std::uint32_t> pixels = BitmapData::fromPNG(plain)->pixels();
+    auto withEmptyChunks = [&](const std::string& type) {
+        std::vector<std::uint8_t> png(
+            plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(test::pngChunkAt(plain, "IDAT")));
+        for (int i = 0; i < 200000; ++i)
+            test::putPngChunk(png, type, {});
+        png.insert(png.end(), plain.begin() + static_cast<std::ptrdiff_t>(test::pngChunkAt(plain, "IDAT")),
+                   plain.end());
+        return png;
+    };
+    struct File {
+        const char* name;
+        std::vector<std::uint8_t> png;
+    };
+    const File files[] = {{"200,000 empty text chunks", withEmptyChunks("tEXt")},
+                          {"200,000 empty chunks of its own", withEmptyChunks("prVt")},
+                          {"200,000 empty IDAT chunks", withEmptyChunks("IDAT")}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        // Over the bytes as they are: the test's copies would be the largest blocks.
+        auto picture = [&] { return BitmapData::fromPNGOnDemand(nullptr, file.png.data(), file.png.size()); };
+        test::takeLargestAllocationOnThisThread();
+        EXPECT_TRUE(picture()->pixels() == pixels) << "read when first needed";
+        EXPECT_TRUE(collectRows(*picture()).pixels == pixels) << "read in bands";
+        std::vector<std::uint32_t> checked;
+        picture()->withRows(
+            [&](int, int count, const std::uint32_t* rows) {
+                checked.insert(checked.end(), rows, rows + 16 * count);
+            },
+            true);
+        EXPECT_TRUE(checked == pixels) << "read in bands, checked first";
+        drawn(picture(), 0, 0, 1);
+        EXPECT_LT(test::takeLargestAllocationOnThisThread(), 256u << 10);
+        EXPECT_TRUE(BitmapData::fromPNG(file.png)->pixels() == pixels) << "read whole";
+        EXPECT_EQ(test::takeLargestAllocationOnThisThread(), file.png.size())
+            << "the copy it keeps is the most";
     }
 }
 

@@ -131,7 +131,6 @@ protected:
         // Work asked of the job runner is done on the thread that asks.
         seams::failThreadStarts(1 << 20);
     }
-    void TearDown() override { seams::failThreadStarts(0); }
 
     struct Path {
         const char* name;
@@ -305,30 +304,7 @@ TEST_F(EveryPath, SixteenBitSamplesAreRoundedToEightNotTakenForLinearLight) {
 std::vector<std::uint8_t> deflatedWithZeros(const std::vector<std::uint8_t>& bytes, std::size_t zeros) {
     std::vector<std::uint8_t> all(bytes);
     all.resize(bytes.size() + zeros);
-    std::vector<std::uint8_t> out(compressBound(all.size()));
-    uLongf size = out.size();
-    if (compress2(out.data(), &size, all.data(), all.size(), 9) != Z_OK)
-        throw std::runtime_error("compress2");
-    out.resize(size);
-    return out;
-}
-
-/// png with its image data replaced by data cut into IDAT chunks of 4 KB, the last one's check sum
-/// broken when asked.
-std::vector<std::uint8_t> withImageData(const std::vector<std::uint8_t>& png,
-                                        const std::vector<std::uint8_t>& data, bool breakLastSum) {
-    const std::size_t at = test::pngChunkAt(png, "IDAT");
-    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::size_t from = 0; from < data.size(); from += 4096) {
-        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
-        test::putPngChunk(
-            out, "IDAT",
-            std::vector<std::uint8_t>(
-                first, first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4096, data.size() - from))));
-    }
-    if (breakLastSum) out.back() ^= 0xFF;
-    test::putPngChunk(out, "IEND", {});
-    return out;
+    return test::deflated(all);
 }
 
 TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
@@ -340,8 +316,9 @@ TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
             rows.push_back(test::sampleByte(i, y, 0));
     }
     const std::vector<std::uint8_t> plain =
-        withImageData(test::makePng(layout), deflatedWithZeros(rows, 0), false);
+        test::withImageData(test::makePng(layout), deflatedWithZeros(rows, 0), 4096);
     const std::vector<std::uint32_t> pixels = BitmapData::fromPNG(plain)->pixels();
+    const std::vector<std::uint8_t> zerosAfterRows = deflatedWithZeros(rows, 12u << 20);
     // Text of 4 MB, and a profile as large, each in 4 KB; and a suggested palette of a megabyte.
     const std::vector<std::uint8_t> zeros = deflatedWithZeros({}, 4u << 20);
     std::vector<std::uint8_t> text{'k', 0, 0};
@@ -357,16 +334,19 @@ TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
     test::PngLayout withChunks = layout;
     withChunks.chunks = {{"zTXt", text}, {"zTXt", text}, {"iCCP", profile}, {"sPLT", palette}};
     const File files[] = {
-        // libpng would inflate it all to the end of the stream, and read the check sum of every chunk.
-        {"12 MB of zeros after the last row, the last chunk's check sum broken",
-         withImageData(test::makePng(layout), deflatedWithZeros(rows, 12u << 20), true)},
+        // libpng would inflate it all to the end of the stream.
+        {"12 MB of zeros after the last row",
+         test::withImageData(test::makePng(layout), zerosAfterRows, 4096)},
         {"text, a profile and a suggested palette",
-         withImageData(test::makePng(withChunks), deflatedWithZeros(rows, 0), false)},
+         test::withImageData(test::makePng(withChunks), deflatedWithZeros(rows, 0), 4096)},
     };
     for (const File& file : files) {
         SCOPED_TRACE(file.name);
         expectEveryPathGives(file.png, 16, 16, pixels);
     }
+    // Its check sums are read all the same, as libpng reads them when it reads a file to the end.
+    expectEveryPathFails(test::withImageData(test::makePng(layout), zerosAfterRows, 4096, true),
+                         "Invalid PNG data: IDAT: CRC error.");
 }
 
 /// What the decoder of libpng's simplified interface gives, as the engine gave it: 8-bit RGBA, not

@@ -1,6 +1,7 @@
 // PNG files of any colour type, bit depth and interlacing built in memory, for the decoder's tests: the
 // image data is deflated in stored blocks, so that no compressor is needed and a cut or a changed byte
-// lands where the test puts it. Chunks of a file can then be given other data or a length that lies.
+// lands where the test puts it. Chunks of a file can then be given other data or a length that lies;
+// image data can be given as zlib deflates it (deflated).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace test {
 
@@ -82,6 +85,16 @@ inline std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& byt
     return out;
 }
 
+/// A zlib stream of bytes, deflated by zlib as tightly as it can.
+inline std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out(compressBound(bytes.size()));
+    uLongf size = out.size();
+    if (compress2(out.data(), &size, bytes.data(), bytes.size(), 9) != Z_OK)
+        throw std::runtime_error("compress2");
+    out.resize(size);
+    return out;
+}
+
 /// The PNG file of layout, its samples from sampleByte (palette indices as they come: the palette
 /// must then have 256 entries). Pixels of fewer than 8 bits share their bytes, each from sampleByte.
 inline std::vector<std::uint8_t> makePng(const PngLayout& layout) {
@@ -150,6 +163,36 @@ inline std::vector<std::uint8_t> withChunkData(const std::vector<std::uint8_t>& 
     std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
     putPngChunk(out, type, data);
     out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(end), png.end());
+    return out;
+}
+
+/// The data of the first chunk of type in png.
+inline std::vector<std::uint8_t> pngChunkData(const std::vector<std::uint8_t>& png, const std::string& type) {
+    const std::size_t at = pngChunkAt(png, type);
+    return std::vector<std::uint8_t>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                     png.begin() +
+                                         static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at) - 4));
+}
+
+/// png with its IDAT chunk replaced by data cut into IDAT chunks of piece bytes, the chunks of
+/// beforeLast put before the last of them, and the last one's check sum broken when asked.
+inline std::vector<std::uint8_t>
+withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& data, std::size_t piece,
+              bool breakLastSum = false,
+              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& beforeLast = {}) {
+    const std::size_t at = pngChunkAt(png, "IDAT");
+    std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t from = 0; from < data.size(); from += piece) {
+        const std::size_t length = std::min(piece, data.size() - from);
+        if (from + length == data.size())
+            for (const auto& [type, chunk] : beforeLast)
+                putPngChunk(out, type, chunk);
+        const auto first = data.begin() + static_cast<std::ptrdiff_t>(from);
+        putPngChunk(out, "IDAT",
+                    std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(length)));
+    }
+    if (breakLastSum) out.back() ^= 0xFF;
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at)), png.end());
     return out;
 }
 
