@@ -153,8 +153,9 @@ TEST(DecodeAhead, AThrowingDecoderEndsEachOfItsPlayingsWhereItIsAndIsReportedOnc
     EXPECT_FALSE(fromStart->playing());
     EXPECT_DOUBLE_EQ(fromStart->get_position(), 0);
     EXPECT_DOUBLE_EQ(partWay->get_position(), 100);
-    EXPECT_EQ(traced, (std::vector<std::string>{"Cannot decode the sound chain.ogg further, which ends there: "
-                                                "a test broke the decoder"}));
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"Cannot decode the sound chain.ogg further, which ends there: "
+                                        "a test broke the decoder"}));
     setTraceSink(nullptr);
 }
 
