@@ -11,6 +11,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/FrameStats.h"
 #include "platform/Graphics.h"
+#include "platform/RendererTexture.h"
 
 #include <SDL.h>
 
@@ -91,7 +92,7 @@ public:
 private:
     struct CachedTexture {
         std::weak_ptr<BitmapData> bitmap;
-        SDL_Texture* texture = nullptr;
+        RendererTexture texture;
         int width = 0;  ///< of the bitmap
         int height = 0; ///< of the bitmap
         /// The texture's size over the bitmap's (1: every texel).
@@ -132,7 +133,7 @@ private:
 
     // A render target and the picture read back from it, for one level of nested filtered objects.
     struct FilterCanvas {
-        SDL_Texture* texture = nullptr;
+        RendererTexture texture;
         int width = 0;
         int height = 0;
         std::shared_ptr<BitmapData> picture;
@@ -181,7 +182,7 @@ private:
     std::size_t _filterDepth = 0;
     // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
     std::vector<std::uint32_t> _resampled;
-    SDL_Texture* _resampleTexture = nullptr;
+    RendererTexture _resampleTexture;
     int _resampleWidth = 0;
     int _resampleHeight = 0;
     SDL_BlendMode _screenBlend;
