@@ -544,16 +544,14 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
         canvas.width = w;
         canvas.height = h;
         canvas.picture = canvas.texture ? std::make_shared<BitmapData>(w, h, true, 0) : nullptr;
-        if (!canvas.texture) {
-            PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
-                           std::to_string(h) + ": " + SDL_GetError());
-            renderContent(object, matrix, alpha, blend, smoothing);
-            return;
-        }
     }
-
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, canvas.texture.get());
+    if (!canvas.texture || SDL_SetRenderTarget(_renderer, canvas.texture.get()) != 0) {
+        PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
+                       std::to_string(h) + ": " + SDL_GetError());
+        renderContent(object, matrix, alpha, blend, smoothing);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
@@ -564,7 +562,9 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
     --_filterDepth;
     std::shared_ptr<BitmapData> picture = canvas.picture;
     auto& pixels = picture->mutablePixels();
-    bool read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    // The rectangle the picture holds, whatever the target: never more than its pixels.
+    const SDL_Rect area{0, 0, w, h};
+    bool read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
     SDL_SetRenderTarget(_renderer, previous);
     if (!read) {
         PLATFORM_TRACE(std::string("Cannot read a filtered picture back: ") + SDL_GetError());

@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -178,7 +179,8 @@ private:
     std::uint64_t _signature = 0;
     std::uint64_t _lastSignature = 0;
     bool _lastSigned = false;
-    std::vector<FilterCanvas> _filterCanvases;
+    // A deque: a nested filtered object adds a canvas while the one outside it is being drawn into.
+    std::deque<FilterCanvas> _filterCanvases;
     std::size_t _filterDepth = 0;
     // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
     std::vector<std::uint32_t> _resampled;
