@@ -55,7 +55,16 @@ protected:
         pixel->y = y;
         sprite->addChild(pixel);
     }
-
+    // A child sprite holding one opaque white pixel, the sprite placed so that it shows at (15, 10).
+    std::shared_ptr<Sprite> whitePixelChild() {
+        auto child = std::make_shared<Sprite>();
+        child->x = 5;
+        sprite->addChild(child);
+        sprite->x = 10;
+        sprite->y = 10;
+        child->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFFFFFFFF)));
+        return child;
+    }
 };
 
 struct BlurCase {
@@ -136,13 +145,7 @@ TEST_F(FilterTest, ColourMatrixMapsKnownColours) {
 }
 
 TEST_F(FilterTest, FiltersRunInListOrderOnAChildWhereItsParentPutsIt) {
-    auto child = std::make_shared<Sprite>();
-    child->x = 5;
-    sprite->addChild(child);
-    sprite->x = 10;
-    sprite->y = 10;
-    auto pixel = std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFFFFFFFF));
-    child->addChild(pixel);
+    auto child = whitePixelChild();
     // Darkened to 0x909090 first, then spread across three pixels: 0x30 each.
     std::array<double, 20> darken = {0.5647, 0, 0,      0, 0, 0, 0.5647, 0, 0, 0,
                                      0,      0, 0.5647, 0, 0, 0, 0,      0, 1, 0};
@@ -157,12 +160,7 @@ TEST_F(FilterTest, FiltersRunInListOrderOnAChildWhereItsParentPutsIt) {
 
 TEST_F(FilterTest, AFilteredChildOfAFilteredParentIsFilteredFirstInTheFirstFrame) {
     // The first frame makes both pictures: the child's is made while the parent's is being drawn.
-    auto child = std::make_shared<Sprite>();
-    child->x = 5;
-    sprite->addChild(child);
-    sprite->x = 10;
-    sprite->y = 10;
-    child->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFFFFFFFF)));
+    auto child = whitePixelChild();
     child->filters = {std::make_shared<BlurFilter>(3, 1, 1)}; // 0x555555 across three pixels
     std::array<double, 20> halve = {0.5, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 1, 0};
     sprite->filters = {std::make_shared<ColorMatrixFilter>(halve)};
