@@ -72,7 +72,7 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         }
     }
     if (!drawable) return nullptr;
-    // Opaque white all over (a rectangle the stage tints): the one white texel shows the same at any size.
+    // Opaque white all over (a rectangle the stage tints): the one white texture shows the same at any size.
     std::uint32_t color = 0;
     if (texturesAsDrawn && bitmap->uniformColor(&color) && color == 0xFFFFFFFF) {
         if (CachedTexture* white = whiteTexture()) return white;
@@ -197,13 +197,16 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
 
 Renderer::CachedTexture* Renderer::whiteTexture() {
     if (_white.texture) return &_white;
-    RendererTexture texture = RendererTexture::make(_renderer, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    const std::uint32_t white = 0xFFFFFFFF;
-    if (!texture || SDL_UpdateTexture(texture.get(), nullptr, &white, 4) != 0) return nullptr;
+    // Two texels a side: SDL's software renderer, stretching a texture of one texel, reads past it into
+    // memory never written.
+    constexpr int SIDE = 2;
+    RendererTexture texture = RendererTexture::make(_renderer, SDL_TEXTUREACCESS_STATIC, SIDE, SIDE);
+    const std::uint32_t white[SIDE * SIDE] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    if (!texture || SDL_UpdateTexture(texture.get(), nullptr, white, SIDE * 4) != 0) return nullptr;
     SDL_SetTextureScaleMode(texture.get(), _white.scale);
     _white.texture = std::move(texture);
-    _white.width = _white.height = 1;
-    _white.current = true; // counted in no bytes: one texel, made once
+    _white.width = _white.height = SIDE;
+    _white.current = true; // counted in no bytes: four texels, made once
     return &_white;
 }
 

@@ -65,11 +65,11 @@ TEST(TextureGuard, CatchesEveryKindOfTextureTheRendererKeepsUsedAfterItWasDestro
     const Case cases[] = {
         {"a picture's texture", [](Sprite& sprite) { sprite.addChild(twoColours()); },
          "SDL_RenderGeometryRaw", 8},
-        {"the white texel of opaque white pictures",
+        {"the white texture of opaque white pictures",
          [](Sprite& sprite) {
              sprite.addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF)));
          },
-         "SDL_RenderGeometryRaw", 0}, // the one texel, counted in no bytes
+         "SDL_RenderGeometryRaw", 0}, // counted in no bytes
         {"the texture of resampled tiles",
          [](Sprite& sprite) {
              auto mirrored = twoColours();
