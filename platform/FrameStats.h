@@ -21,7 +21,7 @@ struct FrameStats {
     /// False when the frame would have looked as the one drawn before it and was not drawn again (the
     /// other figures are then those of that earlier frame).
     bool redrawn = true;
-    /// Bytes of texture storage the renderer holds at the frame's end (but the one white texel that
+    /// Bytes of texture storage the renderer holds at the frame's end (but the one white texture that
     /// every opaque white picture is drawn from).
     std::size_t textureBytes = 0;
     /// Of those, the bytes of textures made ahead of their pictures' first draw (Renderer::workAhead)

@@ -184,16 +184,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer) {
                                               SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-Renderer::~Renderer() {
-    for (const FilterCanvas& canvas : _filterCanvases) {
-        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
-    }
-    if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
-    if (_white.texture) SDL_DestroyTexture(_white.texture);
-    for (auto& [key, cached] : _textures) {
-        if (cached.texture) SDL_DestroyTexture(cached.texture);
-    }
-}
+Renderer::~Renderer() = default;
 
 void Renderer::renderStage(const Stage& stage) {
     _stats = FrameStats();
@@ -312,7 +303,7 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
             textureFor(batch.texture,
                        texturesAsDrawn ? neededTextureScale(batch, matrix, batch.smooth || forceSmooth) : 1);
         if (!cached) return;
-        texture = cached->texture;
+        texture = cached->texture.get();
         SDL_ScaleMode scale = (batch.smooth || forceSmooth) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (cached->scale != scale) {
             SDL_SetTextureScaleMode(texture, scale);
@@ -498,12 +489,11 @@ void Renderer::drawResampledTile(const BitmapData& image, SDL_Texture* texture, 
     }
 
     if (!_resampleTexture || _resampleWidth < w || _resampleHeight < h) {
-        if (_resampleTexture) SDL_DestroyTexture(_resampleTexture);
-        if (_white.texture) SDL_DestroyTexture(_white.texture);
+        _resampleTexture.reset(); // before the larger one is made: never both at once
         _resampleWidth = std::max(w, _resampleWidth);
         _resampleHeight = std::max(h, _resampleHeight);
-        _resampleTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                             _resampleWidth, _resampleHeight);
+        _resampleTexture =
+            RendererTexture::make(_renderer, SDL_TEXTUREACCESS_STREAMING, _resampleWidth, _resampleHeight);
         if (!_resampleTexture) {
             _resampleWidth = _resampleHeight = 0;
             return;
@@ -511,13 +501,14 @@ void Renderer::drawResampledTile(const BitmapData& image, SDL_Texture* texture, 
     }
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(texture, &blend);
-    SDL_SetTextureBlendMode(_resampleTexture, blend);
-    SDL_SetTextureColorMod(_resampleTexture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(_resampleTexture, color.a);
+    SDL_Texture* copy = _resampleTexture.get();
+    SDL_SetTextureBlendMode(copy, blend);
+    SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(copy, color.a);
     SDL_Rect area{0, 0, w, h};
-    SDL_UpdateTexture(_resampleTexture, &area, _resampled.data(), w * 4);
+    SDL_UpdateTexture(copy, &area, _resampled.data(), w * 4);
     SDL_Rect place{x0, y0, w, h};
-    SDL_RenderCopy(_renderer, _resampleTexture, &area, &place);
+    SDL_RenderCopy(_renderer, copy, &area, &place);
 }
 
 // A filtered object is drawn into a picture of its own (a render target as large as what it draws, its
@@ -548,22 +539,19 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
     if (_filterDepth >= _filterCanvases.size()) _filterCanvases.emplace_back();
     FilterCanvas& canvas = _filterCanvases[_filterDepth];
     if (!canvas.texture || canvas.width != w || canvas.height != h) {
-        if (canvas.texture) SDL_DestroyTexture(canvas.texture);
-        canvas.texture =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        canvas.texture.reset();
+        canvas.texture = RendererTexture::make(_renderer, SDL_TEXTUREACCESS_TARGET, w, h);
         canvas.width = w;
         canvas.height = h;
         canvas.picture = canvas.texture ? std::make_shared<BitmapData>(w, h, true, 0) : nullptr;
-        if (!canvas.texture) {
-            PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
-                           std::to_string(h) + ": " + SDL_GetError());
-            renderContent(object, matrix, alpha, blend, smoothing);
-            return;
-        }
     }
-
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, canvas.texture);
+    if (!canvas.texture || SDL_SetRenderTarget(_renderer, canvas.texture.get()) != 0) {
+        PLATFORM_TRACE(std::string("Cannot filter a picture of ") + std::to_string(w) + "x" +
+                       std::to_string(h) + ": " + SDL_GetError());
+        renderContent(object, matrix, alpha, blend, smoothing);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
@@ -574,7 +562,9 @@ void Renderer::renderFiltered(const DisplayObject& object, const Matrix& matrix,
     --_filterDepth;
     std::shared_ptr<BitmapData> picture = canvas.picture;
     auto& pixels = picture->mutablePixels();
-    bool read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    // The rectangle the picture holds, whatever the target: never more than its pixels.
+    const SDL_Rect area{0, 0, w, h};
+    bool read = SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
     SDL_SetRenderTarget(_renderer, previous);
     if (!read) {
         PLATFORM_TRACE(std::string("Cannot read a filtered picture back: ") + SDL_GetError());

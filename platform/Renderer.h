@@ -11,10 +11,12 @@
 #include "platform/DisplayObject.h"
 #include "platform/FrameStats.h"
 #include "platform/Graphics.h"
+#include "platform/RendererTexture.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +93,7 @@ public:
 private:
     struct CachedTexture {
         std::weak_ptr<BitmapData> bitmap;
-        SDL_Texture* texture = nullptr;
+        RendererTexture texture;
         int width = 0;  ///< of the bitmap
         int height = 0; ///< of the bitmap
         /// The texture's size over the bitmap's (1: every texel).
@@ -132,7 +134,7 @@ private:
 
     // A render target and the picture read back from it, for one level of nested filtered objects.
     struct FilterCanvas {
-        SDL_Texture* texture = nullptr;
+        RendererTexture texture;
         int width = 0;
         int height = 0;
         std::shared_ptr<BitmapData> picture;
@@ -177,11 +179,12 @@ private:
     std::uint64_t _signature = 0;
     std::uint64_t _lastSignature = 0;
     bool _lastSigned = false;
-    std::vector<FilterCanvas> _filterCanvases;
+    // A deque: a nested filtered object adds a canvas while the one outside it is being drawn into.
+    std::deque<FilterCanvas> _filterCanvases;
     std::size_t _filterDepth = 0;
     // The upright pictures of resampled tiles: pixels made on the CPU, and the texture SDL copies them from.
     std::vector<std::uint32_t> _resampled;
-    SDL_Texture* _resampleTexture = nullptr;
+    RendererTexture _resampleTexture;
     int _resampleWidth = 0;
     int _resampleHeight = 0;
     SDL_BlendMode _screenBlend;

@@ -72,7 +72,7 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         }
     }
     if (!drawable) return nullptr;
-    // Opaque white all over (a rectangle the stage tints): the one white texel shows the same at any size.
+    // Opaque white all over (a rectangle the stage tints): the one white texture shows the same at any size.
     std::uint32_t color = 0;
     if (texturesAsDrawn && bitmap->uniformColor(&color) && color == 0xFFFFFFFF) {
         if (CachedTexture* white = whiteTexture()) return white;
@@ -85,7 +85,7 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
         bool whole = textureSide(cached.width, neededScale) == cached.width &&
                      textureSide(cached.height, neededScale) == cached.height;
         cached.uploadScale = whole ? 1 : neededScale;
-        it = _textures.emplace(key, cached).first;
+        it = _textures.emplace(key, std::move(cached)).first;
     }
     CachedTexture& cached = it->second;
     if (!cached.drawn) {
@@ -127,15 +127,13 @@ bool Renderer::makeTexture(CachedTexture& cached) {
     const int w = textureSide(cached.width, cached.uploadScale);
     const int h = textureSide(cached.height, cached.uploadScale);
     cached.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    SDL_Texture* texture =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!texture) {
+    cached.texture = RendererTexture::make(_renderer, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!cached.texture) {
         cached.bytes = 0;
         return false;
     }
-    cached.texture = texture;
     _textureBytes += cached.bytes;
-    SDL_SetTextureScaleMode(texture, cached.scale);
+    SDL_SetTextureScaleMode(cached.texture.get(), cached.scale);
     return true;
 }
 
@@ -151,7 +149,7 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     // breaks early fails before it costs a texture of the size it declares.
     auto update = [&](const SDL_Rect* area, const std::uint32_t* texels) {
         return (cached.texture || makeTexture(cached)) &&
-               SDL_UpdateTexture(cached.texture, area, texels, w * 4) == 0;
+               SDL_UpdateTexture(cached.texture.get(), area, texels, w * 4) == 0;
     };
     bool ok = false;
     std::uint32_t color = 0;
@@ -199,24 +197,21 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
 
 Renderer::CachedTexture* Renderer::whiteTexture() {
     if (_white.texture) return &_white;
-    SDL_Texture* texture =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    if (!texture) return nullptr;
-    const std::uint32_t white = 0xFFFFFFFF;
-    if (SDL_UpdateTexture(texture, nullptr, &white, 4) != 0) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(texture, _white.scale);
-    _white.texture = texture;
-    _white.width = _white.height = 1;
-    _white.current = true; // counted in no bytes: one texel, made once
+    // Two texels a side: SDL's software renderer, stretching a texture of one texel, reads past it into
+    // memory never written.
+    constexpr int SIDE = 2;
+    RendererTexture texture = RendererTexture::make(_renderer, SDL_TEXTUREACCESS_STATIC, SIDE, SIDE);
+    const std::uint32_t white[SIDE * SIDE] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    if (!texture || SDL_UpdateTexture(texture.get(), nullptr, white, SIDE * 4) != 0) return nullptr;
+    SDL_SetTextureScaleMode(texture.get(), _white.scale);
+    _white.texture = std::move(texture);
+    _white.width = _white.height = SIDE;
+    _white.current = true; // counted in no bytes: four texels, made once
     return &_white;
 }
 
 void Renderer::dropTexture(CachedTexture& cached) {
-    if (cached.texture) SDL_DestroyTexture(cached.texture);
-    cached.texture = nullptr;
+    cached.texture.reset();
     _textureBytes -= cached.bytes;
     if (!cached.drawn) _aheadBytes -= cached.bytes;
     cached.bytes = 0;
@@ -255,7 +250,7 @@ void Renderer::workAhead() {
         if (!makeTexture(cached)) continue;
         // A picture held in memory (a text drawn ahead) is its own texels.
         const std::uint32_t* texels = made.texels.empty() ? bitmap.pixels().data() : made.texels.data();
-        if (SDL_UpdateTexture(cached.texture, nullptr, texels, made.width * 4) != 0) {
+        if (SDL_UpdateTexture(cached.texture.get(), nullptr, texels, made.width * 4) != 0) {
             cached.drawn = true; // counted in no ahead bytes yet
             dropTexture(cached);
             continue;
@@ -264,7 +259,7 @@ void Renderer::workAhead() {
         cached.version = bitmap.version();
         bitmap.releasePixels();
         _aheadBytes += cached.bytes;
-        CachedTexture& kept = _textures.emplace(bitmap.serial(), cached).first->second;
+        CachedTexture& kept = _textures.emplace(bitmap.serial(), std::move(cached)).first->second;
         if (!_software) {
             rehearse(&kept);
             drew = true;
@@ -275,7 +270,7 @@ void Renderer::workAhead() {
 }
 
 void Renderer::rehearse(CachedTexture* cached) {
-    SDL_Texture* texture = cached ? cached->texture : nullptr;
+    SDL_Texture* texture = cached ? cached->texture.get() : nullptr;
     if (cached && cached->blend != SDL_BLENDMODE_BLEND) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         cached->blend = SDL_BLENDMODE_BLEND;

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libpng-dev libvorbis-dev libtinyxml2-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth python3 locales
+  xvfb xauth python3 locales valgrind
 )
 if [ "${1:-}" = "--assets" ]; then
   packages+=(python3-numpy python3-cairo python3-fontforge fonts-comfortaa vorbis-tools)

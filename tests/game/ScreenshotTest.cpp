@@ -133,6 +133,35 @@ TEST_F(ScreenshotTest, ABoardInPlay) {
     keep("play.png");
 }
 
+TEST_F(ScreenshotTest, TheBoardReachedFromTheSplashDrawsItsPlainRectanglesAfterTurnedTiles) {
+    // Every frame drawn, as the window draws them: the mirrored face and hand come into view as the
+    // camera moves down, so the software renderer resamples them before it draws the bands again.
+    storeSettings(7);
+    platform::Headless::setRenderEveryStep(true);
+    startApplication();
+    wait(2.6); // the splash, then the hand-over to the title
+    auto scene = game();
+    ASSERT_NE(scene, nullptr);
+    wait(1.5); // the title's cover faded
+    tap(*scene->titleNewGameButton);
+    wait(3);
+    ASSERT_EQ(quarrow::QRW::screen->get_y(), 0) << "on the board";
+    auto frame = platform::Headless::capture();
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        const char* what;
+        double x, y;
+        int color;
+    } rectangles[] = {
+        {"the top band", 621, 60, Main::numberColor},
+        {"the top band's shade", 621, 185, Main::numberColorShadow},
+        {"the bottom band's shade", 621, 2045, Main::numberColorShadow},
+        {"the bottom band", 621, 2150, Main::numberColor},
+    };
+    for (const auto& r : rectangles)
+        EXPECT_EQ(pixelAt(*frame, r.x, r.y), rgb(r.color)) << r.what;
+}
+
 TEST_F(ScreenshotTest, TheTitleInBothPalettes) {
     for (int palette : PALETTES) {
         SCOPED_TRACE(palette);

@@ -1,7 +1,7 @@
 // Filters on display objects, seen on headless frames: a blur spreads one bright pixel exactly as a box
 // of the given size, repeated quality times, would; a colour matrix maps known colours to known results;
-// a filtered child is filtered where its parent puts it; and an empty list draws as if there had never
-// been filters.
+// a filtered child is filtered where its parent puts it, and before a filtered parent; and an empty list
+// draws as if there had never been filters.
 #include "platform/BitmapData.h"
 #include "platform/BitmapFilter.h"
 #include "platform/DisplayObject.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -54,7 +55,16 @@ protected:
         pixel->y = y;
         sprite->addChild(pixel);
     }
-
+    // A child sprite holding one opaque white pixel, the sprite placed so that it shows at (15, 10).
+    std::shared_ptr<Sprite> whitePixelChild() {
+        auto child = std::make_shared<Sprite>();
+        child->x = 5;
+        sprite->addChild(child);
+        sprite->x = 10;
+        sprite->y = 10;
+        child->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFFFFFFFF)));
+        return child;
+    }
 };
 
 struct BlurCase {
@@ -135,13 +145,7 @@ TEST_F(FilterTest, ColourMatrixMapsKnownColours) {
 }
 
 TEST_F(FilterTest, FiltersRunInListOrderOnAChildWhereItsParentPutsIt) {
-    auto child = std::make_shared<Sprite>();
-    child->x = 5;
-    sprite->addChild(child);
-    sprite->x = 10;
-    sprite->y = 10;
-    auto pixel = std::make_shared<Bitmap>(std::make_shared<BitmapData>(1, 1, true, 0xFFFFFFFF));
-    child->addChild(pixel);
+    auto child = whitePixelChild();
     // Darkened to 0x909090 first, then spread across three pixels: 0x30 each.
     std::array<double, 20> darken = {0.5647, 0, 0,      0, 0, 0, 0.5647, 0, 0, 0,
                                      0,      0, 0.5647, 0, 0, 0, 0,      0, 1, 0};
@@ -152,6 +156,18 @@ TEST_F(FilterTest, FiltersRunInListOrderOnAChildWhereItsParentPutsIt) {
     EXPECT_TRUE(near(image->getPixel32(16, 10), 0x303030));
     EXPECT_TRUE(near(image->getPixel32(17, 10), 0x000000));
     EXPECT_TRUE(near(image->getPixel32(15, 11), 0x000000));
+}
+
+TEST_F(FilterTest, AFilteredChildOfAFilteredParentIsFilteredFirstInTheFirstFrame) {
+    // The first frame makes both pictures: the child's is made while the parent's is being drawn.
+    auto child = whitePixelChild();
+    child->filters = {std::make_shared<BlurFilter>(3, 1, 1)}; // 0x555555 across three pixels
+    std::array<double, 20> halve = {0.5, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0, 1, 0};
+    sprite->filters = {std::make_shared<ColorMatrixFilter>(halve)};
+    auto image = frame();
+    for (int x : {14, 15, 16})
+        EXPECT_TRUE(near(image->getPixel32(x, 10), 0x2B2B2B)) << x;
+    EXPECT_TRUE(near(image->getPixel32(17, 10), 0x000000));
 }
 
 TEST_F(FilterTest, AnEmptyListDrawsExactlyAsWithoutFilters) {

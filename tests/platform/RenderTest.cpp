@@ -8,6 +8,7 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -303,6 +304,27 @@ TEST_F(HeadlessRender, BitmapsAndNestedSpritesCompose) {
     // A disposed one is not drawn.
     bitmap->bitmapData->dispose();
     EXPECT_TRUE(near(frame()->getPixel32(20, 9), BACKGROUND));
+}
+
+TEST_F(HeadlessRender, AnOpaqueWhiteRectangleIsWhiteToItsEdgesAtAnyScale) {
+    // Drawn from the renderer's one white texture, stretched or shrunk as the game's bands and covers
+    // are; under valgrind (ctest's valgrind.pictures), SDL reads nothing of it that was never written.
+    auto white = std::make_shared<Bitmap>(std::make_shared<BitmapData>(100, 20, true, WHITE));
+    white->x = white->y = 2;
+    sprite->addChild(white);
+    for (bool smooth : {false, true}) {
+        for (double scale : {0.26, 1.0, 3.0}) {
+            SCOPED_TRACE(std::to_string(scale) + (smooth ? ", smoothed" : ""));
+            white->smoothing = smooth;
+            white->scaleX = white->scaleY = scale;
+            const int right = std::min(2 + static_cast<int>(100 * scale), 64) - 1;
+            const int bottom = 2 + static_cast<int>(20 * scale); // the first row below it
+            auto image = frame();
+            EXPECT_TRUE(near(image->getPixel32(2, 2), WHITE));
+            EXPECT_TRUE(near(image->getPixel32(right, bottom - 1), WHITE));
+            EXPECT_TRUE(near(image->getPixel32(2, bottom), BACKGROUND));
+        }
+    }
 }
 
 TEST(BitmapDraw, DrawsASpriteWithItsChildrenThroughTheMatrix) {

@@ -2,13 +2,16 @@
 // a test binary started by hand behaves as it does under CTest and never touches the real save folder,
 // anchors a relative screenshot folder where the binary was started, and returns every static to its
 // first state after each test, so that a test passes alone, repeated and in any order, whatever ran
-// before it.
+// before it. A texture used after it was destroyed fails the test that used it.
 #include "support/Reset.h"
+
+#include "platform/TextureGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // GoogleTest owns its listeners and deletes them at exit.
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
+    platform::textureGuard::onFault([](const std::string& what) { ADD_FAILURE() << what; });
     test::resetEverything();
     return RUN_ALL_TESTS();
 }
