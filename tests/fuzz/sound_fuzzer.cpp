@@ -48,6 +48,8 @@ constexpr int READ_FRAMES = 1000;
 constexpr int SEEK_FRAMES = 1024;
 /// Frames rendered at a time by the mixer, as the device asks for them.
 constexpr int RENDER_FRAMES = 1024;
+/// Frames the mixer plays from each of its starts: the streamed decode has already read them all.
+constexpr std::int64_t MIXED_FRAMES = 8 * RENDER_FRAMES;
 
 /// The first frame where two runs of interleaved stereo differ, or -1. Bit for bit: a broken floor
 /// can decode to NaN, which is the same sound whichever way it is read.
@@ -60,41 +62,47 @@ std::int64_t firstDifference(const float* a, const float* b, std::int64_t frames
 /// Seeks compare samples only where every link is at the mixer's rate: a link at another rate is
 /// resampled from wherever decoding starts, so a seek into it comes out close to, not equal to, the
 /// frames a decode from the start gives.
-bool everyLinkAtMixRate(const Bytes& bytes) {
-    const std::shared_ptr<const platform::OggIndex> index = platform::indexOgg(bytes);
-    for (const platform::OggLink& link : index->links)
+bool everyLinkAtMixRate(const platform::OggIndex& index) {
+    for (const platform::OggLink& link : index.links)
         if (link.rate != platform::MIX_RATE) return false;
     return true;
 }
 
-/// Reads the stream from where it is to its end into out; any exception is a finding, as a streamed
-/// sound is read on the audio side, where nothing may throw.
-std::vector<float> readToEnd(platform::OggStream& stream) {
-    std::vector<float> out;
+/// Reads the stream from where it is to its end, comparing what it reads with the whole decode when
+/// samplesAgree; returns the frames read. Any exception is a finding: a streamed sound is read on the
+/// audio side, where nothing may throw.
+std::int64_t readToEnd(platform::OggStream& stream, const std::vector<float>& whole, bool samplesAgree) {
+    const auto wholeFrames = static_cast<std::int64_t>(whole.size() / 2);
     std::vector<float> chunk(2 * READ_FRAMES);
+    std::int64_t frames = 0;
     try {
         for (;;) {
             const int got = stream.read(chunk.data(), READ_FRAMES);
             if (got < 0 || got > READ_FRAMES) broken("OggStream::read gave %d frames of %d", got, READ_FRAMES);
-            out.insert(out.end(), chunk.begin(), chunk.begin() + 2 * got);
+            const std::int64_t compared = std::clamp<std::int64_t>(wholeFrames - frames, 0, got);
+            const std::int64_t differs = firstDifference(chunk.data(), whole.data() + 2 * frames, compared);
+            if (samplesAgree && differs >= 0)
+                broken("the streamed decode differs from the whole at frame %lld", ll(frames + differs));
+            frames += got;
             if (got < READ_FRAMES) break;
-            if (static_cast<std::int64_t>(out.size() / 2) > platform::MAX_SOUND_FRAMES)
+            if (frames > platform::MAX_SOUND_FRAMES)
                 broken("the streamed decode goes past %lld frames", ll(platform::MAX_SOUND_FRAMES));
         }
     } catch (const std::exception& e) {
-        broken("the streamed decode threw after %zu frames: %s", out.size() / 2, e.what());
+        broken("the streamed decode threw after %lld frames: %s", ll(frames), e.what());
     }
-    return out;
+    return frames;
 }
 
-void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::vector<float>& whole, bool samplesAgree) {
+void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr<const platform::OggIndex>& index,
+                const std::vector<float>& whole, bool samplesAgree) {
     const auto total = static_cast<std::int64_t>(whole.size() / 2);
     if (total == 0) return;
     // The middle, the last frame, past the first 16,384 frames (where seeking leaves decoding from the
     // link's start for the page index), and one that the bytes choose.
     const std::int64_t points[] = {total / 2, total - 1, std::min<std::int64_t>(total - 1, 16384 + 4097),
                                    static_cast<std::int64_t>((bytes->size() * 2654435761u) % total)};
-    platform::OggStream stream(bytes);
+    platform::OggStream stream(bytes, index);
     std::vector<float> out(2 * SEEK_FRAMES);
     for (const std::int64_t at : points) {
         int got = 0;
@@ -114,22 +122,23 @@ void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::vector<flo
     }
 }
 
-/// Plays the sound streamed through the mixer from its start to its end, and from the middle for a
-/// while; an exception out of render would end the program on the audio thread.
-void checkMixer(const std::shared_ptr<const Bytes>& bytes, std::int64_t frames) {
+/// Plays the sound streamed through the mixer from its start, its middle and near its end, each for a
+/// while (all of a short sound); an exception out of render would end the program on the audio thread.
+void checkMixer(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr<const platform::OggIndex>& index,
+                std::int64_t frames) {
     auto source = std::make_shared<platform::SoundSource>();
     source->compressed = bytes;
-    source->index = platform::indexOgg(*bytes);
+    source->index = index;
     source->frames = frames;
     platform::Mixer mixer;
     std::vector<float> out(2 * RENDER_FRAMES);
     std::vector<platform::Mixer::Completion> completed;
-    const std::int64_t starts[] = {0, frames / 2};
+    const std::int64_t starts[] = {0, frames / 2, std::max<std::int64_t>(0, frames - MIXED_FRAMES)};
     for (const std::int64_t start : starts) {
         // An idle decoder for the voice to take, so that nothing waits for the sound decoder's thread.
         source->keepStream(std::make_unique<platform::OggStream>(bytes, source->index));
         mixer.start(source, start, 0, platform::Gains{});
-        const std::int64_t renders = start == 0 ? frames / RENDER_FRAMES + 2 : 4;
+        const std::int64_t renders = MIXED_FRAMES / RENDER_FRAMES + 1;
         for (std::int64_t i = 0; i < renders && mixer.activeVoices() > 0; ++i) {
             try {
                 mixer.render(out.data(), RENDER_FRAMES);
@@ -172,19 +181,17 @@ void checkOgg(const Bytes& data) {
     if (measured != wholeFrames)
         broken("measured %lld frames, decoded whole %lld", ll(measured), ll(wholeFrames));
 
-    platform::OggStream stream(bytes);
+    const std::shared_ptr<const platform::OggIndex> index = platform::indexOgg(*bytes);
+    platform::OggStream stream(bytes, index);
     if (stream.frames() != measured)
         broken("a stream says %lld frames, the measuring %lld", ll(stream.frames()), ll(measured));
-    const std::vector<float> streamed = readToEnd(stream);
-    const auto streamedFrames = static_cast<std::int64_t>(streamed.size() / 2);
+    const bool samplesAgree = everyLinkAtMixRate(*index);
+    const std::int64_t streamedFrames = readToEnd(stream, whole, samplesAgree);
     if (streamedFrames != measured)
         broken("measured %lld frames, the streamed decode gave %lld", ll(measured), ll(streamedFrames));
-    const bool samplesAgree = everyLinkAtMixRate(*bytes);
-    const std::int64_t differs = firstDifference(streamed.data(), whole.data(), streamedFrames);
-    if (samplesAgree && differs >= 0) broken("the streamed decode differs from the whole at frame %lld", ll(differs));
 
-    checkSeeks(bytes, whole, samplesAgree);
-    checkMixer(bytes, measured);
+    checkSeeks(bytes, index, whole, samplesAgree);
+    checkMixer(bytes, index, measured);
 }
 
 } // namespace
