@@ -8,6 +8,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Mixer.h"
 #include "platform/OggIndex.h"
+#include "platform/WorkerThread.h"
 
 #include "tests/fuzz/ogg_page_mutator.h"
 
@@ -140,6 +141,9 @@ void checkMixer(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr
         mixer.start(source, start, 0, platform::Gains{});
         const std::int64_t renders = MIXED_FRAMES / RENDER_FRAMES + 1;
         for (std::int64_t i = 0; i < renders && mixer.activeVoices() > 0; ++i) {
+            // Whatever the sound decoder's thread was given to do for the voice is done before each
+            // render, so that the render mixes decoded frames, and runs alike every time.
+            platform::soundDecoder().wait();
             try {
                 mixer.render(out.data(), RENDER_FRAMES);
             } catch (const std::exception& e) {
