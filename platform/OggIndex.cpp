@@ -118,46 +118,31 @@ struct Stream {
     }
 };
 
-/// libvorbis's account of the frames it hands out, followed packet by packet: the first block gives
-/// none, each later one the overlap of it and the one before, and the first granule (and the last, on
-/// the stream's last packet) trims what goes beyond it.
+/// libvorbis's account of the frames it hands out when it is given no granules: the first block gives
+/// none, each later one the overlap of it and the one before.
 class FrameCount {
 public:
-    /// Frames the packet adds; granule and eos as libogg gave them.
-    std::int64_t add(int block, std::int64_t granule, bool eos) {
-        if (block == 0) return 0;
-        std::int64_t out = 0;
-        if (_lastBlock != 0) out = _lastBlock / 4 + block / 4;
+    /// Frames the packet of this block adds.
+    std::int64_t add(int block) {
+        const std::int64_t out = _lastBlock != 0 ? _lastBlock / 4 + block / 4 : 0;
         _lastBlock = block;
-        _sampleCount = _first ? 0 : _sampleCount + out;
-        _first = false;
-        if (_granule == -1) {
-            if (granule != -1) {
-                _granule = granule;
-                if (_sampleCount > granule) out -= std::min(out, _sampleCount - granule);
-                _offset = granule - (_frames + out);
-            }
-        } else {
-            _granule += out;
-            if (granule != -1 && _granule != granule) {
-                if (_granule > granule && eos) out -= std::min(out, _granule - granule);
-                _granule = granule;
-            }
-        }
         _frames += out;
         return out;
     }
     std::int64_t frames() const { return _frames; }
-    std::int64_t offset() const { return _offset; }
 
 private:
     int _lastBlock = 0;
-    bool _first = true;
-    std::int64_t _sampleCount = 0;
-    std::int64_t _granule = -1;
     std::int64_t _frames = 0;
-    std::int64_t _offset = 0;
 };
+
+/// What entering a link costs in work (see MAX_WORK_PER_FRAME) beyond its codebooks: reading its
+/// headers and readying a decoder (its windows and transforms, for both block sizes), whatever it holds.
+/// Measured: a link of the smallest set-up costs about what 40,000 units of decoding do.
+constexpr std::int64_t LINK_ENTRY_WORK = 1 << 16;
+/// What each unit of a link's set-up cost (see MAX_LINK_SETUP_COST) costs in work when libvorbis
+/// builds its codebooks: a link at MAX_LINK_SETUP_COST took as long as 6·10^6 units of decoding.
+constexpr std::int64_t WORK_PER_SETUP_UNIT = 48;
 
 // The pass itself: links begin where a page that begins a stream follows one that does not; each
 // link's first Vorbis stream is the one it plays, and its packets are taken out as its pages arrive.
@@ -208,14 +193,25 @@ private:
         _setup.reset();
         _count = FrameCount();
         _ended = false;
+        _accepted = false;
+        _open = false;
+        _mark.reset();
+        _end.reset();
     }
 
     void take(const Page& page, ogg_page& view) {
-        _link->pages.push_back(OggPageRef{page.at, ogg_page_granulepos(&view)});
+        _link->pages.push_back(page.at);
         if (ogg_page_eos(&view)) _ended = true;
+        // Decoding resumed from a page begins with its first segment's packet only on a page of audio
+        // that continues no packet; until a packet of it is decoded the page has no frame to resume at.
+        const std::size_t segments = _bytes[page.at + 26];
+        if (segments > 0) {
+            if (_setup && !_open && !ogg_page_continued(&view)) _mark = _link->pages.size() - 1;
+            _open = _bytes[page.at + 26 + segments] == 255;
+        }
         if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         ogg_packet packet;
-        for (int got; !_done && (got = ogg_stream_packetout(&_stream.state, &packet)) != 0;) {
+        for (int got; !_done && _link && (got = ogg_stream_packetout(&_stream.state, &packet)) != 0;) {
             if (got < 0) continue; // a gap: libvorbis goes on with what follows it
             if (!_setup) {
                 header(packet);
@@ -225,15 +221,39 @@ private:
         }
     }
 
+    // The sound ends before the link being read.
+    void endBeforeLink() {
+        _link.reset();
+        _done = true;
+    }
+
+    // Spends work on the link's set-up; false (and the sound ends before the link) past the budget.
+    bool spend(std::int64_t work) {
+        if (work > _workBudget) {
+            endBeforeLink();
+            return false;
+        }
+        _workBudget -= work;
+        return true;
+    }
+
     void header(const ogg_packet& packet) {
         _headers.emplace_back(packet.packet, packet.packet + packet.bytes);
         if (_headers.size() < 3) return;
-        auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
-        VorbisSetup setup = checkVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
         const bool first = _index.links.empty() && !_firstSetup;
-        if (first && !_firstHeadersOnly)
-            _link->parsed = parseVorbisHeaders(of(_headers[0]), of(_headers[1]), of(_headers[2]));
-        _headers.clear();
+        if (!first && !spend(LINK_ENTRY_WORK)) return;
+        std::optional<VorbisSetup> checked;
+        if (first) {
+            checked = checkVorbisHeaders(of(0), of(1), of(2));
+        } else {
+            try {
+                checked = checkVorbisHeaders(of(0), of(1), of(2));
+            } catch (const std::runtime_error&) {
+                endBeforeLink(); // a later link refused ends the sound, which is not refused for it
+                return;
+            }
+        }
+        VorbisSetup setup = std::move(*checked);
         if (first) {
             checkSoundRate(setup.rate, "OGG");
             _firstSetup = setup;
@@ -241,14 +261,16 @@ private:
                 _done = true;
                 return;
             }
+            _link->parsed = parseVorbisHeaders(of(0), of(1), of(2));
+            if (!_link->parsed) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+            _accepted = true;
+            _headers.clear();
         } else if (setup.rate < MIN_SOUND_RATE || setup.rate > MAX_SOUND_RATE) {
-            _link.reset(); // a link no encoder makes ends the file
-            _done = true;
+            endBeforeLink(); // a link no encoder makes ends the file
             return;
         }
         if (setup.setupCost > _setupBudget) { // the sound ends before a link it cannot afford
-            _link.reset();
-            _done = true;
+            endBeforeLink();
             return;
         }
         _setupBudget -= setup.setupCost;
@@ -257,33 +279,58 @@ private:
         _setup = std::move(setup);
     }
 
+    VorbisPacket of(std::size_t header) const {
+        return VorbisPacket{_headers[header].data(), _headers[header].size()};
+    }
+
+    // A later link is shown to libvorbis once it has a frame to give, and playing enters it again: a
+    // link that libvorbis refuses ends the sound where it starts.
+    bool accept() {
+        if (!spend(2 *
+                   (LINK_ENTRY_WORK + static_cast<std::int64_t>(_setup->setupCost) * WORK_PER_SETUP_UNIT)))
+            return false;
+        const bool accepted = parseVorbisHeaders(of(0), of(1), of(2)) != nullptr;
+        _headers.clear();
+        if (!accepted) endBeforeLink();
+        _accepted = accepted;
+        return accepted;
+    }
+
     void audio(const ogg_packet& packet) {
-        const int block = _setup->blockOf(packet.packet, static_cast<std::size_t>(packet.bytes));
-        if (block == 0) return;
-        const std::int64_t work =
-            std::int64_t{block} / 2 * _setup->workOf(packet.packet, static_cast<std::size_t>(packet.bytes));
+        const auto bytes = static_cast<std::size_t>(packet.bytes);
+        const int block = _setup->blockOf(packet.packet, bytes);
+        if (block == 0) return; // libvorbis skips it
         const std::int64_t before = _count.frames();
-        const std::int64_t frames =
-            _count.add(block, packet.granulepos, packet.e_o_s != 0) * MIX_RATE / _setup->rate + 1;
+        const std::int64_t out = _count.add(block);
+        if (out > 0 && !_accepted && !accept()) return;
+        const std::int64_t work = std::int64_t{block} / 2 * _setup->workOf(packet.packet, bytes);
+        const std::int64_t frames = out * MIX_RATE / _setup->rate + 1;
         if (work > _workBudget || frames > _mixFrameBudget) {
             // Past the bounds the link, and the sound, end before this packet.
-            _link->frames = before;
-            _capped = true;
+            _end = before;
             _done = true;
             return;
         }
         _workBudget -= work;
         _mixFrameBudget -= frames;
+        if (_mark) {
+            _link->seekPoints.push_back(OggSeekPoint{*_mark, _count.frames()});
+            _mark.reset();
+        }
+        // The stream's last page may end it within its last packet's frames, as libvorbis trims it
+        // when given the granule: a granule outside them is no trim.
+        if (packet.e_o_s && packet.granulepos >= before && packet.granulepos < _count.frames())
+            _end = packet.granulepos;
     }
 
     void endLink() {
         if (_link && _setup) {
-            if (!_capped) _link->frames = _count.frames();
-            _link->granuleOffset = _count.offset();
-            _index.links.push_back(std::move(*_link));
+            _link->frames = _end ? *_end : _count.frames();
+            if (_link->frames > 0) _index.links.push_back(std::move(*_link));
         }
         _link.reset();
         _setup.reset();
+        _headers.clear();
         _stream.close();
     }
 
@@ -299,8 +346,11 @@ private:
     std::vector<std::vector<unsigned char>> _headers;
     Stream _stream;
     FrameCount _count;
-    bool _ended = false;  // the link's stream has had its last page
-    bool _capped = false; // a bound ended the sound
+    bool _ended = false;              // the link's stream has had its last page
+    bool _accepted = false;           // libvorbis accepted the link's headers
+    bool _open = false;               // the link's last page ends within a packet
+    std::optional<std::size_t> _mark; // a page to resume at, until its first packet is decoded
+    std::optional<std::int64_t> _end; // where the link ends before its last frame counted
     bool _done = false;
 };
 
@@ -308,17 +358,21 @@ private:
 
 ParsedVorbisHeaders::ParsedVorbisHeaders() {
     vorbis_info_init(&info);
-    vorbis_comment_init(&comment);
 }
 
 ParsedVorbisHeaders::~ParsedVorbisHeaders() {
-    vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
 }
 
-std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
-                                                              VorbisPacket setup) {
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification,
+                                                              VorbisPacket comment, VorbisPacket setup) {
     auto parsed = std::make_shared<ParsedVorbisHeaders>();
+    // libvorbis reads the setup header only after a comment header, which it needs for nothing else.
+    struct Comment {
+        vorbis_comment held{};
+        Comment() { vorbis_comment_init(&held); }
+        ~Comment() { vorbis_comment_clear(&held); }
+    } comments;
     const VorbisPacket headers[3] = {identification, comment, setup};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet{};
@@ -326,15 +380,13 @@ std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket ident
         packet.bytes = static_cast<long>(headers[i].bytes);
         packet.b_o_s = i == 0 ? 1 : 0;
         packet.packetno = i;
-        if (vorbis_synthesis_headerin(&parsed->info, &parsed->comment, &packet) != 0)
-            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        if (vorbis_synthesis_headerin(&parsed->info, &comments.held, &packet) != 0) return nullptr;
     }
     // libvorbis builds a link's codebooks into its vorbis_info when the first decoder of it starts, and
     // leaves them there for every later one: built here, before the headers are shared, no decoder
     // writes to them.
     vorbis_dsp_state dsp{};
-    if (vorbis_synthesis_init(&dsp, &parsed->info) != 0)
-        throw std::runtime_error("The OGG sound is not Vorbis audio.");
+    if (vorbis_synthesis_init(&dsp, &parsed->info) != 0) return nullptr;
     vorbis_dsp_clear(&dsp);
     return parsed;
 }
@@ -376,7 +428,7 @@ bool OggLinkPackets::next(ogg_packet& packet) {
         if (got > 0) return true;
         if (got < 0) continue;
         if (_nextPage >= _link.pages.size()) return false;
-        const std::size_t at = _link.pages[_nextPage++].at;
+        const std::size_t at = _link.pages[_nextPage++];
         ogg_page view = viewOf(_bytes, at, headerSizeAt(_bytes, at), bodySizeAt(_bytes, at));
         ogg_stream_pagein(&_state->stream.state, &view);
     }

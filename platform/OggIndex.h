@@ -1,11 +1,14 @@
 // One pass through the pages of an OGG file, made once for each sound: the pages found (checksums
 // checked by libogg), the streams they carry, the links of a chained file and the packets of each
 // link's Vorbis stream, taken out by libogg as soon as a page completes them. Each link's headers are
-// checked (VorbisHeaders.h) when the pass reaches it, and its audio packets are counted into the frames
-// the link decodes to and the work that costs, within bounds per byte of the file. What is kept is a
-// page index (where each page is and its granule) for each link; the decoder feeds libvorbis the same
-// packets from the same pages, and seeks and measures with the index. The pass costs the same for any
-// byte: one that starts no valid page is skipped, and failed checksums cost at most the file's size.
+// checked (VorbisHeaders.h) when the pass reaches it, and handed to libvorbis once the link has audio,
+// whose verdict ends the sound there or not; its audio packets are counted, exactly as vorbis_synthesis
+// reads them, into the frames the link decodes to and the work that costs (entering the link
+// included), within bounds per byte of the file. Links that decode to no frame are dropped. What is
+// kept is a page index for each link, with the frame counted at each page: the decoder feeds libvorbis
+// the same packets from the same pages, without their granules, and seeks and measures with the index,
+// so stated granules move neither (but the last page's, which trims the link's end). The pass costs the same
+// for any byte: one that starts no valid page is skipped, and failed checksums cost at most the file's size.
 // Private to the platform.
 #pragma once
 
@@ -37,11 +40,11 @@ constexpr std::int64_t MAX_MIX_FRAMES_PER_BYTE = 864;
 /// 8 to 96 kHz, ffmpeg).
 constexpr std::int64_t MAX_WORK_PER_BYTE = 24576;
 
-/// A link's three headers as libvorbis holds them, its codebooks already built: libvorbis only reads
-/// them from then on, so every decoder of the link shares one, and readying a playing costs no parse.
+/// A link's headers as libvorbis holds them, its codebooks already built: libvorbis only reads them from
+/// then on, so every decoder of the link shares one, and readying a playing costs no parse. No comment
+/// is kept: libvorbis needs none to decode.
 struct ParsedVorbisHeaders {
     vorbis_info info{};
-    vorbis_comment comment{};
 
     ParsedVorbisHeaders();
     ~ParsedVorbisHeaders();
@@ -50,30 +53,33 @@ struct ParsedVorbisHeaders {
 };
 
 /// Hands libvorbis a link's three headers, already checked (checkVorbisHeaders), and builds its
-/// codebooks; throws std::runtime_error when libvorbis refuses them.
-std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification, VorbisPacket comment,
-                                                              VorbisPacket setup);
+/// codebooks; null when libvorbis refuses them.
+std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification,
+                                                              VorbisPacket comment, VorbisPacket setup);
 
-/// A page of a link's Vorbis stream.
-struct OggPageRef {
-    std::size_t at = 0;
-    /// As the page states it; -1 when no packet ends on it.
-    std::int64_t granule = -1;
+/// Where decoding a link may resume: from the first packet that begins on the page (the first libvorbis
+/// decodes gives no frames then), the frame of the link decoding from the start has reached once that
+/// packet is decoded, as the pass counted it.
+struct OggSeekPoint {
+    std::size_t page = 0;
+    std::int64_t frame = 0;
 };
 
 /// One link of a chained file, as the pass found it.
 struct OggLink {
     std::uint32_t serial = 0;
-    /// The pages of its Vorbis stream in file order, the first one holding its identification header.
-    std::vector<OggPageRef> pages;
+    /// Where the pages of its Vorbis stream are, in file order, the first one holding its identification
+    /// header.
+    std::vector<std::size_t> pages;
+    /// In order of page and frame alike.
+    std::vector<OggSeekPoint> seekPoints;
     int channels = 0;
     long rate = 0;
-    /// The frames its decoding gives at most, after the bounds per byte.
+    /// The frames its decoding gives, after the bounds per byte; more than 0.
     std::int64_t frames = 0;
-    /// Subtracted from a granule to give the frame it stands for in this link.
-    std::int64_t granuleOffset = 0;
     /// The first link's headers, parsed by the pass: every playing starts there. Later links are
-    /// parsed when decoding reaches them, so that a long chain holds one link's set-up at a time.
+    /// parsed again when decoding reaches them, so that a long chain holds one link's set-up at a time;
+    /// the pass saw libvorbis accept each.
     std::shared_ptr<const ParsedVorbisHeaders> parsed;
 };
 
@@ -82,8 +88,9 @@ struct OggIndex {
     std::vector<OggLink> links;
 };
 
-/// Reads the whole file; throws std::runtime_error when its first link is no Vorbis audio, or a link's
-/// headers are refused.
+/// Reads the whole file; throws std::runtime_error when its first link is no Vorbis audio, or no link
+/// decodes to a frame. A later link whose headers are refused, or which libvorbis refuses, ends the
+/// sound where it starts.
 std::shared_ptr<const OggIndex> indexOgg(const std::vector<std::uint8_t>& bytes);
 
 /// Reads only as far as the first link's headers, and throws what indexOgg would throw about them.

@@ -21,9 +21,6 @@ namespace {
 std::atomic<std::uint64_t> g_streamsOpened{0};
 thread_local std::uint64_t t_streamsOpened = 0;
 
-// What a seek within a link ends up at when the page index cannot take it there: the link's start.
-constexpr std::int64_t FROM_START = -1;
-
 } // namespace
 
 std::uint64_t oggStreamsOpened() {
@@ -34,7 +31,9 @@ std::uint64_t oggStreamsOpenedOnThisThread() {
     return t_streamsOpened;
 }
 
-// One link's decoder in libvorbis, readied from its three headers.
+// One link's decoder in libvorbis, readied from its three headers. The pass saw libvorbis accept them
+// and counted the link's frames from the very same packets; were they refused now all the same, the link
+// would give no frames, which ends the sound there: nothing is thrown while a sound plays.
 class LinkDecoder {
 public:
     LinkDecoder(const std::vector<std::uint8_t>& bytes, const OggLink& link)
@@ -42,19 +41,17 @@ public:
         ogg_packet headers[3];
         std::vector<unsigned char> copies[3];
         for (int i = 0; i < 3; ++i) {
-            if (!_packets.next(headers[i])) throw std::runtime_error("The OGG sound is not Vorbis audio.");
+            if (!_packets.next(headers[i])) return;
             // Copied out of libogg's buffer, which the next page may move.
             if (!_headers) copies[i].assign(headers[i].packet, headers[i].packet + headers[i].bytes);
         }
         if (!_headers) {
-            // The headers are checked and handed to libvorbis as the same packets.
             auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };
-            checkVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
             _headers = parseVorbisHeaders(of(copies[0]), of(copies[1]), of(copies[2]));
+            if (!_headers) return;
         }
         // Shared and only read, once its codebooks are built (parseVorbisHeaders).
-        if (vorbis_synthesis_init(&_dsp, const_cast<vorbis_info*>(&_headers->info)) != 0)
-            throw std::runtime_error("The OGG sound is not Vorbis audio.");
+        if (vorbis_synthesis_init(&_dsp, const_cast<vorbis_info*>(&_headers->info)) != 0) return;
         _dspReady = true;
         vorbis_block_init(&_dsp, &_block);
         _blockReady = true;
@@ -69,13 +66,15 @@ public:
     int channels() const { return _channels; }
 
     /// Decodes the next packet; false at the end of the link. Its frames are then pcm() until taken.
-    bool decodeNext(std::int64_t& granule) {
+    bool decodeNext() {
+        if (!_blockReady) return false;
         ogg_packet packet;
         for (;;) {
             if (!_packets.next(packet)) return false;
+            // Without granules libvorbis trims nothing: the link ends where the pass counted it to.
+            packet.granulepos = -1;
             if (vorbis_synthesis(&_block, &packet) != 0) continue; // not audio, or broken: libvorbis skips it
             vorbis_synthesis_blockin(&_dsp, &_block);
-            granule = packet.granulepos;
             return true;
         }
     }
@@ -114,11 +113,11 @@ struct OggStream::Impl {
     std::vector<float> decoded;           // the last packet, stereo at its rate
     std::size_t readyAt = 0;              // frames of decoded already handed out (without resampler)
     std::size_t readyFrames = 0;
-    std::int64_t mixAt = 0;                 // the frame in the link at MIX_RATE handed out next
-    std::int64_t decodedTo = 0;             // the frame in the link at its rate decoded next
-    std::int64_t linkAt = 0;                // the frame in the link of the decoder's next frame
-    std::int64_t skip = 0;                  // frames still to drop after a seek
-    std::int64_t anchorTarget = FROM_START; // after a seek by the index: the frame in the link sought
+    std::int64_t mixAt = 0;     // the frame in the link at MIX_RATE handed out next
+    std::int64_t decodedTo = 0; // the frame in the link at its rate decoded next
+    std::int64_t linkAt = 0;    // the frame in the link of the decoder's next frame
+    std::int64_t skip = 0;      // frames still to drop after a seek
+    bool decoderAtStart = true; // the link's decoder has decoded nothing since it started
 
     const OggLink& current() const { return index->links[link]; }
     std::int64_t mixFrames() const { return mixStarts[link + 1] - mixStarts[link]; }
@@ -129,7 +128,7 @@ struct OggStream::Impl {
         linkDecoder = std::make_unique<LinkDecoder>(*bytes, current());
         linkAt = 0;
         skip = 0;
-        anchorTarget = FROM_START;
+        decoderAtStart = true;
     }
 
     // Decoding and resampling readied for the link, from its start; the link's own decoder is kept
@@ -153,63 +152,37 @@ struct OggStream::Impl {
         mixAt = decodedTo = 0;
     }
 
-    // The link's decoder placed to give the frame `at` of the link next.
+    // The link's decoder placed to give the frame `at` of the link next: resumed from the last page
+    // where the pass counted a frame at or before it, decoding on to it.
     void seekInLink(std::int64_t at) {
-        const OggLink& l = current();
-        // The last page whose granule stands for a frame at or before the one sought; granules that lie
-        // only make the search land elsewhere, which decoding on then finds out.
-        const auto& pages = l.pages;
-        auto after = std::partition_point(pages.begin(), pages.end(), [&](const OggPageRef& page) {
-            return page.granule == -1 || page.granule - l.granuleOffset <= at;
-        });
-        std::size_t page = static_cast<std::size_t>(after - pages.begin());
-        while (page > 0 && (pages[page - 1].granule == -1 || pages[page - 1].granule - l.granuleOffset > at))
-            --page;
-        // Near the link's start, libvorbis trims the first packets to the first granule: decoding from
-        // the start gives exactly that.
-        constexpr std::int64_t NEAR_START = 16384;
-        if (at == 0 || page == 0 || pages[page - 1].granule - l.granuleOffset < NEAR_START) {
-            if (linkAt != 0 || anchorTarget != FROM_START) restartDecoder();
+        const std::vector<OggSeekPoint>& points = current().seekPoints;
+        auto after = std::partition_point(points.begin(), points.end(),
+                                          [&](const OggSeekPoint& point) { return point.frame <= at; });
+        if (after == points.begin()) {
+            if (!decoderAtStart) restartDecoder();
             skip = at;
             return;
         }
-        linkDecoder->restartAt(page - 1);
-        linkAt = 0; // unknown until a granule tells
-        anchorTarget = at;
-        skip = 0;
+        const OggSeekPoint& point = *(after - 1);
+        linkDecoder->restartAt(point.page);
+        decoderAtStart = false;
+        linkAt = point.frame;
+        skip = at - point.frame;
     }
 
     // Decodes the link's next packet into decoded; returns its frames, 0 at the link's end (or on a
     // broken stream).
     int decodeMore() {
         for (;;) {
-            if (linkAt >= linkFrames[link]) {
+            if (linkAt >= linkFrames[link] || !linkDecoder->decodeNext()) {
+                // Fewer frames than the pass counted would end the link here too.
                 ended = true;
                 return 0;
             }
-            std::int64_t granule = -1;
-            if (!linkDecoder->decodeNext(granule)) {
-                // Fewer frames than the pass counted: the link ends here.
-                ended = true;
-                return 0;
-            }
+            decoderAtStart = false;
             float** pcm = nullptr;
             const int got = linkDecoder->pcm(pcm);
             linkDecoder->take(got);
-            if (anchorTarget != FROM_START) {
-                // After a seek by the index, what decodes before a granule has no known place.
-                if (granule == -1) continue;
-                linkAt = std::clamp<std::int64_t>(granule - current().granuleOffset, 0, current().frames);
-                if (linkAt > anchorTarget) { // a granule that lied: the link's start is where to seek from
-                    const std::int64_t target = anchorTarget;
-                    restartDecoder();
-                    skip = target;
-                } else {
-                    skip = anchorTarget - linkAt;
-                    anchorTarget = FROM_START;
-                }
-                continue;
-            }
             std::int64_t n = std::min<std::int64_t>(got, linkFrames[link] - linkAt);
             const std::int64_t dropped = std::min(skip, n);
             skip -= dropped;
@@ -337,8 +310,8 @@ std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes) 
         DecodedLink& decoded = out.emplace_back();
         decoded.channels = link.channels;
         decoded.rate = link.rate;
-        std::int64_t frames = 0, granule = -1;
-        while (frames < link.frames && decoder.decodeNext(granule)) {
+        std::int64_t frames = 0;
+        while (frames < link.frames && decoder.decodeNext()) {
             float** pcm = nullptr;
             const int got = decoder.pcm(pcm);
             const std::int64_t n = std::min<std::int64_t>(got, link.frames - frames);

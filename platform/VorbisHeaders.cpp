@@ -272,7 +272,12 @@ int VorbisSetup::modeOf(const unsigned char* packet, std::size_t bytes) const {
 
 int VorbisSetup::blockOf(const unsigned char* packet, std::size_t bytes) const {
     const int mode = modeOf(packet, bytes);
-    return mode < 0 ? 0 : blockSizes[modeLong[static_cast<std::size_t>(mode)] ? 1 : 0];
+    if (mode < 0) return 0;
+    if (!modeLong[static_cast<std::size_t>(mode)]) return blockSizes[0];
+    // vorbis_synthesis refuses a long block whose packet ends before its two window flags.
+    Bits bits(VorbisPacket{packet, bytes});
+    bits.skip(1 + static_cast<std::uint64_t>(bitsFor(static_cast<std::uint32_t>(modeLong.size() - 1))) + 2);
+    return bits.ended() ? 0 : blockSizes[1];
 }
 
 std::uint32_t VorbisSetup::workOf(const unsigned char* packet, std::size_t bytes) const {

@@ -46,7 +46,8 @@ struct VorbisSetup {
     /// What the set-up costs (see MAX_LINK_SETUP_COST).
     std::uint64_t setupCost = 0;
 
-    /// The frames an audio packet's block spans, or 0 for a packet libvorbis does not decode as audio.
+    /// The frames an audio packet's block spans, or 0 for a packet vorbis_synthesis refuses (not audio, a
+    /// mode it lacks, or a long block without its two window flags).
     int blockOf(const unsigned char* packet, std::size_t bytes) const;
     /// The work one frame of that packet's mode costs.
     std::uint32_t workOf(const unsigned char* packet, std::size_t bytes) const;

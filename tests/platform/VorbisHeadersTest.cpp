@@ -81,9 +81,9 @@ TEST(VorbisHeaders, CodebooksBeyondTheirBoundsAreRefusedBeforeLibvorbisBuildsThe
 }
 
 TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReachesIt) {
-    // The first link is checked as the sound is made; the others when it is decoded, the refusal then
-    // traced once and the sound silent. Each link is held to what one link may cost, whatever the links
-    // before it cost: only one link's set-up is held at a time.
+    // The first link is checked as the sound is made; the others when the pass reaches them, one refused
+    // ending the sound where it starts: the links before it play. Each link is held to what one link may
+    // cost, whatever the links before it cost: only one link's set-up is held at a time.
     test::VorbisLayout plain = withBooks({});
     test::VorbisLayout costly = withBooks({test::completeOrderedBook(65'536)}); // 65,540 a link
     auto linked = [](std::vector<test::VorbisLayout> links) {
@@ -115,10 +115,8 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReach
         std::string refusal; // empty: decoded
     };
     const Case cases[] = {
-        {"a second link of 9 channels", linked({plain, withBooks({}, 9)}),
-         "The OGG sound has 9 channels; at most 8 are played."},
-        {"a second link's huge book", linked({plain, withBooks({test::completeOrderedBook(8'388'607)})}),
-         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+        {"a second link of 9 channels", linked({plain, withBooks({}, 9)}), ""},
+        {"a second link's huge book", linked({plain, withBooks({test::completeOrderedBook(8'388'607)})}), ""},
         {"three costly links", linked({costly, costly, costly}), ""},
         {"four costly links", linked({costly, costly, costly, costly}), ""},
         {"a link within a page", hidden, "The OGG sound holds no audio."},
@@ -127,7 +125,7 @@ TEST(VorbisHeaders, EveryLinksHeadersAreHeldToTheBoundsOfOneLinkWhenThePassReach
              links.push_back(withBooks({test::completeOrderedBook(8'388'607)}));
              return links;
          }()),
-         "The OGG sound has a codebook of 8388607 entries; at most 65536 are read."},
+         ""},
         {"100 links", linked(std::vector(100, plain)), ""},
     };
     Audio::useManualBackend();

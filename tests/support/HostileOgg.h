@@ -2,9 +2,9 @@
 // finds once differed: granules that lie, packets libvorbis refuses, links libvorbis refuses after a
 // sound one, links without audio by the thousand, comments of millions of empty entries and bytes
 // that start no page. Most are built around tests/data/audio/tone441_3s.ogg, a real encoder's file:
-// 3 s of a 441 Hz sine in mono at 44.1 kHz (132,300 frames) from oggenc -q -1 --serial 441, paged by
-// ffmpeg (-c copy -page_duration 100000) into 24 pages of 0.1 s, its last granule set back to 132,300
-// (ffmpeg wrote 2^32 more).
+// 3 s of a 441 Hz sine in mono at 44.1 kHz from oggenc -q -1 --serial 441, paged by ffmpeg (-c copy
+// -page_duration 100000) into 24 pages of 0.1 s, every granule then written anew as the frames its
+// packets decode to (ffmpeg's were off), but the last one's, 132,300, as oggenc wrote it.
 #pragma once
 
 #include "support/SoundBytes.h"
@@ -16,7 +16,8 @@
 
 namespace test {
 
-/// The real 3 s sound described above: 132,300 frames over 24 pages.
+/// The real 3 s sound described above: 134,272 frames over 24 pages (libvorbis trims none of them: its last
+/// page states 132,300, outside its last packet).
 inline std::vector<std::uint8_t> realThreeSeconds() {
     return sourceFile("tests/data/audio/tone441_3s.ogg");
 }
@@ -30,7 +31,8 @@ inline std::int64_t pageGranule(const std::vector<std::uint8_t>& ogg, std::size_
 }
 
 /// The file with the granule of each page replaced by change(page number, granule), pages resealed.
-template <typename Change> std::vector<std::uint8_t> withGranules(std::vector<std::uint8_t> ogg, Change change) {
+template <typename Change>
+std::vector<std::uint8_t> withGranules(std::vector<std::uint8_t> ogg, Change change) {
     const std::vector<std::size_t> pages = oggPages(ogg);
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const auto granule = static_cast<std::uint64_t>(change(n, pageGranule(ogg, pages[n])));
@@ -49,8 +51,9 @@ inline std::vector<std::uint8_t> realWithLowestGranules() {
 
 /// The real 3 s sound with the granules of its pages after page 8 low by 30,000.
 inline std::vector<std::uint8_t> realWithGranulesLowAfterPage8() {
-    return withGranules(realThreeSeconds(),
-                        [](std::size_t page, std::int64_t granule) { return page > 8 ? granule - 30'000 : granule; });
+    return withGranules(realThreeSeconds(), [](std::size_t page, std::int64_t granule) {
+        return page > 8 ? granule - 30'000 : granule;
+    });
 }
 
 /// The real 3 s sound whose first audio page (page 2) states the granule -2.
@@ -63,8 +66,8 @@ inline std::vector<std::uint8_t> realWithFirstGranuleMinus2() {
 /// headers on the next, as encoders write them.
 inline std::vector<std::uint8_t> headerPages(const VorbisLayout& layout, bool last = false) {
     std::vector<std::uint8_t> out = oggPage(layout.serial, 0, 0, 2, {vorbisIdHeader(layout)});
-    const std::vector<std::uint8_t> rest = oggPage(layout.serial, 1, 0, last ? 4 : 0,
-                                                   {vorbisCommentHeader(), vorbisSetupHeader(layout)});
+    const std::vector<std::uint8_t> rest =
+        oggPage(layout.serial, 1, 0, last ? 4 : 0, {vorbisCommentHeader(), vorbisSetupHeader(layout)});
     out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
@@ -105,8 +108,8 @@ inline std::vector<std::uint8_t> refusedLongPacketsThenReal(int packets) {
         std::vector<std::vector<std::uint8_t>> page;
         for (; done < packets && page.size() < 250; ++done)
             page.push_back({0x7e});
-        const std::vector<std::uint8_t> bytes = oggPage(layout.serial, sequence, std::int64_t{done - 1} * 1024,
-                                                        done == packets ? 4 : 0, page);
+        const std::vector<std::uint8_t> bytes =
+            oggPage(layout.serial, sequence, std::int64_t{done - 1} * 1024, done == packets ? 4 : 0, page);
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     const std::vector<std::uint8_t> real = realThreeSeconds();
@@ -117,7 +120,8 @@ inline std::vector<std::uint8_t> refusedLongPacketsThenReal(int packets) {
 /// Links of a short-block mono stream (serials from `firstSerial` up), each `audioPackets` silent
 /// packets long after its two header pages, as many as make `bytes` at least: with no audio packet a
 /// link is its headers alone (about 150 bytes), with one it decodes to no frame either.
-inline std::vector<std::uint8_t> tinyLinks(std::size_t bytes, int audioPackets, std::uint32_t firstSerial = 1000) {
+inline std::vector<std::uint8_t> tinyLinks(std::size_t bytes, int audioPackets,
+                                           std::uint32_t firstSerial = 1000) {
     std::vector<std::uint8_t> out;
     for (std::uint32_t serial = firstSerial; out.size() < bytes; ++serial) {
         VorbisLayout layout;
@@ -151,7 +155,8 @@ inline std::vector<std::uint8_t> linksAtTheSetupBound(int links) {
 /// A packet as pages of one stream, 255 segments at most a page (the last page also ends it); the
 /// granule goes on the page that ends it, -1 on the others.
 inline std::vector<std::uint8_t> packetOnPages(std::uint32_t serial, std::uint32_t& sequence,
-                                               const std::vector<std::uint8_t>& packet, std::int64_t granule) {
+                                               const std::vector<std::uint8_t>& packet,
+                                               std::int64_t granule) {
     std::vector<std::uint8_t> out;
     std::size_t at = 0;
     bool continued = false;
@@ -164,7 +169,8 @@ inline std::vector<std::uint8_t> packetOnPages(std::uint32_t serial, std::uint32
             lacing.push_back(static_cast<std::uint8_t>(n < 255 ? n : 255));
             if (n < 255 || lacing.size() == 255) break;
         }
-        std::vector<std::uint8_t> page = {'O', 'g', 'g', 'S', 0, static_cast<std::uint8_t>(continued ? 1 : 0)};
+        std::vector<std::uint8_t> page = {'O', 'g', 'g',
+                                          'S', 0,   static_cast<std::uint8_t>(continued ? 1 : 0)};
         const std::int64_t stated = ends ? granule : -1;
         for (int i = 0; i < 8; ++i)
             page.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(stated) >> (8 * i)));
@@ -275,10 +281,12 @@ inline std::vector<RefusedLink> refusedSecondLinks() {
     });
     add("floor 1 of 64 posts", [](VorbisLayout& l) { l.floor1Posts = 64; });
     add("ordered run too long for its length", [](VorbisLayout& l) {
-        l.extraBooks = {VorbisBook{.dimensions = 1, .entries = 5, .runs = {5}, .firstLength = 1, .lookup = 0}};
+        l.extraBooks = {
+            VorbisBook{.dimensions = 1, .entries = 5, .runs = {5}, .firstLength = 1, .lookup = 0}};
     });
     add("ordered lengths past 32", [](VorbisLayout& l) {
-        l.extraBooks = {VorbisBook{.dimensions = 1, .entries = 2, .runs = {0, 2}, .firstLength = 32, .lookup = 0}};
+        l.extraBooks = {
+            VorbisBook{.dimensions = 1, .entries = 2, .runs = {0, 2}, .firstLength = 32, .lookup = 0}};
     });
     return out;
 }

@@ -1,0 +1,131 @@
+// What the pass through an OGG file counts is what libvorbis decodes from it, played whole, streamed
+// or sought: a later link libvorbis refuses ends the sound where it starts, packets libvorbis refuses
+// count no frame, links that decode to none are dropped, and granules, however they lie, move neither
+// a length nor a seek.
+#include "platform/AudioDecoder.h"
+#include "platform/OggIndex.h"
+
+#include "support/HostileOgg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct Decoded {
+    std::vector<float> whole;
+    std::int64_t measured = 0;
+    std::vector<float> streamed;
+};
+
+// The sound decoded whole, measured, and streamed to its end.
+Decoded decodedEveryWay(const std::vector<std::uint8_t>& bytes) {
+    Decoded out;
+    out.whole = decodeSound(bytes);
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    out.measured = measureStream(shared);
+    OggStream stream(shared);
+    std::vector<float> chunk(2 * 4096);
+    for (int got; (got = stream.read(chunk.data(), 4096)) > 0;)
+        out.streamed.insert(out.streamed.end(), chunk.begin(), chunk.begin() + 2 * got);
+    return out;
+}
+
+// Seeks to each frame and reads a little: the samples decoding from the start gives there.
+void expectSeeksMatch(const std::vector<std::uint8_t>& bytes, const std::vector<float>& whole,
+                      const std::vector<std::int64_t>& frames) {
+    OggStream stream(std::make_shared<const std::vector<std::uint8_t>>(bytes));
+    const auto total = static_cast<std::int64_t>(whole.size() / 2);
+    for (std::int64_t frame : frames) {
+        SCOPED_TRACE("seek to " + std::to_string(frame));
+        stream.seek(frame);
+        std::vector<float> out(2 * 700);
+        const int got = stream.read(out.data(), 700);
+        ASSERT_EQ(got, std::min<std::int64_t>(700, total - frame));
+        for (int i = 0; i < 2 * got; ++i)
+            ASSERT_EQ(out[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(2 * frame + i)]) << i;
+    }
+}
+
+} // namespace
+
+TEST(OggCount, LaterLinksLibvorbisRefusesEndTheSoundWhereTheyStart) {
+    // Each second link but the last passes the header check but not libvorbis: streamed, entering it
+    // threw on the audio thread (std::terminate); decoded whole, the sound was refused although its
+    // first link decodes. The last is refused by the header check, which refused the whole sound.
+    std::vector<test::RefusedLink> links = test::refusedSecondLinks();
+    test::VorbisLayout nineChannels; // libvorbis takes it, the header check does not
+    nineChannels.channels = 9;
+    links.push_back({"nine channels", nineChannels});
+    for (const test::RefusedLink& refused : links) {
+        SCOPED_TRACE(refused.name);
+        const std::vector<std::uint8_t> bytes = test::plainThen(refused.layout);
+        EXPECT_NO_THROW(checkSound(bytes));
+        Decoded decoded;
+        ASSERT_NO_THROW(decoded = decodedEveryWay(bytes));
+        EXPECT_EQ(decoded.whole.size(), 2u * 256);
+        EXPECT_EQ(decoded.measured, 256);
+        EXPECT_EQ(decoded.streamed, decoded.whole);
+    }
+}
+
+TEST(OggCount, LengthsAndSeeksFollowTheFramesDecodedWhateverTheGranulesSay) {
+    // Granules of INT64_MIN overflowed the count (0 frames whole, -2.1e14 ms streamed); granules low
+    // by 30,000 or a first granule of -2 sent seeks elsewhere; granules that ride on zero-length
+    // packets never reached the decoder, so no seek past 16,384 frames found any.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {"as encoded", test::realThreeSeconds(), 134'272},
+        {"INT64_MIN", test::realWithLowestGranules(), 134'272},
+        {"low by 30,000 after page 8", test::realWithGranulesLowAfterPage8(), 134'272},
+        {"first granule -2", test::realWithFirstGranuleMinus2(), 134'272},
+        {"two minutes of silence, granules on empty packets", test::silenceWithGranulesOnEmptyPackets(120),
+         5'291'008},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded decoded = decodedEveryWay(c.bytes);
+        EXPECT_EQ(static_cast<std::int64_t>(decoded.whole.size() / 2), c.frames);
+        EXPECT_EQ(decoded.measured, c.frames);
+        EXPECT_EQ(decoded.streamed, decoded.whole);
+        const std::int64_t last = c.frames - 1;
+        expectSeeksMatch(c.bytes, decoded.whole,
+                         {0, 1, 2'047, 16'385, 30'000, 50'001, 77'777, 100'000, 131'000, last / 2, last});
+    }
+}
+
+TEST(OggCount, PacketsLibvorbisRefusesCountNoFrames) {
+    // 2,000 one-byte long-block packets that end before their window flags, before a real link: they
+    // were counted as 10:00 of sound that never played, and decoded whole the sound was empty.
+    const std::vector<std::uint8_t> bytes = test::refusedLongPacketsThenReal(2'000);
+    const Decoded decoded = decodedEveryWay(bytes);
+    EXPECT_EQ(decoded.whole, decodeSound(test::realThreeSeconds()));
+    EXPECT_EQ(decoded.whole.size(), 2u * 134'272);
+    EXPECT_EQ(decoded.measured, 134'272);
+    EXPECT_EQ(decoded.streamed, decoded.whole);
+}
+
+TEST(OggCount, LinksThatDecodeToNoFramesAreDropped) {
+    // 1 MB of links of headers alone, or of one packet (which gives no frame), before a real link.
+    const std::vector<float> real = decodeSound(test::realThreeSeconds());
+    for (int packets : {0, 1}) {
+        SCOPED_TRACE(std::to_string(packets) + " packets a link");
+        const std::vector<std::uint8_t> bytes =
+            test::chainedOgg({test::tinyLinks(1 << 20, packets), test::realThreeSeconds()});
+        EXPECT_EQ(indexOgg(bytes)->links.size(), 1u);
+        const Decoded decoded = decodedEveryWay(bytes);
+        EXPECT_EQ(decoded.whole, real);
+        EXPECT_EQ(decoded.measured, 134'272);
+        EXPECT_EQ(decoded.streamed, decoded.whole);
+    }
+}
