@@ -127,6 +127,7 @@ AudioState& state() {
 void Audio::service() {
     AudioState& s = state();
     if (s.backend == Backend::CLOCK) s.advanceClock();
+    s.mixer.feedStreams();
     // A listener that services the audio again (a frame stepped from inside one) gets a list of its own,
     // so that the outer walk's list stays as it is.
     const bool outer = !s.servicing;
@@ -192,7 +193,13 @@ std::vector<float> Audio::mix(int frames) {
     AudioState& s = state();
     if (s.backend != Backend::MANUAL) throw std::logic_error("The audio is not on the manual backend.");
     std::vector<float> out(static_cast<std::size_t>(std::max(frames, 0)) * 2);
-    s.mixer.render(out.data(), std::max(frames, 0));
+    // A test hears every frame as if the decoder kept up: mixed in blocks, each once its streamed
+    // voices' frames are decoded. The device never waits so.
+    for (std::int64_t done = 0; done < frames;) {
+        const std::int64_t block = s.mixer.awaitDecodeAhead(frames - done);
+        s.mixer.render(out.data() + 2 * done, block);
+        done += block;
+    }
     return out;
 }
 

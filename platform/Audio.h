@@ -34,8 +34,9 @@ public:
         MANUAL, ///< only mix(), which tests call
     };
 
-    /// Once per frame on the main thread: moves the CLOCK backend on to the clock's reading, then
-    /// dispatches "soundComplete" on every channel whose sound ended since the last call.
+    /// Once per frame on the main thread: moves the CLOCK backend on to the clock's reading, has the
+    /// sound decoder top up the streamed sounds' decoded frames, then dispatches "soundComplete" on every
+    /// channel whose sound ended since the last call.
     static void service();
 
     /// Stops every sound and switches to the manual backend.
@@ -49,7 +50,9 @@ public:
     static Backend backend();
 
     /// On the manual backend: mixes the next frames and returns them, interleaved left and right,
-    /// limited to −1…1. Throws std::logic_error on another backend.
+    /// limited to −1…1, each once the streamed sounds' frames are decoded (it waits for the sound
+    /// decoder, so that a test hears what a decoder that keeps up gives). Throws std::logic_error on
+    /// another backend.
     static std::vector<float> mix(int frames);
     /// How many sounds play now.
     static int activeVoices();

@@ -205,24 +205,6 @@ std::unique_ptr<OggStream> SoundSource::takeStream() const {
     return nullptr;
 }
 
-std::shared_ptr<StreamOpening> SoundSource::openStream(std::int64_t startFrame) const {
-    auto opening = std::make_shared<StreamOpening>();
-    // The job holds what the decoder reads, not the source: a sound may go while its playing opens.
-    soundDecoder().post([opening, bytes = compressed, index = index, startFrame] {
-        std::unique_ptr<OggStream> stream;
-        try {
-            stream = std::make_unique<OggStream>(bytes, index);
-            if (startFrame > 0) stream->seek(startFrame);
-        } catch (const std::exception&) {
-            stream.reset(); // the measuring opened the same bytes, so this is not expected
-        }
-        std::lock_guard hold(opening->lock);
-        opening->stream = std::move(stream);
-        opening->ready.store(true, std::memory_order_release);
-    });
-    return opening;
-}
-
 void SoundSource::keepStream(std::unique_ptr<OggStream> stream) const {
     // Two cover a sound that starts again while its last playing fades out; more are rarely wanted at
     // once, and each holds a decoder's buffers.
@@ -248,8 +230,9 @@ WorkerThread& soundDecoder() {
     return worker;
 }
 
-std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed) {
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed, std::string url) {
     auto source = std::make_shared<SoundSource>();
+    source->url = std::move(url);
     auto kept = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     if (streamed) source->compressed = kept;
     auto done = std::make_shared<std::promise<void>>();

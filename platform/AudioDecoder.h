@@ -2,7 +2,8 @@
 // OGG Vorbis is read from memory by one pass through its pages (OggIndex.h), whose checked packets
 // alone libvorbis decodes; WAV through SDL's loader; mono is doubled to both sides, more than two channels
 // are mixed down (Downmix.h) and other rates are resampled by SDL. Music can stay compressed and be decoded
-// piece by piece while it plays (OggStream). Private to the platform.
+// piece by piece while it plays (OggStream), ahead of the mixer on the sound decoder's thread
+// (StreamFeed). Private to the platform.
 #pragma once
 
 #include <atomic>
@@ -111,16 +112,6 @@ std::uint64_t oggStreamsOpened();
 /// How many of those openings were made on the calling thread.
 std::uint64_t oggStreamsOpenedOnThisThread();
 
-/// A decoder being opened for a playing on the sound decoder's thread.
-struct StreamOpening {
-    /// Set once stream holds the decoder, or stays null because it could not be opened.
-    std::atomic<bool> ready{false};
-    std::mutex lock;
-    std::unique_ptr<OggStream> stream;
-    /// The playing was let go of first: the decoder goes back to its sound when ready.
-    bool abandoned = false;
-};
-
 /// What a Sound plays: decoded frames in memory, or OGG bytes that each playing decodes itself.
 struct SoundSource {
     /// Interleaved stereo frames at MIX_RATE; empty for a streamed sound.
@@ -136,6 +127,8 @@ struct SoundSource {
     std::shared_future<void> decoded;
     /// Why the decoding on another thread failed, leaving the sound empty; empty when it did not.
     std::string decodeError;
+    /// Where the bytes came from, for what is reported about them; may be empty.
+    std::string url;
 
     /// Returns once pcm and frames may be read.
     void waitDecoded() const {
@@ -145,9 +138,6 @@ struct SoundSource {
     /// A decoder of a streamed sound's bytes for one playing that an earlier playing (or the measuring)
     /// opened and gave back, wherever it stopped; null when none is idle. Opens nothing.
     std::unique_ptr<OggStream> takeStream() const;
-    /// Opens a decoder on the sound decoder's thread, placed at startFrame, for a playing that found
-    /// none idle; the playing starts once it is ready.
-    std::shared_ptr<StreamOpening> openStream(std::int64_t startFrame) const;
     /// Keeps a decoder that a playing is done with for the next playing; a few at most.
     void keepStream(std::unique_ptr<OggStream> stream) const;
 
@@ -159,7 +149,7 @@ private:
 class WorkerThread;
 
 /// The thread that decodes (or, for music, measures) the sounds Sound::fromBytes makes, one after
-/// another, while the program goes on.
+/// another, while the program goes on, and decodes streamed playings ahead of the mixer (StreamFeed).
 WorkerThread& soundDecoder();
 
 /// How many sounds the sound decoder has decoded or measured since the program started.
@@ -167,7 +157,8 @@ std::uint64_t soundsDecoded();
 
 /// A source for bytes that checkSound accepted, filled on the sound decoder: decoded whole, or, with
 /// streamed (OGG bytes only), kept compressed and only measured. A decoding that fails leaves it empty
-/// with decodeError saying why. A source let go of before the decoder reaches it is never decoded.
-std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed);
+/// with decodeError saying why. A source let go of before the decoder reaches it is never decoded. url
+/// names where the bytes came from.
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed, std::string url = "");
 
 } // namespace platform

@@ -1,14 +1,13 @@
 #include "platform/Mixer.h"
 
+#include "platform/StreamFeed.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace platform {
 
 namespace {
-
-// Frames a streamed voice decodes at a time.
-constexpr int STREAM_CHUNK = 1024;
 
 // A sample of the summed voices as written out: unchanged up to the threshold, then bent along
 // t + (1 − t)·(1 − 1 / (1 + u)), with u the excess in units of the room above t. The bend starts with the
@@ -78,10 +77,7 @@ private:
 struct Mixer::Voice {
     std::uint64_t id = 0;
     std::shared_ptr<const SoundSource> source;
-    std::unique_ptr<OggStream> stream;      // a streamed sound's own decoder
-    std::shared_ptr<StreamOpening> opening; // until it is ready, when none was idle
-    std::vector<float> chunk;               // its decoded frames before mixing
-    bool seekNeeded = false;                // the decoder is not at `frame`
+    std::shared_ptr<StreamFeed> feed; // a streamed sound's frames, decoded ahead
     std::int64_t start = 0;
     std::int64_t frame = 0;
     std::int64_t end = 0;
@@ -92,26 +88,9 @@ struct Mixer::Voice {
     Voice() = default;
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
-    // The decoder goes back to its sound for the next playing, which is spared opening the file anew.
-    // Voices are freed on the main thread, never while the lock is held.
+    // Its decoder stops at its next step and goes back to its sound, for the next playing.
     ~Voice() {
-        if (opening) {
-            std::lock_guard hold(opening->lock);
-            opening->abandoned = true;
-            stream = std::move(opening->stream);
-        }
-        if (stream && source) source->keepStream(std::move(stream));
-    }
-    // True once the voice has its decoder, or has none to wait for.
-    bool streamReady() {
-        if (!opening) return true;
-        if (!opening->ready.load(std::memory_order_acquire)) return false;
-        {
-            std::lock_guard hold(opening->lock);
-            stream = std::move(opening->stream);
-        }
-        opening.reset();
-        return true;
+        if (feed) feed->cancel();
     }
 };
 
@@ -136,46 +115,42 @@ Mixer::Mixer() {
 Mixer::~Mixer() = default;
 
 std::unique_ptr<Mixer::Voice> Mixer::makeVoice(std::shared_ptr<const SoundSource> source,
-                                               std::int64_t startFrame, Gains gains) {
+                                               std::int64_t startFrame, int loops, bool repeat, Gains gains) {
     auto voice = std::make_unique<Voice>();
-    if (source->compressed) {
-        voice->stream = source->takeStream();
-        voice->chunk.resize(STREAM_CHUNK * 2);
-        voice->end = voice->stream ? voice->stream->frames() : source->frames;
-    } else {
-        voice->end = static_cast<std::int64_t>(source->pcm.size() / 2);
-    }
-    voice->source = std::move(source);
+    voice->end = source->compressed ? source->frames : static_cast<std::int64_t>(source->pcm.size() / 2);
     voice->start = voice->frame = std::clamp<std::int64_t>(startFrame, 0, voice->end);
-    // A decoder that played before is wherever it stopped. Seeking here keeps its cost out of the lock.
-    if (voice->stream && (voice->start > 0 || !voice->stream->atStart())) voice->stream->seek(voice->start);
-    // Opening one would hold up the caller (the main thread) by as much as the file's set-up costs: it
-    // is opened on the sound decoder's thread, and the voice starts once it is ready.
-    if (voice->source->compressed && !voice->stream) voice->opening = voice->source->openStream(voice->start);
+    voice->loopsLeft = std::max(loops, 0);
+    voice->repeat = repeat;
+    // Opening, seeking and decoding would hold up the caller (the main thread) and the audio's thread
+    // by as much as the file's set-up and links cost: all of it happens on the sound decoder's thread.
+    if (source->compressed)
+        voice->feed = std::make_shared<StreamFeed>(source, voice->start, voice->loopsLeft, repeat);
+    voice->source = std::move(source);
     voice->gains = GainRamp(gains);
     return voice;
 }
 
 std::uint64_t Mixer::start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
                            Gains gains) {
-    auto voice = makeVoice(std::move(source), startFrame, gains);
-    voice->loopsLeft = std::max(loops, 0);
-    return add(std::move(voice));
+    return add(makeVoice(std::move(source), startFrame, loops, false, gains));
 }
 
 std::uint64_t Mixer::startRepeating(std::shared_ptr<const SoundSource> source, std::int64_t startFrame,
                                     Gains gains) {
-    auto voice = makeVoice(std::move(source), startFrame, gains);
-    voice->repeat = true;
-    return add(std::move(voice));
+    return add(makeVoice(std::move(source), startFrame, 0, true, gains));
 }
 
 std::uint64_t Mixer::add(std::unique_ptr<Voice> voice) {
-    std::lock_guard lock(_mutex);
-    if (static_cast<int>(_voices.size()) >= MAX_VOICES) return 0;
-    voice->id = _nextVoice++;
-    std::uint64_t id = voice->id;
-    _voices.push_back(std::move(voice));
+    std::shared_ptr<StreamFeed> feed = voice->feed;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(_mutex);
+        if (static_cast<int>(_voices.size()) >= MAX_VOICES) return 0; // freed, its feed never asked
+        voice->id = _nextVoice++;
+        id = voice->id;
+        _voices.push_back(std::move(voice));
+    }
+    if (feed) StreamFeed::request(feed); // posting may start a thread: not under the lock
     return id;
 }
 
@@ -226,9 +201,10 @@ std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
     return std::nullopt;
 }
 
-bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
-    if (!v.streamReady()) return false; // it starts, from its first frame, once its decoder is ready
-    if (v.source->compressed && !v.stream) return true; // none could be opened: it ends unheard
+bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std::int64_t& heard) {
+    if (v.feed && out) return mixDecodedAhead(v, out, frames, passes, heard);
+    // Decoded frames, or, with nothing to hear, only time passing (a streamed voice then moves on by
+    // its sound's counted length and never needs its frames).
     std::int64_t done = 0;
     while (done < frames) {
         std::int64_t left = v.end - v.frame;
@@ -236,52 +212,72 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes) {
             if (v.repeat && v.end > 0) {
                 ++passes;
                 v.frame = 0;
-                v.seekNeeded = v.stream != nullptr;
                 continue;
             }
-            if (v.repeat || v.loopsLeft == 0 || v.end <= v.start) return true;
+            if (v.repeat || v.loopsLeft == 0 || v.end <= v.start) break;
             --v.loopsLeft;
             v.frame = v.start;
-            v.seekNeeded = v.stream != nullptr;
             continue;
         }
         std::int64_t n = std::min(frames - done, left);
-        if (!out) {
-            // Nothing to hear: only time passes, and a decoder catches up when it is next heard.
-            v.seekNeeded = v.stream != nullptr;
-            v.gains.skip(n);
-        } else if (!v.stream) {
+        if (out)
             v.gains.addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n);
-        } else {
-            if (v.seekNeeded) {
-                v.stream->seek(v.frame);
-                v.seekNeeded = false;
-            }
-            int want = static_cast<int>(std::min<std::int64_t>(n, STREAM_CHUNK));
-            int got = v.stream->read(v.chunk.data(), want);
-            v.gains.addScaled(out + 2 * done, v.chunk.data(), got);
-            if (got < want) v.end = v.frame + got; // the decoder knows the true end
-            n = got;
-        }
+        else
+            v.gains.skip(n);
         v.frame += n;
         done += n;
     }
+    heard = done;
     if (v.repeat && v.frame >= v.end && v.end > 0) {
         // A pass that ended on the last frame asked for is over now, not at the next call.
         ++passes;
         v.frame = 0;
-        v.seekNeeded = v.stream != nullptr;
     }
-    return !v.repeat && v.frame >= v.end && v.loopsLeft == 0;
+    return v.frame >= v.end && (v.repeat || v.loopsLeft == 0 || v.end <= v.start);
 }
 
-void Mixer::render(float* out, std::int64_t frames) {
+// Mixes what the decoder has written ahead, pass by pass as it marked them. A voice whose next frames are
+// not decoded yet is silent for the rest of the block and holds its place.
+bool Mixer::mixDecodedAhead(Voice& v, float* out, std::int64_t frames, int& passes, std::int64_t& heard) {
+    StreamFeed& feed = *v.feed;
+    std::int64_t done = 0;
+    for (;;) {
+        // A pass that ended on the last frame asked for is over now, not at the next call.
+        while (std::optional<StreamFeed::PassEnd> end = feed.passEndHere()) {
+            feed.takePassEnd();
+            if (end->last) {
+                heard = done;
+                return true;
+            }
+            if (v.repeat) {
+                ++passes;
+                v.end = v.frame;
+            } else {
+                --v.loopsLeft;
+            }
+            v.frame = end->next;
+        }
+        if (done == frames) break;
+        const float* decoded = nullptr;
+        const std::int64_t n = feed.readable(frames - done, decoded);
+        if (n == 0) break;
+        v.gains.addScaled(out + 2 * done, decoded, n);
+        feed.consume(n);
+        v.frame += n;
+        done += n;
+    }
+    heard = done;
+    return false;
+}
+
+void Mixer::render(float* out, std::int64_t frames) noexcept {
     if (frames <= 0) return;
     std::lock_guard lock(_mutex);
     if (out) std::fill(out, out + 2 * frames, 0.0f);
     for (std::size_t i = 0; i < _voices.size();) {
         int passes = 0;
-        bool ended = mixVoice(*_voices[i], out, frames, passes);
+        std::int64_t heard = 0;
+        bool ended = mixVoice(*_voices[i], out, frames, passes, heard);
         if (passes > 0) notePasses(_voices[i]->id, _voices[i]->end, passes);
         if (ended) {
             _completed.push_back({_voices[i]->id, _voices[i]->frame});
@@ -303,7 +299,10 @@ void Mixer::mixFading(float* out, std::int64_t frames) {
     for (std::size_t i = 0; i < _fading.size();) {
         Voice& voice = *_fading[i];
         int passes = 0;
-        bool ended = mixVoice(voice, out, std::min<std::int64_t>(frames, voice.gains.framesLeft()), passes);
+        std::int64_t heard = 0;
+        const std::int64_t fade = std::min<std::int64_t>(frames, voice.gains.framesLeft());
+        bool ended = mixVoice(voice, out, fade, passes, heard);
+        voice.gains.skip(fade - heard); // a fade whose frames are late ends unheard, on time
         if (ended || !voice.gains.running()) {
             _retired.push_back(std::move(_fading[i]));
             _fading.erase(_fading.begin() + static_cast<std::ptrdiff_t>(i));
@@ -350,6 +349,45 @@ void Mixer::clear() {
         _fading.reserve(MAX_VOICES);
         _retired.reserve(2 * MAX_VOICES);
         _completed.clear();
+    }
+}
+
+void Mixer::feedStreams() {
+    std::vector<std::shared_ptr<StreamFeed>>& wanting = _wanting;
+    {
+        std::lock_guard lock(_mutex);
+        for (const auto* voices : {&_voices, &_fading})
+            for (const auto& voice : *voices)
+                if (voice->feed && voice->feed->wantsMore()) wanting.push_back(voice->feed);
+    }
+    for (const auto& feed : wanting)
+        StreamFeed::request(feed);
+    wanting.clear();
+}
+
+std::int64_t Mixer::awaitDecodeAhead(std::int64_t frames) {
+    for (;;) {
+        feedStreams();
+        std::shared_ptr<StreamFeed> late;
+        std::uint64_t seen = 0;
+        std::int64_t ready = frames;
+        {
+            std::lock_guard lock(_mutex);
+            for (const auto* voices : {&_voices, &_fading}) {
+                for (const auto& voice : *voices) {
+                    if (!voice->feed) continue;
+                    const std::uint64_t changes = voice->feed->changes();
+                    const std::int64_t decided = voice->feed->decidedFrames();
+                    if (decided < ready) ready = decided;
+                    if (decided == 0) {
+                        late = voice->feed;
+                        seen = changes;
+                    }
+                }
+            }
+        }
+        if (ready > 0 || frames <= 0) return std::max<std::int64_t>(ready, 0);
+        late->awaitChange(seen);
     }
 }
 

@@ -3,9 +3,9 @@
 // its first frame at the gains it starts with; new gains, and a stop, are reached along a ramp of 10 ms
 // instead, since a step in a sounding wave clicks (a stopped voice fades out unseen by the API). Whoever
 // drives the audio (the device's thread, the clock, a test) calls render(); the main thread starts, stops
-// and retunes voices and collects the completed ones. One mutex guards it all, and nothing slow (opening
-// or freeing a decoder) happens while it is held; a decoder is opened on the sound decoder's thread.
-// Private to the platform.
+// and retunes voices and collects the completed ones. One mutex guards the voices, held only for moments:
+// render never decodes. A streamed voice is decoded ahead on the sound decoder's thread (StreamFeed), and
+// render mixes only the frames already there. Private to the platform.
 #pragma once
 
 #include "platform/AudioDecoder.h"
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace platform {
+
+class StreamFeed;
 
 /// The gain of each side.
 struct Gains {
@@ -52,8 +54,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     /// Starts source at startFrame (clamped to the sound), playing `loops` more passes from there after
-    /// the first; returns the voice, or 0 when every voice is busy. A streamed sound with no idle decoder
-    /// has one opened on the sound decoder's thread, and is heard from startFrame once it is ready.
+    /// the first; returns the voice, or 0 when every voice is busy. A streamed sound is decoded ahead on
+    /// the sound decoder's thread (by a decoder an earlier playing left, or one opened there), and heard
+    /// from startFrame once its first frames are decoded.
     std::uint64_t start(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
                         Gains gains);
     /// Starts source at startFrame (clamped to the sound) and plays it until stopped, going back to the
@@ -67,15 +70,25 @@ public:
     std::optional<std::int64_t> stop(std::uint64_t voice);
     /// Moves the gains of a playing voice to these over the next RAMP_FRAMES rendered frames.
     void setGains(std::uint64_t voice, Gains gains);
-    /// The frame a voice has reached in its sound, also for one that completed and was not collected.
+    /// The frame a voice has reached in its sound, also for one that completed and was not collected. A
+    /// streamed voice whose next frames are not decoded yet holds its place, silent, and goes on from
+    /// there once they are: late decoding delays a sound, it never skips any of it.
     std::optional<std::int64_t> position(std::uint64_t voice) const;
     /// Up to this level (−1 dBFS) the output is the sum of the voices itself; above it the limiter
     /// bends each sample smoothly towards full scale, which it never passes.
     static constexpr float LIMIT_THRESHOLD = 0.8912509f;
 
     /// Mixes the next frames into out (interleaved stereo, limited to −1…1), or with a null out only
-    /// moves the voices on by that many frames.
-    void render(float* out, std::int64_t frames);
+    /// moves the voices on by that many frames (a streamed one by its sound's counted length, without its
+    /// frames: a mixer is rendered either with out or without, never both). Decodes nothing and waits for
+    /// no decoder; a decoding error has ended its voice on the decoder's side, so nothing is thrown.
+    void render(float* out, std::int64_t frames) noexcept;
+    /// On the main thread, every frame: has the sound decoder top up every streamed voice's frames.
+    void feedStreams();
+    /// For a driver that may wait (never the device's thread): returns how many of the next frames (at
+    /// most frames, at least 1) render can mix with every streamed voice's frames decoded, waiting for the
+    /// decoder until that is at least 1.
+    std::int64_t awaitDecodeAhead(std::int64_t frames);
     /// Replaces the contents of completed with the voices that completed since the last call, in the
     /// order they ended, and the repeating voices that finished passes (one entry each, however many).
     /// Called on one thread (the main one); reuses its storage and that of the list.
@@ -89,10 +102,13 @@ private:
     class GainRamp;
     struct Voice;
     static std::unique_ptr<Voice> makeVoice(std::shared_ptr<const SoundSource> source,
-                                            std::int64_t startFrame, Gains gains);
+                                            std::int64_t startFrame, int loops, bool repeat, Gains gains);
     std::uint64_t add(std::unique_ptr<Voice> voice);
-    // Mixes a voice on; true when it ended. passes counts the ends a repeating voice went back from.
-    static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes);
+    // Mixes a voice on; true when it ended. passes counts the ends a repeating voice went back from, heard
+    // the frames it moved on by.
+    static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes, std::int64_t& heard);
+    static bool mixDecodedAhead(Voice& voice, float* out, std::int64_t frames, int& passes,
+                                std::int64_t& heard);
     void notePasses(std::uint64_t voice, std::int64_t frame, int passes);
     void mixFading(float* out, std::int64_t frames);
 
@@ -103,6 +119,7 @@ private:
     std::vector<std::unique_ptr<Voice>> _freeing; // the main thread's side of _retired, kept for its room
     std::vector<Completion> _completed;
     std::uint64_t _nextVoice = 1;
+    std::vector<std::shared_ptr<StreamFeed>> _wanting; // feedStreams' list, kept for its room
 };
 
 } // namespace platform

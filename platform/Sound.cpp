@@ -13,7 +13,7 @@ namespace platform {
 std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes, std::string url, bool stream) {
     checkSound(bytes); // what is no sound is refused now, as if decoded here
     const bool streamed = stream && sniffSoundFormat(bytes) == SoundFormat::OGG;
-    std::shared_ptr<const SoundSource> source = decodeLater(std::move(bytes), streamed);
+    std::shared_ptr<const SoundSource> source = decodeLater(std::move(bytes), streamed, url);
     return std::make_shared<Sound>(Key(), std::move(source), std::move(url));
 }
 

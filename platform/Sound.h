@@ -1,5 +1,5 @@
 // A sound ready to play: decoded into memory, or, for music, kept compressed and decoded while it
-// plays. play() hands it to the platform's mixer (see Audio) and returns the SoundChannel that
+// plays, a little ahead of the mixer on the platform's sound decoder thread. play() hands it to the platform's mixer (see Audio) and returns the SoundChannel that
 // controls that one playing.
 #pragma once
 
@@ -20,7 +20,8 @@ public:
     /// Reads OGG Vorbis bytes of one to eight channels (those beyond two mixed down to stereo by where
     /// Vorbis places them) or 16-bit PCM WAV bytes in mono or stereo, at 8,000 to 192,000 Hz; a sound
     /// ends after ten minutes, whatever its file holds beyond. With stream, OGG bytes stay compressed and
-    /// each playing decodes them as it goes; otherwise they are decoded whole. That decoding (or
+    /// each playing decodes them as it goes, on that thread (a playing whose file fails to decode further
+    /// ends there, traced once); otherwise they are decoded whole. That decoding (or
     /// measuring) is done on a thread of the platform's (here, when none can start); the first playing
     /// or length asked for waits for it, and a sound let go of before its turn is never decoded. url
     /// names where the bytes came from. Throws std::runtime_error when the bytes are no such sound; one

@@ -1,6 +1,8 @@
 #include "platform/TestSeams.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -16,6 +18,9 @@ struct Seams {
     std::atomic<int> failingUploads{0};
     // Main thread only, as Assets is.
     std::unordered_map<std::string, std::string> texts;
+    // Set on the main thread, run on the sound decoder's: each run holds its own copy.
+    std::mutex streamHookLock;
+    std::shared_ptr<const std::function<void()>> streamHook;
 };
 
 Seams& seams() {
@@ -58,8 +63,15 @@ void registerText(const std::string& id, std::string text) {
     seams().texts[id] = std::move(text);
 }
 
+void onStreamDecoding(std::function<void()> hook) {
+    auto held = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    std::lock_guard lock(seams().streamHookLock);
+    seams().streamHook = std::move(held);
+}
+
 void clear() {
     onAtomicWriteStep(nullptr);
+    onStreamDecoding(nullptr);
     noHome(std::nullopt);
     failThreadStarts(0);
     failUploads(0);
@@ -87,6 +99,15 @@ const std::string* givenText(const std::string& id) {
     const auto& texts = seams().texts;
     auto it = texts.find(id);
     return it == texts.end() ? nullptr : &it->second;
+}
+
+void streamDecodingStep() {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard lock(seams().streamHookLock);
+        hook = seams().streamHook;
+    }
+    if (hook) (*hook)();
 }
 
 } // namespace platform::seams

@@ -32,6 +32,9 @@ void failThreadStarts(int count);
 void failUploads(int count);
 /// Assets: Assets::getText answers text for id ahead of any library, as if a library held that file.
 void registerText(const std::string& id, std::string text);
+/// Streamed sounds: hook runs each time a playing's decoder is about to decode frames, on the thread that
+/// decodes them; it may hold that thread (a slow file) or throw (a broken one). An empty hook removes it.
+void onStreamDecoding(std::function<void()> hook);
 
 /// Removes every seam above, as at program start. Called by the platform's reset.
 void clear();
@@ -48,5 +51,7 @@ bool takeFailedThreadStart();
 bool takeFailedUpload();
 /// The text registerText gave for id, or null.
 const std::string* givenText(const std::string& id);
+/// Runs the hook onStreamDecoding set, if any; throws what it throws.
+void streamDecodingStep();
 
 } // namespace platform::seams

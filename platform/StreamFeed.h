@@ -1,0 +1,116 @@
+// The decode-ahead of one streamed playing. Its decoder runs on the sound decoder's thread and writes the
+// frames the playing will play, pass after pass (a start part-way, loops, repeats), into a ring of its
+// own, with a mark where each pass ends; whoever renders reads them from there. The two sides share only
+// the ring and its counts, through atomics: rendering never decodes and never waits for the decoder, and
+// the decoder takes no lock that a caller or the mixer holds. Private to the platform.
+#pragma once
+
+#include "platform/AudioDecoder.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class StreamFeed {
+public:
+    /// Frames the ring holds: 1.5 s at MIX_RATE, what a main thread held up that long still hears.
+    static constexpr std::int64_t CAPACITY = std::int64_t{1} << 16;
+    /// Frames the decoder writes at a time.
+    static constexpr std::int64_t CHUNK = 4096;
+    /// What decidedFrames() gives for a playing whose decoding has ended: nothing more is to come.
+    static constexpr std::int64_t ALL = std::numeric_limits<std::int64_t>::max();
+
+    /// Where a pass ends among the frames written: the next pass follows from the sound's frame `next`,
+    /// or, when last, nothing does.
+    struct PassEnd {
+        std::uint64_t at = 0;
+        std::int64_t next = 0;
+        bool last = false;
+    };
+
+    /// The playing of source (streamed) from startFrame (within the sound), then `loops` more passes
+    /// from there, or, with repeat, from the sound's first frame at every end until it is let go.
+    StreamFeed(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops, bool repeat);
+    /// Gives the decoder back to its sound for its next playing, unless it failed.
+    ~StreamFeed();
+    StreamFeed(const StreamFeed&) = delete;
+    StreamFeed& operator=(const StreamFeed&) = delete;
+
+    /// Not on the audio's thread: has the sound decoder decode ahead for feed, unless it is asked
+    /// already, has no room or is done. It then asks again for itself while the ring has room.
+    static void request(const std::shared_ptr<StreamFeed>& feed);
+    /// Whether a request would find room to fill.
+    bool wantsMore() const;
+    /// The playing is let go of: the decoder stops at its next step.
+    void cancel() { _cancelled.store(true, std::memory_order_relaxed); }
+
+    // ---- For whoever renders: one thread at a time ----
+
+    /// The pass end at the next frame to read, once the decoder has written it.
+    std::optional<PassEnd> passEndHere() const;
+    /// Moves past the pass end passEndHere() gave.
+    void takePassEnd();
+    /// Up to max frames decoded and not yet read, all of one pass and side by side in the ring (stereo
+    /// interleaved); how many, 0 while none is decoded.
+    std::int64_t readable(std::int64_t max, const float*& frames) const;
+    /// Moves past frames that readable() gave.
+    void consume(std::int64_t frames);
+
+    // ---- For a driver that may wait (tests, the manual backend), never the device's thread ----
+
+    /// Frames that can be read now with what follows the last of them known; ALL once decoding ended.
+    std::int64_t decidedFrames() const;
+    /// Counts every change the decoder makes, for awaitChange.
+    std::uint64_t changes() const { return _changes.load(std::memory_order_acquire); }
+    /// Returns once changes() has moved past seen.
+    void awaitChange(std::uint64_t seen) const;
+
+private:
+    // Decodes a few chunks ahead, then lets other jobs run; the body of a request.
+    void decodeAhead(const std::shared_ptr<StreamFeed>& self);
+    // One chunk, or one pass end; false when there is no room or nothing more to do.
+    bool step();
+    bool endPass();
+    void fail(const std::string& why);
+    void publishPassEnd(PassEnd end);
+    void changed();
+    std::int64_t freeFrames() const;
+    std::uint64_t freePassEnds() const;
+
+    static constexpr std::uint64_t PASS_ENDS = 64; // room for the pass ends of short sounds that loop
+
+    std::shared_ptr<const SoundSource> _source;
+    // Only the decoder's side (one job at a time) touches these.
+    std::unique_ptr<OggStream> _stream;
+    std::int64_t _start;
+    std::int64_t _at;  // the frame of the sound decoded next
+    std::int64_t _end; // where a pass ends: the counted length, or where the decoder found less
+    int _loopsLeft;
+    bool _repeat;
+    bool _seekNeeded = true;
+    bool _failed = false;
+
+    std::vector<float> _ring; // CAPACITY stereo frames
+    std::array<PassEnd, PASS_ENDS> _passEnds{};
+    std::atomic<std::uint64_t> _written{0};      // frames, ever
+    std::atomic<std::uint64_t> _read{0};         // frames, ever
+    std::atomic<std::uint64_t> _endsWritten{0};  // pass ends, ever
+    std::atomic<std::uint64_t> _endsRead{0};     // pass ends, ever
+    std::atomic<bool> _finished{false};          // the last pass end is written
+    std::atomic<bool> _queued{false};            // a request is posted and not yet done
+    std::atomic<bool> _cancelled{false};
+    std::atomic<std::uint64_t> _changes{0};
+    mutable std::mutex _changeLock; // only for awaitChange's sleep, never held while decoding
+    mutable std::condition_variable _changed;
+};
+
+} // namespace platform

@@ -1,0 +1,243 @@
+// Streamed playings are decoded ahead on the sound decoder's thread: the mixer only mixes frames already
+// decoded, so a slow or broken file holds up neither the audio's thread nor the caller's, and a playing
+// whose frames are late is silent, where it is, until they come.
+#include "platform/Audio.h"
+#include "platform/AudioDecoder.h"
+#include "platform/Lib.h"
+#include "platform/Mixer.h"
+#include "platform/Sound.h"
+#include "platform/SoundChannel.h"
+#include "platform/TestSeams.h"
+#include "platform/WorkerThread.h"
+
+#include "support/SourceTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// oggenc's 64 links of 64 to 160 frames each.
+const char* const CHAIN = "tests/data/audio/real/oggenc_chain64.ogg";
+
+/// Holds every decoding of a streamed playing until released, as a file whose next link takes seconds
+/// to enter does. What the hook shares outlives the test, which may end before a job that holds it.
+class HeldDecoding {
+public:
+    HeldDecoding() {
+        seams::onStreamDecoding([state = _state] {
+            ++state->entered;
+            state->released.wait();
+        });
+    }
+    ~HeldDecoding() { release(); }
+    HeldDecoding(const HeldDecoding&) = delete;
+    HeldDecoding& operator=(const HeldDecoding&) = delete;
+
+    void release() {
+        if (!std::exchange(_released, true)) _state->release.set_value();
+    }
+    int entered() const { return _state->entered; }
+
+private:
+    struct State {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<int> entered{0};
+    };
+    std::shared_ptr<State> _state = std::make_shared<State>();
+    bool _released = false;
+};
+
+std::shared_ptr<SoundSource> streamedSource(const char* file) {
+    auto source = std::make_shared<SoundSource>();
+    source->compressed = std::make_shared<const std::vector<std::uint8_t>>(test::sourceFile(file));
+    source->frames = measureStream(source->compressed);
+    return source;
+}
+
+} // namespace
+
+TEST(DecodeAhead, RenderingAndPositionsGoOnAtOnceWhileTheDecoderIsHeld) {
+    Mixer mixer;
+    auto source = streamedSource(CHAIN);
+    const std::vector<float> whole = decodeSound(*source->compressed);
+    ASSERT_EQ(whole.size(), 2u * 7102);
+    // Declared before the hold, so that a failing check lets the decoder go before joining them.
+    std::vector<float> out(2 * 1024, 1.0f);
+    std::future<float> rendering;
+    std::future<void> device;
+    std::future<std::optional<std::int64_t>> asked;
+    HeldDecoding held;
+    const std::uint64_t voice = mixer.start(source, 1000, 0, Gains{0.5f, 0.5f});
+    ASSERT_NE(voice, 0u);
+
+    // The device's thread renders block after block while the decoder is held: each returns at once,
+    // silent, and the voice stays where it started.
+    rendering = std::async(std::launch::async, [&] {
+        float loudest = 0;
+        for (int block = 0; block < 20; ++block) {
+            mixer.render(out.data(), 1024);
+            for (float x : out)
+                loudest = std::max(loudest, std::fabs(x));
+            std::this_thread::sleep_for(2ms);
+        }
+        return loudest;
+    });
+    ASSERT_EQ(rendering.wait_for(5s), std::future_status::ready) << "a render waits for the decoder";
+    EXPECT_EQ(rendering.get(), 0.0f);
+    EXPECT_GE(held.entered(), 1) << "the decoder was asked for the voice's frames";
+
+    // While a render runs on another thread, the caller asks where the voice is and stops another.
+    std::atomic<bool> renderingOn{true};
+    device = std::async(std::launch::async, [&] {
+        std::vector<float> block(2 * 1024);
+        while (renderingOn)
+            mixer.render(block.data(), 1024);
+    });
+    asked = std::async(std::launch::async, [&] { return mixer.position(voice); });
+    ASSERT_EQ(asked.wait_for(5s), std::future_status::ready) << "the position waits for the decoder";
+    EXPECT_EQ(asked.get(), std::optional<std::int64_t>(1000));
+    renderingOn = false;
+    held.release();
+    device.wait();
+
+    // Once its frames come the voice goes on from where it was, nothing skipped.
+    ASSERT_GE(mixer.awaitDecodeAhead(1024), 1024);
+    mixer.render(out.data(), 1024);
+    for (std::size_t at = 0; at < out.size(); ++at)
+        ASSERT_FLOAT_EQ(out[at], 0.5f * whole[2 * 1000 + at]) << at;
+    EXPECT_EQ(mixer.position(voice), std::optional<std::int64_t>(2024));
+}
+
+TEST(DecodeAhead, AThrowingDecoderEndsEachOfItsPlayingsWhereItIsAndIsReportedOnce) {
+    Audio::useManualBackend();
+    std::vector<std::string> traced;
+    setTraceSink([&](const char*, int, const std::string& message) { traced.push_back(message); });
+    seams::onStreamDecoding([] { throw std::runtime_error("a test broke the decoder"); });
+    std::shared_ptr<Sound> sound = Sound::fromBytes(test::sourceFile(CHAIN), "chain.ogg", true);
+    ASSERT_NEAR(sound->get_length(), 7102 / 44.1, 0.01);
+    std::shared_ptr<SoundChannel> fromStart = sound->play();
+    std::shared_ptr<SoundChannel> partWay = sound->play(100);
+    ASSERT_NE(fromStart, nullptr);
+    ASSERT_NE(partWay, nullptr);
+    int completions = 0;
+    for (const auto& channel : {fromStart, partWay})
+        channel->addEventListener(Event::SOUND_COMPLETE, [&](Event&) { ++completions; });
+
+    std::vector<float> out;
+    EXPECT_NO_THROW(out = Audio::mix(2048));
+    Audio::service();
+    soundDecoder().wait();
+    deliverTraces();
+    EXPECT_EQ(out, std::vector<float>(2 * 2048, 0.0f));
+    EXPECT_EQ(completions, 2) << "each ends as if its sound ended where it failed";
+    EXPECT_FALSE(fromStart->playing());
+    EXPECT_DOUBLE_EQ(fromStart->get_position(), 0);
+    EXPECT_DOUBLE_EQ(partWay->get_position(), 100);
+    EXPECT_EQ(traced, (std::vector<std::string>{"Cannot decode the sound chain.ogg further, which ends there: "
+                                                "a test broke the decoder"}));
+    setTraceSink(nullptr);
+}
+
+TEST(DecodeAhead, APlayingLetGoBeforeItsDecoderIsReadyLeavesNoDecoderUnused) {
+    // A playing stopped before the sound decoder reached it needs no decoder; every decoder opened goes
+    // back to its sound, so that the next two playings at once need only the one more.
+    Audio::useManualBackend();
+    std::shared_ptr<Sound> sound = Sound::fromBytes(test::sourceFile(CHAIN), "chain.ogg", true);
+    sound->get_length(); // measured, its first decoder left idle
+    const std::uint64_t opened = oggStreamsOpened();
+    {
+        std::promise<void> open;
+        soundDecoder().post([opened = open.get_future().share()] { opened.wait(); });
+        // Silent, so that a stop lets them go at once, with no fade to mix.
+        std::shared_ptr<SoundChannel> first = sound->play(0, 0, SoundTransform(0));
+        std::shared_ptr<SoundChannel> second = sound->play(0, 0, SoundTransform(0));
+        first->stop();
+        second->stop();
+        open.set_value();
+        soundDecoder().wait();
+    }
+    for (int round = 0; round < 2; ++round) {
+        std::shared_ptr<SoundChannel> first = sound->play();
+        std::shared_ptr<SoundChannel> second = sound->play();
+        soundDecoder().wait();
+        Audio::mix(1000);
+        first->stop();
+        second->stop();
+        Audio::mix(Mixer::RAMP_FRAMES);
+        Audio::service();
+    }
+    soundDecoder().wait();
+    EXPECT_EQ(oggStreamsOpened() - opened, 1u);
+}
+
+TEST(DecodeAhead, AStreamedPlayingGivesTheWholeDecodesSamplesWhereverItStartsAndLoops) {
+    Audio::useManualBackend();
+    struct Case {
+        const char* what;
+        const char* file;
+        std::int64_t frames; // of the whole decode
+        std::int64_t start;
+        int loops;
+        bool repeating;
+    };
+    // The mixed chain's links are at 8, 44.1, 48, 22.05 and 96 kHz, each resampled on its own: only a
+    // playing from its start is the whole decode to the sample. oggenc's links are all at 44.1 kHz.
+    const char* const MIXED = "tests/data/audio/real/fflibvorbis_chain_mixed.ogg";
+    const Case cases[] = {
+        {"mixed rates, from the start, looped", MIXED, 2552, 0, 1, false},
+        {"from the start, once", CHAIN, 7102, 0, 0, false},
+        {"from the middle, looped twice", CHAIN, 7102, 3000, 2, false},
+        {"from the last frame, looped", CHAIN, 7102, 7101, 3, false},
+        {"repeating from the middle", CHAIN, 7102, 3000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = test::sourceFile(c.file);
+        const std::vector<float> whole = decodeSound(bytes);
+        ASSERT_EQ(static_cast<std::int64_t>(whole.size() / 2), c.frames);
+        std::shared_ptr<Sound> sound = Sound::fromBytes(bytes, c.file, true);
+        const double ms = static_cast<double>(c.start) * 1000.0 / 44100;
+        std::shared_ptr<SoundChannel> channel = c.repeating ? sound->playRepeating(ms, SoundTransform(0.5))
+                                                            : sound->play(ms, c.loops, SoundTransform(0.5));
+        ASSERT_NE(channel, nullptr);
+        // Four passes' worth: the frames each pass plays, one after another.
+        std::vector<float> expected;
+        std::int64_t from = c.start;
+        for (int pass = 0; pass < 4; ++pass) {
+            if (!c.repeating && pass > c.loops) break;
+            for (std::int64_t f = from; f < c.frames; ++f) {
+                expected.push_back(0.5f * whole[static_cast<std::size_t>(2 * f)]);
+                expected.push_back(0.5f * whole[static_cast<std::size_t>(2 * f + 1)]);
+            }
+            if (c.repeating) from = 0;
+        }
+        // A repeating playing goes on; the others are silent after their last pass.
+        const int tail = c.repeating ? 0 : 100;
+        const std::vector<float> out = Audio::mix(static_cast<int>(expected.size() / 2) + tail);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_FLOAT_EQ(out[i], i < expected.size() ? expected[i] : 0.0f) << i;
+        Audio::service();
+        EXPECT_EQ(channel->playing(), c.repeating);
+        channel->stop();
+        Audio::mix(Mixer::RAMP_FRAMES);
+        Audio::service();
+    }
+}
