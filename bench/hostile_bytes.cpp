@@ -32,13 +32,13 @@
 // - BM_OggRealChain: oggenc's 64-link chain of tests/data/audio/real, streamed and played.
 // - BM_ThemeSecondPlaying: theme.ogg streamed; main_ms is the second of two playings at once.
 // - The OGG files on which the pass's count, the decoders and the mixer once parted (support/HostileOgg.h),
-//   each run three ways (/W): W = 0 decoded whole and W = 1 streamed, each played from its start in real
-//   time by a thread standing in for the device's (one Audio::mix of 1,024 frames every 23.2 ms, until
-//   it ends or for 4 s at most) while the caller calls get_position and the service every 2 ms, with
-//   "render_worst_ms" and "render_median_ms" the longest and the median mix of 1,024 frames while it
-//   played and main_ms every call on the caller's thread but get_length (which waits for the sound
-//   decoder); an exception out of a mix ends the process, as on the device's thread it would
-//   ("crashed"); W = 2 only counts its frames: "whole_frames"
+//   each run three ways (/W): W = 0 decoded whole and W = 1 streamed, each made as Sound::fromBytes
+//   makes it and played from its start on a mixer rendered in real time by a thread standing in for the
+//   device's (one Mixer::render of 1,024 frames every 23.2 ms, until it ends or for 4 s at most) while
+//   the caller asks its position and services the mixer every 2 ms, with "render_worst_ms" and
+//   "render_median_ms" the longest and the median render while it played, main_ms every call on the
+//   caller's thread but the wait for the sound decoder; an exception out of a render ends the process,
+//   as on the device's thread it would ("crashed"); W = 2 only counts its frames: "whole_frames"
 //   (decodeSound), "measured_frames" (measureStream) and "streamed_frames" (an OggStream read to its
 //   end), -1 when refused, -2 when reading threw. The files:
 //   BM_OggSecondLinkRefused: a plain link, then one with a codebook of three one-bit entries, which
@@ -80,6 +80,7 @@
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Mixer.h"
 #include "platform/OggIndex.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
@@ -483,27 +484,38 @@ void BM_ThemeSecondPlaying(benchmark::State& state) {
 
 // ---- The OGG files on which the pass's count, the decoders and the mixer once parted
 
-/// Makes bytes into a sound (decoded whole, or streamed) and plays it from its start as the device
-/// would, from a thread of its own: a mix of 1,024 frames every 23.2 ms, until it ends or for 4 s. The
-/// caller asks where it plays and runs the service meanwhile, every 2 ms.
+/// What the caller's service does for the mixer besides collecting completions: on a mixer whose
+/// streamed voices are decoded ahead, has the sound decoder top them up. (Mixers before that have none.)
+template <typename M> void feedStreams(M& mixer) {
+    if constexpr (requires(M& m) { m.feedStreams(); }) mixer.feedStreams();
+}
+
+/// Makes bytes into a sound's source (decoded whole, or streamed) as Sound::fromBytes does, and plays it
+/// from its start on a mixer of its own, rendered as the device would from a thread of its own: 1,024
+/// frames every 23.2 ms, until it ends or for 4 s. The caller meanwhile asks where it plays (as
+/// SoundChannel::get_position does) and services the mixer, every 2 ms. The mixer is the platform's
+/// own, not Audio's, so that a render is timed alone: Audio::mix may wait for decoding before it.
 double playedInRealTime(const std::vector<std::uint8_t>& bytes, bool stream) {
-    platform::Audio::useManualBackend();
     std::vector<std::uint8_t> copy = bytes; // the caller's work, as in played()
-    auto sound = mainCall([&] { return platform::Sound::fromBytes(std::move(copy), "", stream); });
-    const double ms = sound->get_length(); // waits for the sound decoder, whose work cpu_ms counts
-    auto channel = mainCall([&] { return sound->play(); });
+    auto source = mainCall([&] {
+        platform::checkSound(copy);
+        return platform::decodeLater(std::move(copy), stream);
+    });
+    source->waitDecoded(); // as get_length does: the sound decoder's work, which cpu_ms counts
+    platform::Mixer mixer;
+    const std::uint64_t voice = mainCall([&] { return mixer.start(source, 0, 0, platform::Gains{}); });
     std::vector<double> renders;
     std::atomic<bool> done{false};
     std::thread device([&] {
         constexpr int FRAMES = 1024;
+        std::vector<float> out(2 * FRAMES);
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(double{FRAMES} / platform::Audio::SAMPLE_RATE));
+            std::chrono::duration<double>(double{FRAMES} / platform::MIX_RATE));
         auto next = std::chrono::steady_clock::now();
-        for (int i = 0; i < 4 * platform::Audio::SAMPLE_RATE / FRAMES && platform::Audio::activeVoices() > 0;
-             ++i) {
+        for (int i = 0; i < 4 * platform::MIX_RATE / FRAMES && mixer.activeVoices() > 0; ++i) {
             const auto start = std::chrono::steady_clock::now();
             try {
-                benchmark::DoNotOptimize(platform::Audio::mix(FRAMES).data());
+                mixer.render(out.data(), FRAMES);
             } catch (const std::exception& e) {
                 // As on the device's thread, where it ends the program.
                 std::fprintf(stderr, "an exception left the mixer: %s\n", e.what());
@@ -515,13 +527,17 @@ double playedInRealTime(const std::vector<std::uint8_t>& bytes, bool stream) {
         }
         done = true;
     });
+    std::vector<platform::Mixer::Completion> completed;
     while (!done) {
-        if (channel) benchmark::DoNotOptimize(mainCall([&] { return channel->get_position(); }));
-        mainCall([] { platform::Audio::service(); });
+        benchmark::DoNotOptimize(mainCall([&] { return mixer.position(voice); }));
+        mainCall([&] {
+            feedStreams(mixer);
+            mixer.takeCompleted(completed);
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     device.join();
-    if (channel) mainCall([&] { channel->stop(); });
+    mainCall([&] { return mixer.stop(voice); });
     if (g_run && !renders.empty()) {
         g_run->played = 1;
         g_run->renderWorstSeconds = *std::max_element(renders.begin(), renders.end());
@@ -529,7 +545,7 @@ double playedInRealTime(const std::vector<std::uint8_t>& bytes, bool stream) {
                          renders.end());
         g_run->renderMedianSeconds = renders[renders.size() / 2];
     }
-    return ms;
+    return static_cast<double>(source->frames) * 1000.0 / platform::MIX_RATE;
 }
 
 /// The frames of bytes decoded whole, as the pass measures them and streamed to the end: -1 when

@@ -8,7 +8,6 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Mixer.h"
 #include "platform/OggIndex.h"
-#include "platform/WorkerThread.h"
 
 #include "tests/fuzz/ogg_page_mutator.h"
 
@@ -55,6 +54,7 @@ constexpr std::int64_t MIXED_FRAMES = 8 * RENDER_FRAMES;
 /// The first frame where two runs of interleaved stereo differ, or -1. Bit for bit: a broken floor
 /// can decode to NaN, which is the same sound whichever way it is read.
 std::int64_t firstDifference(const float* a, const float* b, std::int64_t frames) {
+    if (frames <= 0 || std::memcmp(a, b, static_cast<std::size_t>(frames) * 2 * sizeof(float)) == 0) return -1;
     for (std::int64_t i = 0; i < 2 * frames; ++i)
         if (std::memcmp(a + i, b + i, sizeof(float)) != 0) return i / 2;
     return -1;
@@ -124,7 +124,8 @@ void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr
 }
 
 /// Plays the sound streamed through the mixer from its start, its middle and near its end, each for a
-/// while (all of a short sound); an exception out of render would end the program on the audio thread.
+/// while (all of a short sound), and from near its end to its end, where the voice must end at the
+/// measured length. An exception out of render would end the program on the audio thread.
 void checkMixer(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr<const platform::OggIndex>& index,
                 std::int64_t frames) {
     auto source = std::make_shared<platform::SoundSource>();
@@ -136,24 +137,31 @@ void checkMixer(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr
     std::vector<platform::Mixer::Completion> completed;
     const std::int64_t starts[] = {0, frames / 2, std::max<std::int64_t>(0, frames - MIXED_FRAMES)};
     for (const std::int64_t start : starts) {
-        // An idle decoder for the voice to take, so that nothing waits for the sound decoder's thread.
-        source->keepStream(std::make_unique<platform::OggStream>(bytes, source->index));
-        mixer.start(source, start, 0, platform::Gains{});
-        const std::int64_t renders = MIXED_FRAMES / RENDER_FRAMES + 1;
-        for (std::int64_t i = 0; i < renders && mixer.activeVoices() > 0; ++i) {
-            // Whatever the sound decoder's thread was given to do for the voice is done before each
-            // render, so that the render mixes decoded frames, and runs alike every time.
-            platform::soundDecoder().wait();
+        const std::uint64_t voice = mixer.start(source, start, 0, platform::Gains{});
+        std::int64_t rendered = 0;
+        // Near the end, on to the end; a voice ends within a block of it.
+        const std::int64_t enough = start == starts[2] ? frames - start + RENDER_FRAMES : MIXED_FRAMES;
+        while (rendered < enough && mixer.activeVoices() > 0) {
+            // As a test drives the mixer: each block once the voice's frames are decoded, so that
+            // every run renders alike.
+            const std::int64_t block = mixer.awaitDecodeAhead(RENDER_FRAMES);
             try {
-                mixer.render(out.data(), RENDER_FRAMES);
+                mixer.render(out.data(), block);
             } catch (const std::exception& e) {
-                broken("Mixer::render threw from frame %lld: %s", ll(start + i * RENDER_FRAMES), e.what());
+                broken("Mixer::render threw from frame %lld: %s", ll(start + rendered), e.what());
             } catch (...) {
-                broken("Mixer::render threw from frame %lld", ll(start + i * RENDER_FRAMES));
+                broken("Mixer::render threw from frame %lld", ll(start + rendered));
             }
+            rendered += block;
+        }
+        mixer.takeCompleted(completed);
+        if (start == starts[2]) {
+            if (mixer.activeVoices() > 0) broken("a voice plays on past the sound's %lld frames", ll(frames));
+            for (const platform::Mixer::Completion& done : completed)
+                if (done.voice == voice && done.frame != frames)
+                    broken("a voice ended at frame %lld of a sound of %lld", ll(done.frame), ll(frames));
         }
         mixer.clear();
-        mixer.takeCompleted(completed);
     }
 }
 
