@@ -46,8 +46,8 @@
 //   (tests/data/audio/tone441_3s.ogg) with every granule INT64_MIN; BM_OggRefusedLongPackets: 2,000
 //   one-byte long-block packets that libvorbis refuses before the real 3 s link; BM_OggHeaderOnlyLinks:
 //   1 MB of links of headers alone before the real 3 s link; BM_OggOnePacketLinks: 1 MB of links of one
-//   packet before the real 3 s link; BM_OggLinksAtTheSetupBound: 64 links each building the most codebook entries a link may;
-//   BM_OggEmptyCommentEntries/W/M: a comment of M MB (1 and 10) of empty entries;
+//   packet before the real 3 s link; BM_OggLinksAtTheSetupBound: 64 links each building the most codebook
+//   entries a link may; BM_OggEmptyCommentEntries/W/M: a comment of M MB (1 and 10) of empty entries;
 //   BM_OggOBytesBetweenHeaderPages: 1 MB of 'O' between the first header page and the next.
 // - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
 //   fromPNGOnDemand.
@@ -487,7 +487,7 @@ void BM_ThemeSecondPlaying(benchmark::State& state) {
 /// What the caller's service does for the mixer besides collecting completions: on a mixer whose
 /// streamed voices are decoded ahead, has the sound decoder top them up. (Mixers before that have none.)
 template <typename M> void feedStreams(M& mixer) {
-    if constexpr (requires(M& m) { m.feedStreams(); }) mixer.feedStreams();
+    if constexpr (requires(M & m) { m.feedStreams(); }) mixer.feedStreams();
 }
 
 /// Makes bytes into a sound's source (decoded whole, or streamed) as Sound::fromBytes does, and plays it
@@ -521,7 +521,8 @@ double playedInRealTime(const std::vector<std::uint8_t>& bytes, bool stream) {
                 std::fprintf(stderr, "an exception left the mixer: %s\n", e.what());
                 std::abort();
             }
-            renders.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            renders.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             next += period;
             std::this_thread::sleep_until(next);
         }
@@ -988,11 +989,31 @@ BENCHMARK(BM_OggSilentEightChannelsSteps)->DenseRange(0, 2)->Unit(benchmark::kMi
 BENCHMARK(BM_OggCaptureFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggRealChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThemeSecondPlaying)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggSecondLinkRefused)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggLowestGranules)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggRefusedLongPackets)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggHeaderOnlyLinks)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggOnePacketLinks)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSecondLinkRefused)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggLowestGranules)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggRefusedLongPackets)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggHeaderOnlyLinks)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggOnePacketLinks)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggLinksAtTheSetupBound)
     ->DenseRange(0, 2)
     ->Iterations(1)

@@ -40,7 +40,9 @@ public:
     std::size_t below(std::size_t n) { return n ? _engine() % n : 0; }
     bool oneIn(std::size_t n) { return below(n) == 0; }
     std::uint8_t byte() { return static_cast<std::uint8_t>(_engine()); }
-    std::uint64_t word() { return std::uint64_t{_engine()} << 33 ^ std::uint64_t{_engine()} << 2 ^ _engine(); }
+    std::uint64_t word() {
+        return std::uint64_t{_engine()} << 33 ^ std::uint64_t{_engine()} << 2 ^ _engine();
+    }
     template <typename T, std::size_t N> T pick(const T (&values)[N]) { return values[below(N)]; }
 
 private:
@@ -158,7 +160,8 @@ std::uint64_t extremeGranule(Random& random) {
 
 /// Moves granules by wrapping 64-bit arithmetic, so that the fuzzer itself never overflows.
 std::uint64_t granuleStep(Random& random) {
-    static const std::uint64_t steps[] = {1, 2, 128, 4096, 30000, std::uint64_t{1} << 31, std::uint64_t{1} << 62};
+    static const std::uint64_t steps[] = {
+        1, 2, 128, 4096, 30000, std::uint64_t{1} << 31, std::uint64_t{1} << 62};
     const std::uint64_t step = random.pick(steps);
     return random.oneIn(2) ? step : ~step + 1;
 }
@@ -217,7 +220,8 @@ void mutateHeaderField(Pages& pages, Random& random) {
     }
     default: {
         const std::uint32_t sequence = read32(page.header, SEQUENCE_AT);
-        const std::uint32_t choices[] = {sequence + 1, sequence - 1, 0, static_cast<std::uint32_t>(random.word())};
+        const std::uint32_t choices[] = {sequence + 1, sequence - 1, 0,
+                                         static_cast<std::uint32_t>(random.word())};
         write32(page.header, SEQUENCE_AT, random.pick(choices));
         break;
     }
@@ -253,8 +257,13 @@ void mutateLacing(Page& page, Random& random) {
         page.lacing.erase(page.lacing.begin() + static_cast<std::ptrdiff_t>(segment));
         return;
     }
-    const std::uint8_t choices[] = {0, 1, 255, 254, static_cast<std::uint8_t>(old + 1),
-                                    static_cast<std::uint8_t>(old - 1), random.byte()};
+    const std::uint8_t choices[] = {0,
+                                    1,
+                                    255,
+                                    254,
+                                    static_cast<std::uint8_t>(old + 1),
+                                    static_cast<std::uint8_t>(old - 1),
+                                    random.byte()};
     const std::size_t length = random.pick(choices);
     const auto end = page.body.begin() + static_cast<std::ptrdiff_t>(at + old);
     if (length > old)
@@ -299,7 +308,8 @@ void replacePacket(Page& page, const PacketSpan& span, Bytes packet) {
     if (!span.open) lacing.push_back(static_cast<std::uint8_t>(packet.size() % 255));
     page.body.erase(page.body.begin() + static_cast<std::ptrdiff_t>(span.offset),
                     page.body.begin() + static_cast<std::ptrdiff_t>(span.offset + span.size));
-    page.body.insert(page.body.begin() + static_cast<std::ptrdiff_t>(span.offset), packet.begin(), packet.end());
+    page.body.insert(page.body.begin() + static_cast<std::ptrdiff_t>(span.offset), packet.begin(),
+                     packet.end());
     page.lacing.erase(page.lacing.begin() + static_cast<std::ptrdiff_t>(span.first),
                       page.lacing.begin() + static_cast<std::ptrdiff_t>(span.last + 1));
     page.lacing.insert(page.lacing.begin() + static_cast<std::ptrdiff_t>(span.first), lacing.begin(),
@@ -335,7 +345,8 @@ bool mutateVorbisHeader(Pages& pages, Random& random) {
     std::vector<Found> headers;
     for (Page& page : pages.pages)
         for (const PacketSpan& span : packetsOf(page))
-            if (startsWith(page.body, span, 1) || startsWith(page.body, span, 3) || startsWith(page.body, span, 5))
+            if (startsWith(page.body, span, 1) || startsWith(page.body, span, 3) ||
+                startsWith(page.body, span, 5))
                 headers.push_back({&page, span});
     if (headers.empty()) return false;
     const auto [page, span] = headers[random.below(headers.size())];
@@ -351,7 +362,7 @@ bool mutateVorbisHeader(Pages& pages, Random& random) {
             break;
         }
         case 1: {
-            static const std::uint32_t rates[] = {0,     1,     7999,   8000,   22050,     44100,
+            static const std::uint32_t rates[] = {0,     1,     7999,   8000,   22050,      44100,
                                                   48000, 96000, 192000, 192001, 0x7FFFFFFF, 0xFFFFFFFF};
             write32(body, at + 12, random.pick(rates));
             break;
@@ -367,7 +378,11 @@ bool mutateVorbisHeader(Pages& pages, Random& random) {
     case 3: {
         if (size < 15) return false;
         const std::uint32_t vendor = read32(body, at + 7);
-        const std::uint32_t lengths[] = {0, 1, 0x7FFFFFFF, 0xFFFFFFFF, static_cast<std::uint32_t>(size - 15),
+        const std::uint32_t lengths[] = {0,
+                                         1,
+                                         0x7FFFFFFF,
+                                         0xFFFFFFFF,
+                                         static_cast<std::uint32_t>(size - 15),
                                          static_cast<std::uint32_t>(size)};
         if (random.oneIn(2) || std::uint64_t{vendor} + 15 > size) {
             write32(body, at + 7, random.pick(lengths));
@@ -418,7 +433,8 @@ void mutatePageOrder(Pages& pages, Random& random) {
         const std::size_t at = segmentOffset(page, cut);
         Page second;
         second.header = page.header;
-        second.header[5] = static_cast<std::uint8_t>((page.header[5] & ~2) | (page.lacing[cut - 1] == 255 ? 1 : 0));
+        second.header[5] =
+            static_cast<std::uint8_t>((page.header[5] & ~2) | (page.lacing[cut - 1] == 255 ? 1 : 0));
         write32(second.header, SEQUENCE_AT, read32(page.header, SEQUENCE_AT) + 1);
         second.lacing.assign(page.lacing.begin() + static_cast<std::ptrdiff_t>(cut), page.lacing.end());
         second.body.assign(page.body.begin() + static_cast<std::ptrdiff_t>(at), page.body.end());
@@ -512,7 +528,8 @@ std::size_t crossOverOgg(const std::uint8_t* data1, std::size_t size1, const std
     switch (random.below(3)) {
     case 0: // the first's first pages, the second's last
         first.pages.resize(at);
-        first.pages.insert(first.pages.end(), theirs.begin() + static_cast<std::ptrdiff_t>(from), theirs.end());
+        first.pages.insert(first.pages.end(), theirs.begin() + static_cast<std::ptrdiff_t>(from),
+                           theirs.end());
         first.tail = second.tail;
         break;
     case 1: { // some of the second's pages inserted

@@ -54,7 +54,8 @@ constexpr std::int64_t MIXED_FRAMES = 8 * RENDER_FRAMES;
 /// The first frame where two runs of interleaved stereo differ, or -1. Bit for bit: a broken floor
 /// can decode to NaN, which is the same sound whichever way it is read.
 std::int64_t firstDifference(const float* a, const float* b, std::int64_t frames) {
-    if (frames <= 0 || std::memcmp(a, b, static_cast<std::size_t>(frames) * 2 * sizeof(float)) == 0) return -1;
+    if (frames <= 0 || std::memcmp(a, b, static_cast<std::size_t>(frames) * 2 * sizeof(float)) == 0)
+        return -1;
     for (std::int64_t i = 0; i < 2 * frames; ++i)
         if (std::memcmp(a + i, b + i, sizeof(float)) != 0) return i / 2;
     return -1;
@@ -79,7 +80,8 @@ std::int64_t readToEnd(platform::OggStream& stream, const std::vector<float>& wh
     try {
         for (;;) {
             const int got = stream.read(chunk.data(), READ_FRAMES);
-            if (got < 0 || got > READ_FRAMES) broken("OggStream::read gave %d frames of %d", got, READ_FRAMES);
+            if (got < 0 || got > READ_FRAMES)
+                broken("OggStream::read gave %d frames of %d", got, READ_FRAMES);
             const std::int64_t compared = std::clamp<std::int64_t>(wholeFrames - frames, 0, got);
             const std::int64_t differs = firstDifference(chunk.data(), whole.data() + 2 * frames, compared);
             if (samplesAgree && differs >= 0)
@@ -95,8 +97,9 @@ std::int64_t readToEnd(platform::OggStream& stream, const std::vector<float>& wh
     return frames;
 }
 
-void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr<const platform::OggIndex>& index,
-                const std::vector<float>& whole, bool samplesAgree) {
+void checkSeeks(const std::shared_ptr<const Bytes>& bytes,
+                const std::shared_ptr<const platform::OggIndex>& index, const std::vector<float>& whole,
+                bool samplesAgree) {
     const auto total = static_cast<std::int64_t>(whole.size() / 2);
     if (total == 0) return;
     // The middle, the last frame, past the first 16,384 frames (where seeking leaves decoding from the
@@ -115,19 +118,20 @@ void checkSeeks(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr
         }
         const std::int64_t expected = std::min<std::int64_t>(SEEK_FRAMES, total - at);
         if (got != expected)
-            broken("a seek to frame %lld of %lld read %d frames, not %lld", ll(at), ll(total), got, ll(expected));
+            broken("a seek to frame %lld of %lld read %d frames, not %lld", ll(at), ll(total), got,
+                   ll(expected));
         const std::int64_t differs = firstDifference(out.data(), whole.data() + 2 * at, got);
         if (samplesAgree && differs >= 0)
-            broken("a seek to frame %lld of %lld differs from the whole decode at frame %lld", ll(at), ll(total),
-                   ll(at + differs));
+            broken("a seek to frame %lld of %lld differs from the whole decode at frame %lld", ll(at),
+                   ll(total), ll(at + differs));
     }
 }
 
 /// Plays the sound streamed through the mixer from its start, its middle and near its end, each for a
 /// while (all of a short sound), and from near its end to its end, where the voice must end at the
 /// measured length. An exception out of render would end the program on the audio thread.
-void checkMixer(const std::shared_ptr<const Bytes>& bytes, const std::shared_ptr<const platform::OggIndex>& index,
-                std::int64_t frames) {
+void checkMixer(const std::shared_ptr<const Bytes>& bytes,
+                const std::shared_ptr<const platform::OggIndex>& index, std::int64_t frames) {
     auto source = std::make_shared<platform::SoundSource>();
     source->compressed = bytes;
     source->index = index;
@@ -234,7 +238,8 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 }
 
 extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
-                                                 const std::uint8_t* data2, std::size_t size2, std::uint8_t* out,
-                                                 std::size_t maxOutSize, unsigned int seed) {
+                                                 const std::uint8_t* data2, std::size_t size2,
+                                                 std::uint8_t* out, std::size_t maxOutSize,
+                                                 unsigned int seed) {
     return fuzz::crossOverOgg(data1, size1, data2, size2, out, maxOutSize, seed);
 }
