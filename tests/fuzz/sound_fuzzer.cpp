@@ -8,6 +8,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/Mixer.h"
 #include "platform/OggIndex.h"
+#include "platform/WorkerThread.h"
 
 #include "tests/fuzz/ogg_page_mutator.h"
 
@@ -50,6 +51,11 @@ constexpr int SEEK_FRAMES = 1024;
 constexpr int RENDER_FRAMES = 1024;
 /// Frames the mixer plays from each of its starts: the streamed decode has already read them all.
 constexpr std::int64_t MIXED_FRAMES = 8 * RENDER_FRAMES;
+/// A sound longer than this (47 s) is read streamed only over its last LONG_SOUND_TAIL frames, after a
+/// seek: ten minutes decoded twice under the sanitizers cost a run some 30 s on a busy machine, and the
+/// whole decode and the pass already count all of it.
+constexpr std::int64_t LONG_SOUND = std::int64_t{1} << 21;
+constexpr std::int64_t LONG_SOUND_TAIL = std::int64_t{1} << 16;
 
 /// The first frame where two runs of interleaved stereo differ, or -1. Bit for bit: a broken floor
 /// can decode to NaN, which is the same sound whichever way it is read.
@@ -70,31 +76,33 @@ bool everyLinkAtMixRate(const platform::OggIndex& index) {
     return true;
 }
 
-/// Reads the stream from where it is to its end, comparing what it reads with the whole decode when
-/// samplesAgree; returns the frames read. Any exception is a finding: a streamed sound is read on the
-/// audio side, where nothing may throw.
-std::int64_t readToEnd(platform::OggStream& stream, const std::vector<float>& whole, bool samplesAgree) {
+/// Reads the stream from frame `from` to its end, comparing what it reads with the whole decode when
+/// samplesAgree; returns the frame it ended at. Any exception is a finding: a streamed sound is read
+/// on the audio side, where nothing may throw.
+std::int64_t readToEnd(platform::OggStream& stream, std::int64_t from, const std::vector<float>& whole,
+                       bool samplesAgree) {
     const auto wholeFrames = static_cast<std::int64_t>(whole.size() / 2);
     std::vector<float> chunk(2 * READ_FRAMES);
-    std::int64_t frames = 0;
+    std::int64_t frame = from;
     try {
+        if (from > 0) stream.seek(from);
         for (;;) {
             const int got = stream.read(chunk.data(), READ_FRAMES);
             if (got < 0 || got > READ_FRAMES)
                 broken("OggStream::read gave %d frames of %d", got, READ_FRAMES);
-            const std::int64_t compared = std::clamp<std::int64_t>(wholeFrames - frames, 0, got);
-            const std::int64_t differs = firstDifference(chunk.data(), whole.data() + 2 * frames, compared);
+            const std::int64_t compared = std::clamp<std::int64_t>(wholeFrames - frame, 0, got);
+            const std::int64_t differs = firstDifference(chunk.data(), whole.data() + 2 * frame, compared);
             if (samplesAgree && differs >= 0)
-                broken("the streamed decode differs from the whole at frame %lld", ll(frames + differs));
-            frames += got;
+                broken("the streamed decode differs from the whole at frame %lld", ll(frame + differs));
+            frame += got;
             if (got < READ_FRAMES) break;
-            if (frames > platform::MAX_SOUND_FRAMES)
+            if (frame > platform::MAX_SOUND_FRAMES)
                 broken("the streamed decode goes past %lld frames", ll(platform::MAX_SOUND_FRAMES));
         }
     } catch (const std::exception& e) {
-        broken("the streamed decode threw after %lld frames: %s", ll(frames), e.what());
+        broken("the streamed decode threw at frame %lld: %s", ll(frame), e.what());
     }
-    return frames;
+    return frame;
 }
 
 void checkSeeks(const std::shared_ptr<const Bytes>& bytes,
@@ -167,6 +175,9 @@ void checkMixer(const std::shared_ptr<const Bytes>& bytes,
         }
         mixer.clear();
     }
+    // Decoding ahead for a voice may go on after it is gone: done before the next input, so that no
+    // input's allocations run into the next one's (libFuzzer would take them for a leak and run it again).
+    platform::soundDecoder().wait();
 }
 
 void checkOgg(const Bytes& data) {
@@ -202,9 +213,11 @@ void checkOgg(const Bytes& data) {
     if (stream.frames() != measured)
         broken("a stream says %lld frames, the measuring %lld", ll(stream.frames()), ll(measured));
     const bool samplesAgree = everyLinkAtMixRate(*index);
-    const std::int64_t streamedFrames = readToEnd(stream, whole, samplesAgree);
-    if (streamedFrames != measured)
-        broken("measured %lld frames, the streamed decode gave %lld", ll(measured), ll(streamedFrames));
+    const std::int64_t from = measured > LONG_SOUND ? measured - LONG_SOUND_TAIL : 0;
+    const std::int64_t streamedEnd = readToEnd(stream, from, whole, samplesAgree);
+    if (streamedEnd != measured)
+        broken("measured %lld frames, the streamed decode ended at %lld (from %lld)", ll(measured),
+               ll(streamedEnd), ll(from));
 
     checkSeeks(bytes, index, whole, samplesAgree);
     checkMixer(bytes, index, measured);
