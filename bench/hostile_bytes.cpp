@@ -619,6 +619,11 @@ void BM_OggOBytesBetweenHeaderPages(benchmark::State& state) {
     soundCase(state, test::oBytesBetweenHeaderPages(1 << 20));
 }
 
+/// The sound files are played in real time: one run each says enough, and takes seconds.
+void onceInRealTime(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_PngTextClaiming2GB(benchmark::State& state) {
     const auto png = test::withChunkLength(
         test::makePng(test::PngLayout{.width = 4, .height = 4, .chunks = {{"tEXt", {'a', 0, 'b'}}}}), "tEXt",
@@ -989,46 +994,14 @@ BENCHMARK(BM_OggSilentEightChannelsSteps)->DenseRange(0, 2)->Unit(benchmark::kMi
 BENCHMARK(BM_OggCaptureFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggRealChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThemeSecondPlaying)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggSecondLinkRefused)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggLowestGranules)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggRefusedLongPackets)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggHeaderOnlyLinks)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggOnePacketLinks)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggLinksAtTheSetupBound)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggEmptyCommentEntries)
-    ->ArgsProduct({{0, 1, 2}, {1, 10}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OggOBytesBetweenHeaderPages)
-    ->DenseRange(0, 2)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSecondLinkRefused)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggLowestGranules)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggRefusedLongPackets)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggHeaderOnlyLinks)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggOnePacketLinks)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggLinksAtTheSetupBound)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggEmptyCommentEntries)->ArgsProduct({{0, 1, 2}, {1, 10}})->Apply(onceInRealTime);
+BENCHMARK(BM_OggOBytesBetweenHeaderPages)->DenseRange(0, 2)->Apply(onceInRealTime);
 BENCHMARK(BM_PngTextClaiming2GB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderBands)->UseManualTime()->Unit(benchmark::kMillisecond);
