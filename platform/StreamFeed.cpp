@@ -23,7 +23,7 @@ StreamFeed::StreamFeed(std::shared_ptr<const SoundSource> source, std::int64_t s
                        bool repeat)
     : _source(std::move(source)), _start(startFrame), _at(startFrame), _end(_source->frames),
       _loopsLeft(std::max(loops, 0)), _repeat(repeat),
-      _ring(static_cast<std::size_t>(2 * CAPACITY)) {
+      _ring(std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(2 * CAPACITY))) {
     assert(_source->compressed && "only a streamed sound is decoded ahead");
 }
 
@@ -78,7 +78,7 @@ bool StreamFeed::step() {
         const auto into = static_cast<std::int64_t>(written % CAPACITY);
         const int want = static_cast<int>(std::min({CHUNK, _end - _at, room, CAPACITY - into}));
         seams::streamDecodingStep();
-        const int got = _stream->read(_ring.data() + 2 * into, want);
+        const int got = _stream->read(_ring.get() + 2 * into, want);
         _written.store(written + static_cast<std::uint64_t>(got), std::memory_order_release);
         _at += got;
         if (got < want) _end = _at; // the decoder knows the true end
@@ -162,7 +162,7 @@ std::int64_t StreamFeed::readable(std::int64_t max, const float*& frames) const 
         n = std::min(n, static_cast<std::int64_t>(_passEnds[ends % PASS_ENDS].at - read));
     const auto from = static_cast<std::int64_t>(read % CAPACITY);
     n = std::min({n, max, CAPACITY - from});
-    frames = _ring.data() + 2 * from;
+    frames = _ring.get() + 2 * from;
     return std::max<std::int64_t>(n, 0);
 }
 

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -99,7 +98,9 @@ private:
     bool _seekNeeded = true;
     bool _failed = false;
 
-    std::vector<float> _ring; // CAPACITY stereo frames
+    // CAPACITY stereo frames, left unfilled: the decoder writes each before it is read, and filling
+    // 512 KB would cost the caller starting the playing a good part of a millisecond.
+    std::unique_ptr<float[]> _ring;
     std::array<PassEnd, PASS_ENDS> _passEnds{};
     std::atomic<std::uint64_t> _written{0};      // frames, ever
     std::atomic<std::uint64_t> _read{0};         // frames, ever

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -467,20 +468,28 @@ TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
     ASSERT_NE(mixer.start(decoded, 0, 1000, Gains{0.5f, 0.5f}), 0u);
     std::uint64_t music = mixer.start(streamed, 0, 0, Gains{});
     ASSERT_NE(music, 0u);
-    soundDecoder().wait(); // its decoder, opened there
     std::uint64_t stopped = mixer.start(decoded, 0, 1000, Gains{});
     ASSERT_NE(stopped, 0u);
     std::vector<float> out(2 * 1024);
+    // The next block's streamed frames decoded, as a decoder that keeps up has them.
+    auto awaitBlock = [&mixer] {
+        while (mixer.awaitDecodeAhead(1024) < 1024)
+            std::this_thread::yield();
+    };
+    awaitBlock();
     mixer.render(out.data(), 1024);
     // 4.6 s: the decoded sound loops, the music streams on with a new volume in every block (a fade),
-    // and a voice stopped on the way fades out.
+    // and a voice stopped on the way fades out. Between blocks the decoder is kept ahead, as the main
+    // thread's service does, outside what is counted.
     for (int block = 0; block < 200; ++block) {
         mixer.setGains(music, Gains{0.005f * block, 0.005f * block});
         if (block == 100) mixer.stop(stopped);
+        awaitBlock();
         long before = test::allocationsOnThisThread();
         mixer.render(out.data(), 1024);
         ASSERT_EQ(test::allocationsOnThisThread() - before, 0) << "block " << block;
     }
+    EXPECT_EQ(mixer.position(music), std::optional<std::int64_t>(201 * 1024)) << "nothing late, nothing skipped";
     EXPECT_EQ(mixer.activeVoices(), 2);
 }
 

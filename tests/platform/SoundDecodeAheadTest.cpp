@@ -156,38 +156,6 @@ TEST(DecodeAhead, AThrowingDecoderEndsEachOfItsPlayingsWhereItIsAndIsReportedOnc
     setTraceSink(nullptr);
 }
 
-TEST(DecodeAhead, APlayingLetGoBeforeItsDecoderIsReadyLeavesNoDecoderUnused) {
-    // A playing stopped before the sound decoder reached it needs no decoder; every decoder opened goes
-    // back to its sound, so that the next two playings at once need only the one more.
-    Audio::useManualBackend();
-    std::shared_ptr<Sound> sound = Sound::fromBytes(test::sourceFile(CHAIN), "chain.ogg", true);
-    sound->get_length(); // measured, its first decoder left idle
-    const std::uint64_t opened = oggStreamsOpened();
-    {
-        std::promise<void> open;
-        soundDecoder().post([opened = open.get_future().share()] { opened.wait(); });
-        // Silent, so that a stop lets them go at once, with no fade to mix.
-        std::shared_ptr<SoundChannel> first = sound->play(0, 0, SoundTransform(0));
-        std::shared_ptr<SoundChannel> second = sound->play(0, 0, SoundTransform(0));
-        first->stop();
-        second->stop();
-        open.set_value();
-        soundDecoder().wait();
-    }
-    for (int round = 0; round < 2; ++round) {
-        std::shared_ptr<SoundChannel> first = sound->play();
-        std::shared_ptr<SoundChannel> second = sound->play();
-        soundDecoder().wait();
-        Audio::mix(1000);
-        first->stop();
-        second->stop();
-        Audio::mix(Mixer::RAMP_FRAMES);
-        Audio::service();
-    }
-    soundDecoder().wait();
-    EXPECT_EQ(oggStreamsOpened() - opened, 1u);
-}
-
 TEST(DecodeAhead, AStreamedPlayingGivesTheWholeDecodesSamplesWhereverItStartsAndLoops) {
     Audio::useManualBackend();
     struct Case {

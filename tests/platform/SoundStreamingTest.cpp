@@ -1,5 +1,6 @@
 // A streamed sound opens its file once: opening reads the headers of every link, which for a chained
-// file is most of the work, so each playing takes a decoder that an earlier one (or the measuring) left.
+// file is most of the work, so each playing takes a decoder that an earlier one (or the measuring) left,
+// and every decoder opened goes back to its sound when its playing ends.
 #include "platform/Audio.h"
 #include "platform/AudioDecoder.h"
 #include "platform/Sound.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,21 @@ TEST(SoundStreaming, PlayingsReuseTheDecoderOfTheirSoundInsteadOfOpeningItsFileA
             ASSERT_FLOAT_EQ(out[at], pcm[at + from] * 0.5f) << at;
         Audio::service();
         EXPECT_FALSE(channel->playing());
+    }
+    EXPECT_EQ(oggStreamsOpened() - before, 1u);
+
+    // Two let go of before the sound decoder reaches them need none: the one idle stays idle, and none
+    // is opened only to be dropped.
+    {
+        std::promise<void> open;
+        soundDecoder().post([opened = open.get_future().share()] { opened.wait(); });
+        // Silent, so that a stop lets them go at once, with no fade to mix.
+        std::shared_ptr<SoundChannel> first = sound->play(0, 0, SoundTransform(0));
+        std::shared_ptr<SoundChannel> second = sound->play(0, 0, SoundTransform(0));
+        first->stop();
+        second->stop();
+        open.set_value();
+        soundDecoder().wait();
     }
     EXPECT_EQ(oggStreamsOpened() - before, 1u);
 
