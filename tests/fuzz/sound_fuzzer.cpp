@@ -135,9 +135,10 @@ void checkSeeks(const std::shared_ptr<const Bytes>& bytes,
     }
 }
 
-/// Plays the sound streamed through the mixer from its start, its middle and near its end, each for a
-/// while (all of a short sound), and from near its end to its end, where the voice must end at the
-/// measured length. An exception out of render would end the program on the audio thread.
+/// Plays the sound streamed through the mixer from its start for a while, then from near its end (a
+/// short sound: from its start) to its end, where the voice must end at the measured length. Each
+/// start costs a decoder's opening and its ring filled ahead, so there are two; the seeks cover the
+/// middle. An exception out of render would end the program on the audio thread.
 void checkMixer(const std::shared_ptr<const Bytes>& bytes,
                 const std::shared_ptr<const platform::OggIndex>& index, std::int64_t frames) {
     auto source = std::make_shared<platform::SoundSource>();
@@ -147,13 +148,13 @@ void checkMixer(const std::shared_ptr<const Bytes>& bytes,
     platform::Mixer mixer;
     std::vector<float> out(2 * RENDER_FRAMES);
     std::vector<platform::Mixer::Completion> completed;
-    const std::int64_t starts[] = {0, frames / 2, std::max<std::int64_t>(0, frames - MIXED_FRAMES)};
-    for (const std::int64_t start : starts) {
+    const std::int64_t tail = std::max<std::int64_t>(0, frames - MIXED_FRAMES);
+    for (const std::int64_t start : {std::int64_t{0}, tail}) {
+        const bool toTheEnd = start == tail;
         const std::uint64_t voice = mixer.start(source, start, 0, platform::Gains{});
-        std::int64_t rendered = 0;
-        // Near the end, on to the end; a voice ends within a block of it.
-        const std::int64_t enough = start == starts[2] ? frames - start + RENDER_FRAMES : MIXED_FRAMES;
-        while (rendered < enough && mixer.activeVoices() > 0) {
+        // To the end, a voice ends within a block of it.
+        const std::int64_t enough = toTheEnd ? frames - start + RENDER_FRAMES : MIXED_FRAMES;
+        for (std::int64_t rendered = 0; rendered < enough && mixer.activeVoices() > 0;) {
             // As a test drives the mixer: each block once the voice's frames are decoded, so that
             // every run renders alike.
             const std::int64_t block = mixer.awaitDecodeAhead(RENDER_FRAMES);
@@ -167,13 +168,14 @@ void checkMixer(const std::shared_ptr<const Bytes>& bytes,
             rendered += block;
         }
         mixer.takeCompleted(completed);
-        if (start == starts[2]) {
+        if (toTheEnd) {
             if (mixer.activeVoices() > 0) broken("a voice plays on past the sound's %lld frames", ll(frames));
             for (const platform::Mixer::Completion& done : completed)
                 if (done.voice == voice && done.frame != frames)
                     broken("a voice ended at frame %lld of a sound of %lld", ll(done.frame), ll(frames));
         }
         mixer.clear();
+        if (toTheEnd) break;
     }
     // Decoding ahead for a voice may go on after it is gone: done before the next input, so that no
     // input's allocations run into the next one's (libFuzzer would take them for a leak and run it again).
