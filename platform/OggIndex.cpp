@@ -58,7 +58,8 @@ public:
     std::optional<Page> next() {
         const std::uint8_t* start = _bytes.data();
         while (_at < _bytes.size()) {
-            const void* found = std::memchr(start + _at, 'O', _bytes.size() - _at);
+            // The whole capture pattern: a file of 'O' bytes costs no more than any other.
+            const void* found = memmem(start + _at, _bytes.size() - _at, "OggS", 4);
             if (!found) break;
             _at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
             if (std::optional<Page> page = pageAt(_at)) {
@@ -137,12 +138,13 @@ private:
 };
 
 /// What entering a link costs in work (see MAX_WORK_PER_FRAME) beyond its codebooks: reading its
-/// headers and readying a decoder (its windows and transforms, for both block sizes), whatever it holds.
-/// Measured: a link of the smallest set-up costs about what 40,000 units of decoding do.
-constexpr std::int64_t LINK_ENTRY_WORK = 1 << 16;
-/// What each unit of a link's set-up cost (see MAX_LINK_SETUP_COST) costs in work when libvorbis
-/// builds its codebooks: a link at MAX_LINK_SETUP_COST took as long as 6·10^6 units of decoding.
-constexpr std::int64_t WORK_PER_SETUP_UNIT = 48;
+/// headers and readying a decoder, whatever they hold. Measured: the pass through a file of one link of
+/// the smallest set-up took 9 µs, about 155 units of decoding (58 ns each, in mono); the margin covers
+/// the windows and transforms of larger blocks and more channels.
+constexpr std::int64_t LINK_ENTRY_WORK = 4096;
+/// What each unit of a link's set-up cost (see MAX_LINK_SETUP_COST) costs in work when libvorbis builds
+/// its codebooks. Measured: a link at MAX_LINK_SETUP_COST took 16.6 ms, about 290,000 units (2.2 each).
+constexpr std::int64_t WORK_PER_SETUP_UNIT = 4;
 
 // The pass itself: links begin where a page that begins a stream follows one that does not; each
 // link's first Vorbis stream is the one it plays, and its packets are taken out as its pages arrive.
@@ -202,6 +204,7 @@ private:
     void take(const Page& page, ogg_page& view) {
         _link->pages.push_back(page.at);
         if (ogg_page_eos(&view)) _ended = true;
+        if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         // Decoding resumed from a page begins with its first segment's packet only on a page of audio
         // that continues no packet; until a packet of it is decoded the page has no frame to resume at.
         const std::size_t segments = _bytes[page.at + 26];
@@ -209,7 +212,6 @@ private:
             if (_setup && !_open && !ogg_page_continued(&view)) _mark = _link->pages.size() - 1;
             _open = _bytes[page.at + 26 + segments] == 255;
         }
-        if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         ogg_packet packet;
         for (int got; !_done && _link && (got = ogg_stream_packetout(&_stream.state, &packet)) != 0;) {
             if (got < 0) continue; // a gap: libvorbis goes on with what follows it
@@ -366,14 +368,18 @@ ParsedVorbisHeaders::~ParsedVorbisHeaders() {
 
 std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket identification,
                                                               VorbisPacket comment, VorbisPacket setup) {
+    // libvorbis reads the setup header only after a comment header, which it needs for nothing else:
+    // it is handed one without entries once the file's is found whole as libvorbis reads it, so that
+    // millions of empty entries cost no allocation each.
+    if (!isWholeVorbisComment(comment)) return nullptr;
+    static const unsigned char NO_COMMENTS[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
     auto parsed = std::make_shared<ParsedVorbisHeaders>();
-    // libvorbis reads the setup header only after a comment header, which it needs for nothing else.
     struct Comment {
         vorbis_comment held{};
         Comment() { vorbis_comment_init(&held); }
         ~Comment() { vorbis_comment_clear(&held); }
     } comments;
-    const VorbisPacket headers[3] = {identification, comment, setup};
+    const VorbisPacket headers[3] = {identification, VorbisPacket{NO_COMMENTS, sizeof NO_COMMENTS}, setup};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet{};
         packet.packet = const_cast<unsigned char*>(headers[i].data);

@@ -7,9 +7,9 @@
 // included), within bounds per byte of the file. Links that decode to no frame are dropped. What is
 // kept is a page index for each link, with the frame counted at each page: the decoder feeds libvorbis
 // the same packets from the same pages, without their granules, and seeks and measures with the index,
-// so stated granules move neither (but the last page's, which trims the link's end). The pass costs the same
-// for any byte: one that starts no valid page is skipped, and failed checksums cost at most the file's size.
-// Private to the platform.
+// so stated granules move neither (but the last page's, which trims the link's end). The pass costs
+// the same for any byte: one that starts no valid page is skipped, and failed checksums cost at most
+// the file's size. Private to the platform.
 #pragma once
 
 #include "platform/VorbisHeaders.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -258,6 +259,50 @@ std::uint32_t readMapping(Bits& bits, int channels, const std::vector<std::uint3
 
 } // namespace
 
+namespace {
+
+std::uint32_t u32At(const unsigned char* data) {
+    return std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
+           std::uint32_t{data[3]} << 24;
+}
+
+// libvorbis reads a length as a signed 32-bit value and refuses it negative.
+constexpr std::uint32_t NEGATIVE = 0x8000'0000u;
+
+// What libvorbis checks of a comment header before its entries: its type, a vendor string within
+// the packet and a count of entries of 4 bytes at least each. Returns where the entries start.
+std::optional<std::size_t> commentEntries(VorbisPacket comment, std::uint32_t& count) {
+    if (comment.bytes < 11 || comment.data[0] != 3 || std::memcmp(comment.data + 1, "vorbis", 6) != 0)
+        return std::nullopt;
+    const std::uint32_t vendor = u32At(comment.data + 7);
+    if (vendor >= NEGATIVE || std::size_t{vendor} + 15 > comment.bytes) return std::nullopt;
+    const std::size_t entries = 15 + std::size_t{vendor};
+    count = u32At(comment.data + 11 + vendor);
+    if (count >= NEGATIVE || count > (comment.bytes - entries) / 4) return std::nullopt;
+    return entries;
+}
+
+} // namespace
+
+bool commentLengthsFit(VorbisPacket comment) {
+    std::uint32_t count = 0;
+    return commentEntries(comment, count).has_value();
+}
+
+bool isWholeVorbisComment(VorbisPacket comment) {
+    std::uint32_t count = 0;
+    std::optional<std::size_t> at = commentEntries(comment, count);
+    if (!at) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (comment.bytes - *at < 4) return false;
+        const std::uint32_t length = u32At(comment.data + *at);
+        *at += 4;
+        if (length >= NEGATIVE || length > comment.bytes - *at) return false;
+        *at += length;
+    }
+    return *at < comment.bytes && (comment.data[*at] & 1) != 0; // the framing bit
+}
+
 bool isVorbisIdentification(VorbisPacket packet) {
     return packet.bytes >= 7 && packet.data[0] == 1 && std::memcmp(packet.data + 1, "vorbis", 6) == 0;
 }
@@ -306,8 +351,7 @@ VorbisSetup checkVorbisHeaders(VorbisPacket identification, VorbisPacket comment
         setup.blockSizes[0] = 1 << shortBits;
         setup.blockSizes[1] = 1 << longBits;
     }
-    if (comment.bytes < 7 || comment.data[0] != 3 || std::memcmp(comment.data + 1, "vorbis", 6) != 0)
-        notVorbis();
+    if (!commentLengthsFit(comment)) notVorbis();
 
     Bits bits(setupPacket);
     if (setupPacket.bytes < 7 || setupPacket.data[0] != 5 ||

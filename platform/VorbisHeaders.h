@@ -65,7 +65,15 @@ struct VorbisPacket {
 /// True when the packet is a Vorbis identification header (the first packet of a Vorbis stream).
 bool isVorbisIdentification(VorbisPacket packet);
 
-/// Reads a link's three headers in full; throws std::runtime_error saying which bound they pass or
+/// True when a comment header's vendor string and count of entries fit in it, as libvorbis first checks
+/// them; its entries are not read.
+bool commentLengthsFit(VorbisPacket comment);
+
+/// True when libvorbis reads the comment header whole: every entry within it, then its framing bit.
+bool isWholeVorbisComment(VorbisPacket comment);
+
+/// Reads a link's identification and setup headers in full, and the comment header's lengths
+/// (commentLengthsFit); throws std::runtime_error saying which bound they pass or
 /// which header is not what Vorbis says it is.
 VorbisSetup checkVorbisHeaders(VorbisPacket identification, VorbisPacket comment, VorbisPacket setup);
 

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         {"ogg_refused_long_packets_then_real", test::refusedLongPacketsThenReal(2000)},
         {"ogg_header_only_links_then_real",
          test::chainedOgg({test::tinyLinks(4096, 0), test::realThreeSeconds()})},
-        {"ogg_one_packet_links", test::tinyLinks(12000, 1)},
+        {"ogg_one_packet_links_then_real", test::chainedOgg({test::tinyLinks(4096, 1), test::realThreeSeconds()})},
         {"ogg_links_at_the_setup_bound", test::linksAtTheSetupBound(4)},
         {"ogg_empty_comment_entries", test::emptyCommentEntries(12000)},
         {"ogg_o_bytes_between_header_pages", test::oBytesBetweenHeaderPages(12000)},

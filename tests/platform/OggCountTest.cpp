@@ -5,6 +5,7 @@
 #include "platform/AudioDecoder.h"
 #include "platform/OggIndex.h"
 
+#include "support/Failure.h"
 #include "support/HostileOgg.h"
 
 #include <gtest/gtest.h>
@@ -127,5 +128,42 @@ TEST(OggCount, LinksThatDecodeToNoFramesAreDropped) {
         EXPECT_EQ(decoded.whole, real);
         EXPECT_EQ(decoded.measured, 134'272);
         EXPECT_EQ(decoded.streamed, decoded.whole);
+    }
+}
+
+TEST(OggCount, CommentHeadersAreCheckedByTheirLengthsAndNotKept) {
+    // libvorbis refuses a comment header whose vendor or count of entries passes its end, or whose
+    // framing bit is missing; the lengths are checked as the sound is made, the entries only by the
+    // pass. A million empty entries cost 80 MB held with the sound when libvorbis parsed them.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> comment;
+        bool refusedAsMade;
+        std::size_t frames; // 0: refused
+    };
+    auto changed = [](std::size_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> comment = test::emptyEntriesComment(3);
+        for (std::size_t i = 0; i < 4; ++i)
+            comment[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        return comment;
+    };
+    std::vector<std::uint8_t> unframed = test::emptyEntriesComment(3);
+    unframed.back() = 0;
+    const Case cases[] = {
+        {"vendor past the end", changed(7, 20), true, 0},
+        {"vendor of 2^31 bytes", changed(7, 0x8000'0000u), true, 0},
+        {"entries past the end", changed(11, 4), true, 0},
+        {"an entry past the end", changed(19, 1), false, 0},
+        {"no framing bit", unframed, false, 0},
+        {"three empty entries", test::emptyEntriesComment(3), false, 256},
+        {"a million empty entries", test::emptyEntriesComment(1'000'000), false, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = test::streamWithComment(c.comment);
+        EXPECT_EQ(test::failureOf([&] { checkSound(bytes); }),
+                  c.refusedAsMade ? "The OGG sound is not Vorbis audio." : "");
+        EXPECT_EQ(test::failureOf([&] { EXPECT_EQ(decodeSound(bytes).size(), 2 * c.frames); }),
+                  c.frames == 0 ? "The OGG sound is not Vorbis audio." : "");
     }
 }

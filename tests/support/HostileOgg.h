@@ -202,22 +202,26 @@ inline std::vector<std::uint8_t> emptyEntriesComment(std::uint32_t entries) {
     return out;
 }
 
-/// A plain mono stream (3 short packets: 256 frames) whose comment header holds `bytes` of empty
-/// comment entries, over as many pages as it takes.
-inline std::vector<std::uint8_t> emptyCommentEntries(std::size_t bytes) {
+/// A plain mono stream (3 short packets: 256 frames) with this comment header, over as many pages as it
+/// takes.
+inline std::vector<std::uint8_t> streamWithComment(const std::vector<std::uint8_t>& comment) {
     VorbisLayout layout;
     layout.packets = onlyChannel(1, 0, 3);
     std::vector<std::uint8_t> out = oggPage(layout.serial, 0, 0, 2, {vorbisIdHeader(layout)});
     std::uint32_t sequence = 1;
-    const std::vector<std::uint8_t> comment =
-        packetOnPages(layout.serial, sequence, emptyEntriesComment(static_cast<std::uint32_t>(bytes / 4)), 0);
-    out.insert(out.end(), comment.begin(), comment.end());
+    const std::vector<std::uint8_t> commentPages = packetOnPages(layout.serial, sequence, comment, 0);
+    out.insert(out.end(), commentPages.begin(), commentPages.end());
     std::vector<std::vector<std::uint8_t>> rest = {vorbisSetupHeader(layout)};
     for (const std::vector<bool>& sounding : layout.packets)
         rest.push_back(vorbisAudioPacket(layout, sounding));
     const std::vector<std::uint8_t> last = oggPage(layout.serial, sequence, 256, 4, rest);
     out.insert(out.end(), last.begin(), last.end());
     return out;
+}
+
+/// The plain stream above whose comment header holds `bytes` of empty comment entries.
+inline std::vector<std::uint8_t> emptyCommentEntries(std::size_t bytes) {
+    return streamWithComment(emptyEntriesComment(static_cast<std::uint32_t>(bytes / 4)));
 }
 
 /// A plain mono stream (256 frames) with `bytes` of 'O' between its identification page and the rest.
