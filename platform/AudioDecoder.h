@@ -159,6 +159,7 @@ std::uint64_t soundsDecoded();
 /// streamed (OGG bytes only), kept compressed and only measured. A decoding that fails leaves it empty
 /// with decodeError saying why. A source let go of before the decoder reaches it is never decoded. url
 /// names where the bytes came from.
-std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed, std::string url = "");
+std::shared_ptr<SoundSource> decodeLater(std::vector<std::uint8_t> bytes, bool streamed,
+                                         std::string url = "");
 
 } // namespace platform

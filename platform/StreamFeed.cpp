@@ -42,7 +42,8 @@ std::int64_t StreamFeed::freeFrames() const {
 }
 
 std::uint64_t StreamFeed::freePassEnds() const {
-    return PASS_ENDS - (_endsWritten.load(std::memory_order_relaxed) - _endsRead.load(std::memory_order_acquire));
+    return PASS_ENDS -
+           (_endsWritten.load(std::memory_order_relaxed) - _endsRead.load(std::memory_order_acquire));
 }
 
 bool StreamFeed::wantsMore() const {
@@ -115,7 +116,8 @@ bool StreamFeed::endPass() {
 void StreamFeed::fail(const std::string& why) {
     _failed = true;
     const std::string& url = _source->url;
-    const std::string message = "Cannot decode the sound " + (url.empty() ? std::string("without a name") : url) +
+    const std::string message = "Cannot decode the sound " +
+                                (url.empty() ? std::string("without a name") : url) +
                                 " further, which ends there: " + why;
     if (firstReport("streamed sound failed", message)) PLATFORM_TRACE(message);
     PassEnd end;

@@ -102,12 +102,12 @@ private:
     // 512 KB would cost the caller starting the playing a good part of a millisecond.
     std::unique_ptr<float[]> _ring;
     std::array<PassEnd, PASS_ENDS> _passEnds{};
-    std::atomic<std::uint64_t> _written{0};      // frames, ever
-    std::atomic<std::uint64_t> _read{0};         // frames, ever
-    std::atomic<std::uint64_t> _endsWritten{0};  // pass ends, ever
-    std::atomic<std::uint64_t> _endsRead{0};     // pass ends, ever
-    std::atomic<bool> _finished{false};          // the last pass end is written
-    std::atomic<bool> _queued{false};            // a request is posted and not yet done
+    std::atomic<std::uint64_t> _written{0};     // frames, ever
+    std::atomic<std::uint64_t> _read{0};        // frames, ever
+    std::atomic<std::uint64_t> _endsWritten{0}; // pass ends, ever
+    std::atomic<std::uint64_t> _endsRead{0};    // pass ends, ever
+    std::atomic<bool> _finished{false};         // the last pass end is written
+    std::atomic<bool> _queued{false};           // a request is posted and not yet done
     std::atomic<bool> _cancelled{false};
     std::atomic<std::uint64_t> _changes{0};
     mutable std::mutex _changeLock; // only for awaitChange's sleep, never held while decoding

@@ -489,7 +489,8 @@ TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
         mixer.render(out.data(), 1024);
         ASSERT_EQ(test::allocationsOnThisThread() - before, 0) << "block " << block;
     }
-    EXPECT_EQ(mixer.position(music), std::optional<std::int64_t>(201 * 1024)) << "nothing late, nothing skipped";
+    EXPECT_EQ(mixer.position(music), std::optional<std::int64_t>(201 * 1024))
+        << "nothing late, nothing skipped";
     EXPECT_EQ(mixer.activeVoices(), 2);
 }
 

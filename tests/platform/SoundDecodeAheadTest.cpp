@@ -43,6 +43,7 @@ public:
     HeldDecoding() {
         seams::onStreamDecoding([state = _state] {
             ++state->entered;
+            state->entered.notify_all();
             state->released.wait();
         });
     }
@@ -53,7 +54,8 @@ public:
     void release() {
         if (!std::exchange(_released, true)) _state->release.set_value();
     }
-    int entered() const { return _state->entered; }
+    /// Returns once a decoding is held.
+    void awaitEntered() const { _state->entered.wait(0); }
 
 private:
     struct State {
@@ -90,6 +92,7 @@ TEST(DecodeAhead, RenderingAndPositionsGoOnAtOnceWhileTheDecoderIsHeld) {
 
     // The device's thread renders block after block while the decoder is held: each returns at once,
     // silent, and the voice stays where it started.
+    held.awaitEntered();
     rendering = std::async(std::launch::async, [&] {
         float loudest = 0;
         for (int block = 0; block < 20; ++block) {
@@ -102,7 +105,6 @@ TEST(DecodeAhead, RenderingAndPositionsGoOnAtOnceWhileTheDecoderIsHeld) {
     });
     ASSERT_EQ(rendering.wait_for(5s), std::future_status::ready) << "a render waits for the decoder";
     EXPECT_EQ(rendering.get(), 0.0f);
-    EXPECT_GE(held.entered(), 1) << "the decoder was asked for the voice's frames";
 
     // While a render runs on another thread, the caller asks where the voice is and stops another.
     std::atomic<bool> renderingOn{true};
@@ -151,8 +153,9 @@ TEST(DecodeAhead, AThrowingDecoderEndsEachOfItsPlayingsWhereItIsAndIsReportedOnc
     EXPECT_FALSE(fromStart->playing());
     EXPECT_DOUBLE_EQ(fromStart->get_position(), 0);
     EXPECT_DOUBLE_EQ(partWay->get_position(), 100);
-    EXPECT_EQ(traced, (std::vector<std::string>{"Cannot decode the sound chain.ogg further, which ends there: "
-                                                "a test broke the decoder"}));
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"Cannot decode the sound chain.ogg further, which ends there: "
+                                        "a test broke the decoder"}));
     setTraceSink(nullptr);
 }
 
