@@ -31,6 +31,24 @@
 // - BM_OggCaptureFlood: valid headers then 1 MB of "OggS\xff\xff\xff", streamed, three playings at once.
 // - BM_OggRealChain: oggenc's 64-link chain of tests/data/audio/real, streamed and played.
 // - BM_ThemeSecondPlaying: theme.ogg streamed; main_ms is the second of two playings at once.
+// - The OGG files on which the pass's count, the decoders and the mixer once parted (support/HostileOgg.h),
+//   each run three ways (/W): W = 0 decoded whole and W = 1 streamed, each made as Sound::fromBytes
+//   makes it and played from its start on a mixer rendered in real time by a thread standing in for the
+//   device's (one Mixer::render of 1,024 frames every 23.2 ms, until it ends or for 4 s at most) while
+//   the caller asks its position and services the mixer every 2 ms, with "render_worst_ms" and
+//   "render_median_ms" the longest and the median render while it played, main_ms every call on the
+//   caller's thread but the wait for the sound decoder; an exception out of a render ends the process,
+//   as on the device's thread it would ("crashed"); W = 2 only counts its frames: "whole_frames"
+//   (decodeSound), "measured_frames" (measureStream) and "streamed_frames" (an OggStream read to its
+//   end), -1 when refused, -2 when reading threw. The files:
+//   BM_OggSecondLinkRefused: a plain link, then one with a codebook of three one-bit entries, which
+//   libvorbis refuses (the crash of the audio thread); BM_OggLowestGranules: the real 3 s sound
+//   (tests/data/audio/tone441_3s.ogg) with every granule INT64_MIN; BM_OggRefusedLongPackets: 2,000
+//   one-byte long-block packets that libvorbis refuses before the real 3 s link; BM_OggHeaderOnlyLinks:
+//   1 MB of links of headers alone before the real 3 s link; BM_OggOnePacketLinks: 1 MB of links of one
+//   packet before the real 3 s link; BM_OggLinksAtTheSetupBound: 64 links each building the most codebook
+//   entries a link may; BM_OggEmptyCommentEntries/W/M: a comment of M MB (1 and 10) of empty entries;
+//   BM_OggOBytesBetweenHeaderPages: 1 MB of 'O' between the first header page and the next.
 // - BM_PngTextClaiming2GB: a 150-byte PNG whose text chunk claims 0x7F000000 bytes, through fromPNG and
 //   fromPNGOnDemand.
 // - BM_PngHugeHeaderWhole and BM_PngHugeHeaderBands: a header of 16384 × 16384 pixels over 150 rows of
@@ -74,10 +92,12 @@
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
 #include "platform/Lib.h"
+#include "platform/Mixer.h"
 #include "platform/OggIndex.h"
 #include "platform/Sound.h"
 #include "platform/SoundChannel.h"
 
+#include "support/HostileOgg.h"
 #include "support/LiveBytes.h"
 #include "support/PngBytes.h"
 #include "support/SoundBytes.h"
@@ -93,13 +113,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,6 +137,13 @@ struct Run {
     double result = 0;
     int refused = 0;
     int crashed = 0; // the process died (a signal) before reporting
+    // Sound files played (see playedInRealTime): the longest and the median mix of 1,024 frames.
+    int played = 0;
+    double renderWorstSeconds = 0;
+    double renderMedianSeconds = 0;
+    // Sound files counted (see framesEachWay), when counted = 1.
+    int counted = 0;
+    double wholeFrames = 0, measuredFrames = 0, streamedFrames = 0;
 };
 
 Run* g_run = nullptr;
@@ -207,6 +238,24 @@ template <typename Load> void measure(benchmark::State& state, const Load& load)
         worst.refused |= run.refused;
         worst.crashed |= run.crashed;
         worst.result = run.result;
+        worst.played |= run.played;
+        worst.renderWorstSeconds = std::max(worst.renderWorstSeconds, run.renderWorstSeconds);
+        worst.renderMedianSeconds = std::max(worst.renderMedianSeconds, run.renderMedianSeconds);
+        if (run.counted) {
+            worst.counted = 1;
+            worst.wholeFrames = run.wholeFrames;
+            worst.measuredFrames = run.measuredFrames;
+            worst.streamedFrames = run.streamedFrames;
+        }
+    }
+    if (worst.played) {
+        state.counters["render_worst_ms"] = worst.renderWorstSeconds * 1000;
+        state.counters["render_median_ms"] = worst.renderMedianSeconds * 1000;
+    }
+    if (worst.counted) {
+        state.counters["whole_frames"] = worst.wholeFrames;
+        state.counters["measured_frames"] = worst.measuredFrames;
+        state.counters["streamed_frames"] = worst.streamedFrames;
     }
     state.counters["peak_bytes"] = static_cast<double>(worst.peak);
     state.counters["cpu_ms"] = worst.cpuSeconds * 1000;
@@ -444,6 +493,148 @@ void BM_ThemeSecondPlaying(benchmark::State& state) {
         auto second = mainCall([&] { return sound->play(); });
         return ms;
     });
+}
+
+// ---- The OGG files on which the pass's count, the decoders and the mixer once parted
+
+/// What the caller's service does for the mixer besides collecting completions: on a mixer whose
+/// streamed voices are decoded ahead, has the sound decoder top them up. (Mixers before that have none.)
+template <typename M> void feedStreams(M& mixer) {
+    if constexpr (requires(M & m) { m.feedStreams(); }) mixer.feedStreams();
+}
+
+/// Makes bytes into a sound's source (decoded whole, or streamed) as Sound::fromBytes does, and plays it
+/// from its start on a mixer of its own, rendered as the device would from a thread of its own: 1,024
+/// frames every 23.2 ms, until it ends or for 4 s. The caller meanwhile asks where it plays (as
+/// SoundChannel::get_position does) and services the mixer, every 2 ms. The mixer is the platform's
+/// own, not Audio's, so that a render is timed alone: Audio::mix may wait for decoding before it.
+double playedInRealTime(const std::vector<std::uint8_t>& bytes, bool stream) {
+    std::vector<std::uint8_t> copy = bytes; // the caller's work, as in played()
+    auto source = mainCall([&] {
+        platform::checkSound(copy);
+        return platform::decodeLater(std::move(copy), stream);
+    });
+    source->waitDecoded(); // as get_length does: the sound decoder's work, which cpu_ms counts
+    platform::Mixer mixer;
+    const std::uint64_t voice = mainCall([&] { return mixer.start(source, 0, 0, platform::Gains{}); });
+    std::vector<double> renders;
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        constexpr int FRAMES = 1024;
+        std::vector<float> out(2 * FRAMES);
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(double{FRAMES} / platform::MIX_RATE));
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < 4 * platform::MIX_RATE / FRAMES && mixer.activeVoices() > 0; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                mixer.render(out.data(), FRAMES);
+            } catch (const std::exception& e) {
+                // As on the device's thread, where it ends the program.
+                std::fprintf(stderr, "an exception left the mixer: %s\n", e.what());
+                std::abort();
+            }
+            renders.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        done = true;
+    });
+    std::vector<platform::Mixer::Completion> completed;
+    while (!done) {
+        benchmark::DoNotOptimize(mainCall([&] { return mixer.position(voice); }));
+        mainCall([&] {
+            feedStreams(mixer);
+            mixer.takeCompleted(completed);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    device.join();
+    mainCall([&] { return mixer.stop(voice); });
+    if (g_run && !renders.empty()) {
+        g_run->played = 1;
+        g_run->renderWorstSeconds = *std::max_element(renders.begin(), renders.end());
+        std::nth_element(renders.begin(), renders.begin() + static_cast<std::ptrdiff_t>(renders.size() / 2),
+                         renders.end());
+        g_run->renderMedianSeconds = renders[renders.size() / 2];
+    }
+    return static_cast<double>(source->frames) * 1000.0 / platform::MIX_RATE;
+}
+
+/// The frames of bytes decoded whole, as the pass measures them and streamed to the end: -1 when
+/// refused, -2 when reading threw.
+double framesEachWay(const std::vector<std::uint8_t>& bytes) {
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+    auto count = [](const auto& read) {
+        try {
+            return static_cast<double>(read());
+        } catch (const std::exception&) {
+            return -1.0;
+        }
+    };
+    g_run->counted = 1;
+    g_run->wholeFrames = count([&] { return platform::decodeSound(bytes).size() / 2; });
+    g_run->measuredFrames = count([&] { return platform::measureStream(shared); });
+    g_run->streamedFrames = count([&] {
+        platform::OggStream stream(shared);
+        std::vector<float> chunk(2 * 8192);
+        std::int64_t frames = 0;
+        try {
+            while (const int got = stream.read(chunk.data(), 8192))
+                frames += got;
+        } catch (const std::exception&) {
+            return std::int64_t{-2};
+        }
+        return frames;
+    });
+    return g_run->wholeFrames;
+}
+
+void soundCase(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    if (state.range(0) == 2)
+        measure(state, [&] { return framesEachWay(bytes); });
+    else
+        measure(state, [&] { return playedInRealTime(bytes, state.range(0) == 1); });
+}
+
+void BM_OggSecondLinkRefused(benchmark::State& state) {
+    soundCase(state, test::plainThen(test::refusedSecondLinks().front().layout));
+}
+
+void BM_OggLowestGranules(benchmark::State& state) {
+    soundCase(state, test::realWithLowestGranules());
+}
+
+void BM_OggRefusedLongPackets(benchmark::State& state) {
+    soundCase(state, test::refusedLongPacketsThenReal(2000));
+}
+
+void BM_OggHeaderOnlyLinks(benchmark::State& state) {
+    soundCase(state, test::chainedOgg({test::tinyLinks(1 << 20, 0), test::realThreeSeconds()}));
+}
+
+void BM_OggOnePacketLinks(benchmark::State& state) {
+    // The real link after them makes a sound that plays, whose first render meets them all.
+    soundCase(state, test::chainedOgg({test::tinyLinks(1 << 20, 1), test::realThreeSeconds()}));
+}
+
+void BM_OggLinksAtTheSetupBound(benchmark::State& state) {
+    soundCase(state, test::linksAtTheSetupBound(64));
+}
+
+void BM_OggEmptyCommentEntries(benchmark::State& state) {
+    soundCase(state, test::emptyCommentEntries(static_cast<std::size_t>(state.range(1)) << 20));
+}
+
+void BM_OggOBytesBetweenHeaderPages(benchmark::State& state) {
+    soundCase(state, test::oBytesBetweenHeaderPages(1 << 20));
+}
+
+/// The sound files are played in real time: one run each says enough, and takes seconds.
+void onceInRealTime(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 void BM_PngTextClaiming2GB(benchmark::State& state) {
@@ -919,6 +1110,14 @@ BENCHMARK(BM_OggSilentEightChannelsSteps)->DenseRange(0, 2)->Unit(benchmark::kMi
 BENCHMARK(BM_OggCaptureFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggRealChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThemeSecondPlaying)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggSecondLinkRefused)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggLowestGranules)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggRefusedLongPackets)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggHeaderOnlyLinks)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggOnePacketLinks)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggLinksAtTheSetupBound)->DenseRange(0, 2)->Apply(onceInRealTime);
+BENCHMARK(BM_OggEmptyCommentEntries)->ArgsProduct({{0, 1, 2}, {1, 10}})->Apply(onceInRealTime);
+BENCHMARK(BM_OggOBytesBetweenHeaderPages)->DenseRange(0, 2)->Apply(onceInRealTime);
 BENCHMARK(BM_PngTextClaiming2GB)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderWhole)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngHugeHeaderBands)->UseManualTime()->Unit(benchmark::kMillisecond);
