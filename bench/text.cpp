@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -97,6 +100,42 @@ void BM_CaptionBuild(benchmark::State& state) {
                 {"leading", platform::Dynamic(20)}});
 }
 BENCHMARK(BM_CaptionBuild)->Unit(benchmark::kMicrosecond);
+
+long minorFaultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The same caption on memory the process has just handed back to the system, as a first start finds it:
+// every page of its pictures is touched for the first time, and each first touch is a page fault. On a
+// virtual machine whose faults are dear, these faults were what a window paid for a caption beyond this
+// benchmark's warm figure (perf on the window's run: the transparent picture's first fill in
+// BitmapData::madePixels and the kernel's fault path). "faults" is page faults per caption.
+void BM_CaptionBuildOnFreshMemory(benchmark::State& state) {
+    registerFonts();
+    QRW::renderMode = RenderMode::HARDWARE;
+    const TextOptions options{{"font", platform::Dynamic("font/cozy.ttf")},
+                              {"size", platform::Dynamic(120)},
+                              {"align", platform::Dynamic("center")},
+                              {"leading", platform::Dynamic(20)}};
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const long before = minorFaultsOfThisThread();
+        state.ResumeTiming();
+        TextOptions own = options;
+        Text made("match both\nnumbers on a piece\nthen tap to clear", 0, 0, 0, 0, &own);
+        benchmark::DoNotOptimize(made.get_width());
+        state.PauseTiming();
+        faults += minorFaultsOfThisThread() - before;
+        state.ResumeTiming();
+    }
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    AtlasData::set_active(nullptr);
+}
+BENCHMARK(BM_CaptionBuildOnFreshMemory)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
