@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -66,16 +69,38 @@ void BM_ScoreTextChange(benchmark::State& state, RenderMode mode) {
 BENCHMARK_CAPTURE(BM_ScoreTextChange, software, RenderMode::BUFFER)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScoreTextChange, hardware, RenderMode::HARDWARE)->Unit(benchmark::kMicrosecond);
 
+long minorFaultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Where a text's pictures land: on memory freed by the iteration before (warm), or on memory the process
+// has just handed back to the system, as a first start finds it: every page of its pictures is touched
+// for the first time then, and each first touch is a page fault.
+enum class Memory { WARM, FRESH };
+
 // A text made whole, as a scene makes its texts: the first layout at its size, its bitmaps and its
-// texture's region.
-void buildWhole(benchmark::State& state, const std::string& text, const TextOptions& options) {
+// texture's region. "faults" is the page faults of one text.
+void buildWhole(benchmark::State& state, const std::string& text, const TextOptions& options,
+                Memory memory = Memory::WARM) {
     registerFonts();
     QRW::renderMode = RenderMode::HARDWARE;
+    long faults = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (memory == Memory::FRESH) malloc_trim(0);
+        const long before = minorFaultsOfThisThread();
+        state.ResumeTiming();
         TextOptions own = options;
         Text made(text, 0, 0, 0, 0, &own);
         benchmark::DoNotOptimize(made.get_width());
+        state.PauseTiming();
+        faults += minorFaultsOfThisThread() - before;
+        state.ResumeTiming();
     }
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     AtlasData::set_active(nullptr);
 }
 
@@ -87,16 +112,20 @@ void BM_HeadlineBuild(benchmark::State& state) {
 BENCHMARK(BM_HeadlineBuild)->Unit(benchmark::kMicrosecond);
 
 // A tutorial caption at the largest scale, three centred lines: what one frame of the tutorial's first
-// page does when it draws a later page's caption ahead, here with warm glyphs and no window (a window's
-// first start pays many times more for it: tools/measure).
-void BM_CaptionBuild(benchmark::State& state) {
+// page does when it draws a later page's caption ahead, here with warm glyphs and no window. On fresh
+// memory it pays what a window's first start paid for it beyond the warm figure: on a virtual machine
+// whose page faults are dear, perf on the window's run put most of a caption's time in the first fill of
+// its transparent picture (BitmapData::madePixels) and in the kernel's fault path.
+void BM_CaptionBuild(benchmark::State& state, Memory memory) {
     buildWhole(state, "match both\nnumbers on a piece\nthen tap to clear",
                {{"font", platform::Dynamic("font/cozy.ttf")},
                 {"size", platform::Dynamic(120)},
                 {"align", platform::Dynamic("center")},
-                {"leading", platform::Dynamic(20)}});
+                {"leading", platform::Dynamic(20)}},
+               memory);
 }
-BENCHMARK(BM_CaptionBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CaptionBuild, warm_memory, Memory::WARM)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CaptionBuild, fresh_memory, Memory::FRESH)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
