@@ -1,6 +1,7 @@
 #include "platform/OggIndex.h"
 
 #include "platform/AudioDecoder.h"
+#include "platform/OggHeaderPackets.h"
 
 #include <ogg/ogg.h>
 
@@ -192,6 +193,7 @@ private:
         _link->serial = serial;
         _stream.open_(serial);
         _headers.clear();
+        if (_firstHeadersOnly) _firstHeaders.emplace();
         _setup.reset();
         _count = FrameCount();
         _ended = false;
@@ -203,6 +205,13 @@ private:
 
     void take(const Page& page, ogg_page& view) {
         _link->pages.push_back(page.at);
+        if (_firstHeadersOnly) {
+            // Read from the lacing values: libogg would put the comment header together first, and
+            // copying megabytes on the caller's thread costs it more than the rest of the check.
+            if (_firstHeaders->add(_bytes.data() + page.at, page.headerSize))
+                headers(_firstHeaders->identification(), _firstHeaders->comment(), _firstHeaders->setup());
+            return;
+        }
         if (ogg_page_eos(&view)) _ended = true;
         if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         // Decoding resumed from a page begins with its first segment's packet only on a page of audio
@@ -240,16 +249,25 @@ private:
     }
 
     void header(const ogg_packet& packet) {
-        _headers.emplace_back(packet.packet, packet.packet + packet.bytes);
-        if (_headers.size() < 3) return;
+        const VorbisPacket whole{packet.packet, static_cast<std::size_t>(packet.bytes)};
+        // The comment header is judged as libogg hands it out and only its verdict kept: it may be
+        // megabytes, which libvorbis is not given.
+        const VorbisPacket kept = _headers.size() != 1
+                                      ? whole
+                                      : commentVerdict(commentLengthsFit(whole), isWholeVorbisComment(whole));
+        _headers.emplace_back(kept.data, kept.data + kept.bytes);
+        if (_headers.size() == 3) headers(of(0), of(1), of(2));
+    }
+
+    void headers(VorbisPacket identification, VorbisPacket comment, VorbisPacket setupPacket) {
         const bool first = _index.links.empty() && !_firstSetup;
         if (!first && !spend(LINK_ENTRY_WORK)) return;
         std::optional<VorbisSetup> checked;
         if (first) {
-            checked = checkVorbisHeaders(of(0), of(1), of(2));
+            checked = checkVorbisHeaders(identification, comment, setupPacket);
         } else {
             try {
-                checked = checkVorbisHeaders(of(0), of(1), of(2));
+                checked = checkVorbisHeaders(identification, comment, setupPacket);
             } catch (const std::runtime_error&) {
                 endBeforeLink(); // a later link refused ends the sound, which is not refused for it
                 return;
@@ -263,7 +281,7 @@ private:
                 _done = true;
                 return;
             }
-            _link->parsed = parseVorbisHeaders(of(0), of(1), of(2));
+            _link->parsed = parseVorbisHeaders(identification, comment, setupPacket);
             if (!_link->parsed) throw std::runtime_error("The OGG sound is not Vorbis audio.");
             _accepted = true;
             _headers.clear();
@@ -346,6 +364,7 @@ private:
     std::optional<OggLink> _link;
     std::optional<VorbisSetup> _setup; // of the link being read: one link's at a time
     std::vector<std::vector<unsigned char>> _headers;
+    std::optional<OggHeaderPackets> _firstHeaders; // when only the first link's headers are read
     Stream _stream;
     FrameCount _count;
     bool _ended = false;              // the link's stream has had its last page
@@ -372,14 +391,14 @@ std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket ident
     // it is handed one without entries once the file's is found whole as libvorbis reads it, so that
     // millions of empty entries cost no allocation each.
     if (!isWholeVorbisComment(comment)) return nullptr;
-    static const unsigned char NO_COMMENTS[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const VorbisPacket noComments = commentVerdict(true, true);
     auto parsed = std::make_shared<ParsedVorbisHeaders>();
     struct Comment {
         vorbis_comment held{};
         Comment() { vorbis_comment_init(&held); }
         ~Comment() { vorbis_comment_clear(&held); }
     } comments;
-    const VorbisPacket headers[3] = {identification, VorbisPacket{NO_COMMENTS, sizeof NO_COMMENTS}, setup};
+    const VorbisPacket headers[3] = {identification, noComments, setup};
     for (int i = 0; i < 3; ++i) {
         ogg_packet packet{};
         packet.packet = const_cast<unsigned char*>(headers[i].data);

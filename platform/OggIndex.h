@@ -93,8 +93,9 @@ struct OggIndex {
 /// sound where it starts.
 std::shared_ptr<const OggIndex> indexOgg(const std::vector<std::uint8_t>& bytes);
 
-/// Reads only as far as the first link's headers, and throws what indexOgg would throw about them.
-/// Returns them.
+/// Reads only as far as the first link's headers, and throws what indexOgg would throw about them
+/// (but for the comment header's entries, which only the pass reads). Returns them. The headers are read
+/// from the pages' lacing values (OggHeaderPackets.h): the comment header is never put together.
 VorbisSetup checkOggStart(const std::vector<std::uint8_t>& bytes);
 
 /// The packets of one link's Vorbis stream, taken out by libogg from the link's pages in turn.

@@ -42,8 +42,13 @@ public:
         std::vector<unsigned char> copies[3];
         for (int i = 0; i < 3; ++i) {
             if (!_packets.next(headers[i])) return;
-            // Copied out of libogg's buffer, which the next page may move.
-            if (!_headers) copies[i].assign(headers[i].packet, headers[i].packet + headers[i].bytes);
+            // Copied out of libogg's buffer, which the next page may move; of the comment header, which
+            // may be megabytes, only its verdict.
+            if (_headers) continue;
+            const VorbisPacket packet{headers[i].packet, static_cast<std::size_t>(headers[i].bytes)};
+            const VorbisPacket kept =
+                i != 1 ? packet : commentVerdict(commentLengthsFit(packet), isWholeVorbisComment(packet));
+            copies[i].assign(kept.data, kept.data + kept.bytes);
         }
         if (!_headers) {
             auto of = [](const std::vector<unsigned char>& h) { return VorbisPacket{h.data(), h.size()}; };

@@ -1,6 +1,7 @@
 #include "platform/VorbisHeaders.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -269,38 +270,49 @@ std::uint32_t u32At(const unsigned char* data) {
 // libvorbis reads a length as a signed 32-bit value and refuses it negative.
 constexpr std::uint32_t NEGATIVE = 0x8000'0000u;
 
-// What libvorbis checks of a comment header before its entries: its type, a vendor string within
-// the packet and a count of entries of 4 bytes at least each. Returns where the entries start.
-std::optional<std::size_t> commentEntries(VorbisPacket comment, std::uint32_t& count) {
-    if (comment.bytes < 11 || comment.data[0] != 3 || std::memcmp(comment.data + 1, "vorbis", 6) != 0)
-        return std::nullopt;
-    const std::uint32_t vendor = u32At(comment.data + 7);
-    if (vendor >= NEGATIVE || std::size_t{vendor} + 15 > comment.bytes) return std::nullopt;
-    const std::size_t entries = 15 + std::size_t{vendor};
-    count = u32At(comment.data + 11 + vendor);
-    if (count >= NEGATIVE || count > (comment.bytes - entries) / 4) return std::nullopt;
-    return entries;
-}
-
 } // namespace
 
+std::size_t commentCountAt(const unsigned char* head) {
+    return COMMENT_HEAD_BYTES + std::size_t{u32At(head + 7)};
+}
+
+bool commentLengthsFit(std::size_t bytes, const unsigned char* head, const unsigned char* count) {
+    if (bytes < COMMENT_HEAD_BYTES || head[0] != 3 || std::memcmp(head + 1, "vorbis", 6) != 0) return false;
+    const std::uint32_t vendor = u32At(head + 7);
+    if (vendor >= NEGATIVE || std::size_t{vendor} + 15 > bytes) return false;
+    assert(count != nullptr); // the header reaches past its count
+    const std::uint32_t entries = u32At(count);
+    return entries < NEGATIVE && entries <= (bytes - 15 - vendor) / 4;
+}
+
 bool commentLengthsFit(VorbisPacket comment) {
-    std::uint32_t count = 0;
-    return commentEntries(comment, count).has_value();
+    if (comment.bytes < COMMENT_HEAD_BYTES) return false;
+    const std::size_t countAt = commentCountAt(comment.data);
+    const bool counted = countAt <= comment.bytes && comment.bytes - countAt >= 4;
+    return commentLengthsFit(comment.bytes, comment.data, counted ? comment.data + countAt : nullptr);
 }
 
 bool isWholeVorbisComment(VorbisPacket comment) {
-    std::uint32_t count = 0;
-    std::optional<std::size_t> at = commentEntries(comment, count);
-    if (!at) return false;
+    if (!commentLengthsFit(comment)) return false;
+    std::size_t at = commentCountAt(comment.data);
+    const std::uint32_t count = u32At(comment.data + at);
+    at += 4;
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (comment.bytes - *at < 4) return false;
-        const std::uint32_t length = u32At(comment.data + *at);
-        *at += 4;
-        if (length >= NEGATIVE || length > comment.bytes - *at) return false;
-        *at += length;
+        if (comment.bytes - at < 4) return false;
+        const std::uint32_t length = u32At(comment.data + at);
+        at += 4;
+        if (length >= NEGATIVE || length > comment.bytes - at) return false;
+        at += length;
     }
-    return *at < comment.bytes && (comment.data[*at] & 1) != 0; // the framing bit
+    return at < comment.bytes && (comment.data[at] & 1) != 0; // the framing bit
+}
+
+VorbisPacket commentVerdict(bool lengthsFit, bool whole) {
+    assert(lengthsFit || !whole);
+    // No vendor and no entries; the framing bit set or not.
+    static const unsigned char NO_ENTRIES[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    if (!lengthsFit) return VorbisPacket{NO_ENTRIES, 0};
+    return VorbisPacket{NO_ENTRIES, whole ? sizeof NO_ENTRIES : sizeof NO_ENTRIES - 1};
 }
 
 bool isVorbisIdentification(VorbisPacket packet) {

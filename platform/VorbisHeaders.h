@@ -69,8 +69,25 @@ bool isVorbisIdentification(VorbisPacket packet);
 /// them; its entries are not read.
 bool commentLengthsFit(VorbisPacket comment);
 
+/// The first bytes of a comment header that its length check reads: its type, "vorbis" and the length
+/// of its vendor string.
+constexpr std::size_t COMMENT_HEAD_BYTES = 11;
+
+/// Where a comment header's count of entries starts, from its first COMMENT_HEAD_BYTES.
+std::size_t commentCountAt(const unsigned char* head);
+
+/// commentLengthsFit for a comment header of `bytes` bytes of which only these are at hand: its first
+/// COMMENT_HEAD_BYTES (when it has as many) and the 4 at commentCountAt (null when it ends before
+/// them). A header read a page at a time is checked without being put together.
+bool commentLengthsFit(std::size_t bytes, const unsigned char* head, const unsigned char* count);
+
 /// True when libvorbis reads the comment header whole: every entry within it, then its framing bit.
 bool isWholeVorbisComment(VorbisPacket comment);
+
+/// A comment header of no vendor and no entries that the two checks above judge as they judged another
+/// (whole only when its lengths fit): what is kept of a file's comment header, which may be megabytes,
+/// once it is checked.
+VorbisPacket commentVerdict(bool lengthsFit, bool whole);
 
 /// Reads a link's identification and setup headers in full, and the comment header's lengths
 /// (commentLengthsFit); throws std::runtime_error saying which bound they pass or

@@ -231,7 +231,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes bytes(data, data + size);
     try {
         platform::checkSound(bytes);
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        if (platform::sniffSoundFormat(bytes) != platform::SoundFormat::OGG) return 0;
+        // The check made as a sound is made reads the first link's headers its own way: the pass
+        // through the file refuses them too, and for the same reason.
+        std::string passError;
+        try {
+            platform::indexOgg(bytes);
+        } catch (const std::runtime_error& f) {
+            passError = f.what();
+        }
+        if (passError != e.what())
+            broken("refused as made: %s; by the pass: %s", e.what(),
+                   passError.empty() ? "accepted" : passError.c_str());
         return 0;
     }
     if (platform::sniffSoundFormat(bytes) == platform::SoundFormat::OGG) {

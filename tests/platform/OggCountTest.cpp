@@ -167,3 +167,57 @@ TEST(OggCount, CommentHeadersAreCheckedByTheirLengthsAndNotKept) {
                   c.frames == 0 ? "The OGG sound is not Vorbis audio." : "");
     }
 }
+
+TEST(OggCount, CommentHeadersOverPagesAreCheckedAsLiboggJoinsThem) {
+    // As a sound is made the comment header is read from the pages' lacing values, never put together;
+    // it must come out as libogg's packets do for the pass, which refuses the same. A vendor string of
+    // 70,000 bytes puts the count of entries on the comment's second page.
+    auto comment = [](std::uint32_t entries) {
+        std::vector<std::uint8_t> out = {3, 'v', 'o', 'r', 'b', 'i', 's', 0x70, 0x11, 0x01, 0x00};
+        out.resize(out.size() + 70'000, 'x');
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(entries >> (8 * i)));
+        out.push_back(1); // the framing bit
+        return out;
+    };
+    // The pages: identification, the comment's first (all of 255-byte segments) and second, the rest.
+    auto changed = [&](auto change) {
+        std::vector<std::uint8_t> bytes = test::streamWithComment(comment(0));
+        const std::vector<std::size_t> pages = test::oggPages(bytes);
+        EXPECT_EQ(pages.size(), 4u);
+        change(bytes, pages);
+        for (std::size_t page : pages)
+            test::resealOggPage(bytes, page);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool refused; // as made and by the pass alike
+    };
+    const Case cases[] = {
+        {"its count on the second page", test::streamWithComment(comment(0)), false},
+        {"its count past its end", test::streamWithComment(comment(1)), true},
+        // libogg drops the packet a gap cuts, then the rest of it: the setup header takes its place.
+        {"a gap before its second page", changed([](std::vector<std::uint8_t>& bytes, auto& pages) {
+             ++bytes[pages[2] + 18];
+             ++bytes[pages[3] + 18];
+         }),
+         true},
+        // A continued page that follows no packet begun is skipped up to its first packet's end.
+        {"its first page marked as continued",
+         changed([](std::vector<std::uint8_t>& bytes, auto& pages) { bytes[pages[1] + 5] |= 1; }), true},
+        // A packet begun goes on onto the next page whatever its flag says.
+        {"its second page not marked as continued",
+         changed([](std::vector<std::uint8_t>& bytes, auto& pages) {
+             bytes[pages[2] + 5] &= static_cast<std::uint8_t>(~1);
+         }),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string refusal = c.refused ? "The OGG sound is not Vorbis audio." : "";
+        EXPECT_EQ(test::failureOf([&] { checkSound(c.bytes); }), refusal);
+        EXPECT_EQ(test::failureOf([&] { EXPECT_EQ(decodeSound(c.bytes).size(), 2u * 256); }), refusal);
+    }
+}
