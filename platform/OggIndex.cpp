@@ -205,6 +205,8 @@ private:
 
     void take(const Page& page, ogg_page& view) {
         _link->pages.push_back(page.at);
+        // Pages of the stream after its last are not read, whichever way its headers are read.
+        if (ogg_page_eos(&view)) _ended = true;
         if (_firstHeadersOnly) {
             // Read from the lacing values: libogg would put the comment header together first, and
             // copying megabytes on the caller's thread costs it more than the rest of the check.
@@ -212,7 +214,6 @@ private:
                 headers(_firstHeaders->identification(), _firstHeaders->comment(), _firstHeaders->setup());
             return;
         }
-        if (ogg_page_eos(&view)) _ended = true;
         if (ogg_stream_pagein(&_stream.state, &view) != 0) return;
         // Decoding resumed from a page begins with its first segment's packet only on a page of audio
         // that continues no packet; until a packet of it is decoded the page has no frame to resume at.

@@ -221,3 +221,15 @@ TEST(OggCount, CommentHeadersOverPagesAreCheckedAsLiboggJoinsThem) {
         EXPECT_EQ(test::failureOf([&] { EXPECT_EQ(decodeSound(c.bytes).size(), 2u * 256); }), refusal);
     }
 }
+
+TEST(OggCount, PagesAfterAStreamsLastAreReadNeitherAsMadeNorByThePass) {
+    // An identification page that also ends its stream: the comment and setup pages that follow it
+    // belong to no link, however the headers are read.
+    std::vector<std::uint8_t> bytes =
+        test::streamWithComment({3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    const std::vector<std::size_t> pages = test::oggPages(bytes);
+    bytes[pages[0] + 5] |= 4;
+    test::resealOggPage(bytes, pages[0]);
+    EXPECT_EQ(test::failureOf([&] { platform::checkSound(bytes); }), "The OGG sound is not Vorbis audio.");
+    EXPECT_EQ(test::failureOf([&] { platform::decodeSound(bytes); }), "The OGG sound is not Vorbis audio.");
+}
