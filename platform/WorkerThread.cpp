@@ -29,11 +29,15 @@ WorkerThread::~WorkerThread() {
 void WorkerThread::post(std::function<void()> job) {
     std::unique_lock lock(_lock);
     _jobs.push_back(std::move(job));
-    if (_draining) return;
+    if (_draining) {
+        _posted.notify_one();
+        return;
+    }
     // The last thread has taken nothing since it found the list empty, and only returns now.
     if (_thread.joinable()) _thread.join();
     try {
-        _thread = startThread([this] { drain(); });
+        _thread = startThread([this] { drain(true); });
+        ++_started;
         // Marked only now that a thread runs: a failed start must not leave the jobs to nobody.
         _draining = true;
         _startFailed = false;
@@ -46,14 +50,16 @@ void WorkerThread::post(std::function<void()> job) {
             PLATFORM_TRACE(std::string("Cannot start a thread (") + error.what() +
                            "); its jobs run on the thread that posts them until one starts");
     }
-    drain();
+    drain(false);
 }
 
-void WorkerThread::drain() {
+void WorkerThread::drain(bool linger) {
     for (;;) {
         std::function<void()> job;
         {
-            std::lock_guard lock(_lock);
+            std::unique_lock lock(_lock);
+            if (_jobs.empty() && linger)
+                _posted.wait_for(lock, LINGER, [this] { return !_jobs.empty() || _ending; });
             if (_jobs.empty()) {
                 _draining = false;
                 _idle.notify_all();
@@ -71,7 +77,10 @@ void WorkerThread::wait() {
     {
         std::unique_lock lock(_lock);
         assert(_thread.get_id() != std::this_thread::get_id() && "a job cannot wait for its own worker");
+        _ending = true;
+        _posted.notify_all();
         _idle.wait(lock, [this] { return !_draining; });
+        _ending = false;
         finishing = std::move(_thread);
     }
     if (finishing.joinable()) finishing.join();
@@ -87,6 +96,11 @@ void WorkerThread::discard() {
 bool WorkerThread::hasThread() const {
     std::lock_guard lock(_lock);
     return _thread.joinable();
+}
+
+std::uint64_t WorkerThread::threadsStarted() const {
+    std::lock_guard lock(_lock);
+    return _started;
 }
 
 } // namespace platform

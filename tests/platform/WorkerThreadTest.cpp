@@ -1,5 +1,6 @@
 // The platform's one job runner: jobs run one after another in the order posted, on a thread that
-// starts with a job and ends when none is left; when no thread can start, the caller runs them.
+// starts with a job and ends once none has come for a while; when no thread can start, the caller runs
+// them.
 #include "platform/WorkerThread.h"
 #include "platform/Lib.h"
 #include "platform/TestSeams.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -108,6 +110,21 @@ TEST_F(WorkerThreadTest, AnIdleWorkerEndsItsThreadAndTheNextPostStartsAnother) {
     }
     worker.wait();
     EXPECT_EQ(ran, 101);
+    EXPECT_FALSE(worker.hasThread());
+}
+
+TEST_F(WorkerThreadTest, AJobPostedSoonAfterTheLastFindsTheSameThread) {
+    // A playing asks for more sound every few hundred milliseconds: a thread started for each request
+    // would cost its caller the start every time.
+    WorkerThread worker;
+    for (int i = 0; i < 3; ++i) {
+        std::promise<void> done;
+        worker.post([&] { done.set_value(); });
+        done.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(worker.threadsStarted(), 1u);
+    worker.wait();
     EXPECT_FALSE(worker.hasThread());
 }
 
