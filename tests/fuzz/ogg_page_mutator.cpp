@@ -1,12 +1,13 @@
 #include "tests/fuzz/ogg_page_mutator.h"
 
+#include "tests/fuzz/mutation_random.h"
+
 #include "support/SoundBytes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -32,21 +33,6 @@ struct Page {
 struct Pages {
     std::vector<Page> pages;
     Bytes tail; // bytes after the last whole page
-};
-
-class Random {
-public:
-    explicit Random(unsigned seed) : _engine(seed) {}
-    std::size_t below(std::size_t n) { return n ? _engine() % n : 0; }
-    bool oneIn(std::size_t n) { return below(n) == 0; }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(_engine()); }
-    std::uint64_t word() {
-        return std::uint64_t{_engine()} << 33 ^ std::uint64_t{_engine()} << 2 ^ _engine();
-    }
-    template <typename T, std::size_t N> T pick(const T (&values)[N]) { return values[below(N)]; }
-
-private:
-    std::minstd_rand _engine;
 };
 
 std::uint64_t read64(const Bytes& bytes, std::size_t at) {
