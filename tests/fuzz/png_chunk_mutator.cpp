@@ -1,6 +1,7 @@
 #include "tests/fuzz/png_chunk_mutator.h"
 
-#include "tests/fuzz/mutation_random.h"
+#include "tests/fuzz/mutator_support.h"
+#include "tests/fuzz/png_rows.h"
 
 #include "support/PngBytes.h"
 
@@ -20,14 +21,9 @@ namespace fuzz {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr std::size_t SIGNATURE = 8;
 constexpr std::size_t BIG_CHUNK = 20 * 1024;
-// The largest chunk it grows, and the rows it inflates: a header of 16384 squared would otherwise cost
-// every run hundreds of megabytes of rows that the reader refuses long before.
 constexpr std::size_t LARGEST_GROWTH = 320 * 1024;
-constexpr std::size_t LARGEST_ROWS = 1024 * 1024;
 
 struct Chunk {
     Bytes before; // bytes ahead of the chunk that start no whole chunk
@@ -42,6 +38,13 @@ struct Png {
     std::vector<Chunk> chunks;
     Bytes tail; // bytes after the last whole chunk
 };
+
+Chunk chunkOf(std::string type, Bytes data) {
+    Chunk chunk;
+    chunk.type = std::move(type);
+    chunk.data = std::move(data);
+    return chunk;
+}
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
@@ -132,23 +135,11 @@ std::vector<std::size_t> chunksOfType(const Png& png, const char* type) {
     return found;
 }
 
-Bytes randomBytes(Random& random, std::size_t count) {
-    Bytes bytes(count);
-    for (std::uint8_t& b : bytes)
-        b = random.byte();
-    return bytes;
-}
-
-// ---- The header and its rows
-
-struct Header {
-    std::uint32_t width = 1, height = 1;
-    std::uint8_t depth = 8, colourType = 6, interlace = 0;
-};
+// ---- The header
 
 /// The first IHDR's fields, made up when there is none or it is short.
-Header headerOf(const Png& png) {
-    Header header;
+PngHeader headerOf(const Png& png) {
+    PngHeader header;
     for (const Chunk& chunk : png.chunks)
         if (chunk.type == "IHDR" && chunk.data.size() >= 13) {
             header.width = bigEndian32(chunk.data.data());
@@ -167,11 +158,10 @@ Chunk& headerChunk(Png& png) {
             chunk.data.resize(std::max<std::size_t>(chunk.data.size(), 13));
             return chunk;
         }
-    Chunk header{.before = {}, .type = "IHDR", .data = Bytes(13), .sum = 0, .statedLength = {}};
-    return *png.chunks.insert(png.chunks.begin(), std::move(header));
+    return *png.chunks.insert(png.chunks.begin(), chunkOf("IHDR", Bytes(13)));
 }
 
-void setHeader(Png& png, const Header& header) {
+void setHeader(Png& png, const PngHeader& header) {
     Bytes& data = headerChunk(png).data;
     writeBigEndian32(data.data(), header.width);
     writeBigEndian32(data.data() + 4, header.height);
@@ -180,126 +170,36 @@ void setHeader(Png& png, const Header& header) {
     data[12] = header.interlace;
 }
 
-std::uint64_t bitsPerPixel(const Header& header) {
-    static const std::uint64_t channels[] = {1, 1, 3, 1, 2, 1, 4};
-    const std::uint64_t depth = std::max<std::uint64_t>(header.depth, 1);
-    return depth * (header.colourType < 7 ? channels[header.colourType] : 1);
-}
-
-/// Where each row's filter byte stands in the inflated image data, as far as `size` bytes go (with
-/// Adam7 interlacing, the rows of every pass in turn), and where the last of those rows ends.
-struct Rows {
-    std::vector<std::size_t> starts;
-    std::uint64_t end = 0;
-};
-
-Rows rowsOf(const Header& header, std::size_t size) {
-    struct Pass {
-        std::uint64_t x0, y0, dx, dy;
-    };
-    static const Pass whole[] = {{0, 0, 1, 1}};
-    static const Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    const bool interlaced = header.interlace == 1;
-    Rows found;
-    std::uint64_t& at = found.end;
-    for (std::size_t p = 0; p < (interlaced ? 7u : 1u); ++p) {
-        const Pass pass = interlaced ? adam7[p] : whole[0];
-        if (header.width <= pass.x0 || header.height <= pass.y0) continue;
-        const std::uint64_t columns = (header.width - pass.x0 + pass.dx - 1) / pass.dx;
-        const std::uint64_t rows = (header.height - pass.y0 + pass.dy - 1) / pass.dy;
-        const std::uint64_t rowBytes = 1 + (columns * bitsPerPixel(header) + 7) / 8;
-        for (std::uint64_t row = 0; row < rows && at < size; ++row, at += rowBytes)
-            found.starts.push_back(static_cast<std::size_t>(at));
-    }
-    return found;
-}
-
-// ---- zlib
-
-/// The image data inflated, as far as it goes and at most LARGEST_ROWS bytes; empty when its zlib
-/// header is broken.
-Bytes inflated(const Bytes& deflated) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return {};
-    Bytes out(std::min<std::size_t>(LARGEST_ROWS, 64 * 1024 + deflated.size() * 8));
-    stream.next_in = const_cast<Bytef*>(deflated.data());
-    stream.avail_in = static_cast<uInt>(deflated.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (stream.total_out == out.size()) {
-            if (out.size() == LARGEST_ROWS) break;
-            out.resize(std::min(LARGEST_ROWS, out.size() * 2));
-        }
-        stream.next_out = out.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
-        result = inflate(&stream, Z_NO_FLUSH);
-    }
-    out.resize(stream.total_out);
-    inflateEnd(&stream);
-    return out;
-}
-
-/// rows deflated with a level, strategy, window and memory chosen at random; level 0 gives stored
-/// blocks, Z_FIXED fixed Huffman codes. Now and then the stream is flushed at places between, which
-/// writes empty stored blocks, or its header claims another window than the one it was made with.
-Bytes deflated(const Bytes& rows, Random& random) {
-    static const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-    const int level = static_cast<int>(random.below(10));
-    const int windowBits = 9 + static_cast<int>(random.below(7));
-    z_stream stream{};
-    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 1 + static_cast<int>(random.below(9)),
-                     random.pick(strategies)) != Z_OK)
-        return test::storedZlib(rows);
-    const std::size_t flushes = random.oneIn(4) ? 1 + random.below(4) : 0;
-    Bytes out(deflateBound(&stream, rows.size()) + 64 * (flushes + 1));
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < flushes; ++i) {
-        const std::size_t to = at + random.below(rows.size() - at + 1);
-        stream.next_in = const_cast<Bytef*>(rows.data() + at);
-        stream.avail_in = static_cast<uInt>(to - at);
-        deflate(&stream, random.oneIn(2) ? Z_SYNC_FLUSH : Z_FULL_FLUSH);
-        at = to;
-    }
-    stream.next_in = const_cast<Bytef*>(rows.data() + at);
-    stream.avail_in = static_cast<uInt>(rows.size() - at);
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (out.size() >= 2 && random.oneIn(6)) { // a window of 2^(8 + 0..7) bytes, or one of no meaning
-        const std::uint8_t window =
-            static_cast<std::uint8_t>(random.oneIn(8) ? 8 + random.below(8) : random.below(8));
-        out[0] = static_cast<std::uint8_t>(window << 4 | 8);
-        out[1] = static_cast<std::uint8_t>(out[1] & 0xE0);
-        out[1] = static_cast<std::uint8_t>(out[1] + 31 - (out[0] * 256 + out[1]) % 31);
-    }
-    return out;
-}
-
 // ---- Image data
 
-/// Puts data in place of every IDAT, at the first one's place, cut into `pieces` chunks at random
-/// places (empty ones among them).
+/// `count` places to cut `size` bytes at, in any order; now and then two are the same.
+std::vector<std::size_t> randomCuts(std::size_t size, std::size_t count, Random& random) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 0; i < count; ++i)
+        cuts.push_back(!cuts.empty() && random.oneIn(6) ? cuts.back() : random.below(size + 1));
+    return cuts;
+}
+
+/// data cut at `cuts` into IDAT chunks, an empty one where two cuts are the same.
+std::vector<Chunk> imageChunks(const Bytes& data, std::vector<std::size_t> cuts) {
+    cuts.push_back(0);
+    cuts.push_back(data.size());
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<Chunk> chunks;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        chunks.push_back(chunkOf("IDAT", Bytes(data.begin() + static_cast<std::ptrdiff_t>(cuts[i]),
+                                               data.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1]))));
+    return chunks;
+}
+
+/// Puts data in place of every IDAT, at the first one's place, cut into `pieces` chunks.
 void replaceImageData(Png& png, const Bytes& data, std::size_t pieces, Random& random) {
     const std::vector<std::size_t> idats = chunksOfType(png, "IDAT");
     const std::size_t at =
         idats.empty() ? std::min<std::size_t>(png.chunks.size(), 1 + random.below(2)) : idats.front();
     for (auto i = idats.rbegin(); i != idats.rend(); ++i)
         png.chunks.erase(png.chunks.begin() + static_cast<std::ptrdiff_t>(*i));
-    std::vector<std::size_t> cuts{0, data.size()};
-    for (std::size_t i = 1; i < pieces; ++i)
-        cuts.push_back(random.below(data.size() + 1));
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<Chunk> chunks;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-        chunks.push_back({.before = {},
-                          .type = "IDAT",
-                          .data = Bytes(data.begin() + static_cast<std::ptrdiff_t>(cuts[i]),
-                                        data.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])),
-                          .sum = 0,
-                          .statedLength = {}});
+    const std::vector<Chunk> chunks = imageChunks(data, randomCuts(data.size(), pieces - 1, random));
     png.chunks.insert(png.chunks.begin() + static_cast<std::ptrdiff_t>(at), chunks.begin(), chunks.end());
 }
 
@@ -310,68 +210,6 @@ Bytes imageData(const Png& png) {
     return data;
 }
 
-std::uint8_t filterByte(Random& random) {
-    static const std::uint8_t filters[] = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 5, 255};
-    return random.oneIn(16) ? random.byte() : random.pick(filters);
-}
-
-/// Rows for header of at most `budget` bytes: every filter, or one for all, over zeros, noise or steps.
-Bytes madeRows(const Header& header, std::size_t budget, Random& random) {
-    const auto [starts, end] = rowsOf(header, budget);
-    Bytes rows(static_cast<std::size_t>(std::min<std::uint64_t>(end, budget)));
-    const std::size_t fill = random.below(3);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = fill == 0 ? 0 : fill == 1 ? random.byte() : static_cast<std::uint8_t>(i / 7);
-    const bool oneFilter = random.oneIn(2);
-    const std::uint8_t filter = filterByte(random);
-    for (std::size_t start : starts)
-        if (start < rows.size()) rows[start] = oneFilter ? filter : filterByte(random);
-    return rows;
-}
-
-/// Changes the inflated rows: their filter bytes, a cut, more rows, data after the last row, bytes.
-void mutateRows(Bytes& rows, const Header& header, Random& random) {
-    const std::vector<std::size_t> starts = rowsOf(header, rows.size()).starts;
-    switch (random.below(5)) {
-    case 0:
-        for (std::size_t i = 0, n = 1 + random.below(4); i < n && !starts.empty(); ++i)
-            rows[starts[random.below(starts.size())]] = filterByte(random);
-        break;
-    case 1:
-        if (random.oneIn(2) && !starts.empty())
-            rows.resize(starts[random.below(starts.size())]);
-        else
-            rows.resize(random.below(rows.size() + 1));
-        break;
-    case 2: { // more rows than the header has, or data after the last one
-        const std::size_t rowBytes = starts.size() > 1 ? starts[1] - starts[0] : 1 + random.below(64);
-        const Bytes more =
-            randomBytes(random, random.oneIn(2) ? 1 + random.below(16) : rowBytes * (1 + random.below(4)));
-        rows.insert(rows.end(), more.begin(), more.end());
-        break;
-    }
-    case 3: {
-        const std::uint8_t filter = filterByte(random);
-        for (std::size_t start : starts)
-            rows[start] = filter;
-        break;
-    }
-    default: {
-        if (rows.empty()) break;
-        const std::size_t at = random.below(rows.size());
-        const std::size_t size = std::min<std::size_t>(rows.size() - at, 1 + random.below(256));
-        Bytes slice(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                    rows.begin() + static_cast<std::ptrdiff_t>(at + size));
-        slice.resize(size + 64);
-        slice.resize(LLVMFuzzerMutate(slice.data(), size, slice.size()));
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at),
-                   rows.begin() + static_cast<std::ptrdiff_t>(at + size));
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), slice.begin(), slice.end());
-        break;
-    }
-    }
-}
-
 std::size_t somePieces(Random& random) {
     return random.oneIn(2) ? 1 : 1 + random.below(6);
 }
@@ -379,7 +217,7 @@ std::size_t somePieces(Random& random) {
 /// Inflates the image data, changes its rows and deflates them again; rows are made for the header
 /// where the data does not inflate at all.
 void redeflate(Png& png, std::size_t maxSize, Random& random) {
-    const Header header = headerOf(png);
+    const PngHeader header = headerOf(png);
     Bytes rows = inflated(imageData(png));
     if (rows.empty()) rows = madeRows(header, std::min<std::size_t>(4096, roomLeft(png, maxSize)), random);
     mutateRows(rows, header, random);
@@ -398,19 +236,8 @@ void splitImageData(Png& png, Random& random) {
     const std::vector<std::size_t> idats = chunksOfType(png, "IDAT");
     if (idats.empty()) return;
     const std::size_t chosen = idats[random.below(idats.size())];
-    const Bytes data = png.chunks[chosen].data;
-    std::vector<std::size_t> cuts{0, data.size()};
-    for (std::size_t i = 0, n = 1 + random.below(5); i < n; ++i)
-        cuts.push_back(random.oneIn(6) ? cuts[random.below(cuts.size())] : random.below(data.size() + 1));
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<Chunk> pieces;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-        pieces.push_back({.before = {},
-                          .type = "IDAT",
-                          .data = Bytes(data.begin() + static_cast<std::ptrdiff_t>(cuts[i]),
-                                        data.begin() + static_cast<std::ptrdiff_t>(cuts[i + 1])),
-                          .sum = 0,
-                          .statedLength = {}});
+    const Bytes& data = png.chunks[chosen].data;
+    std::vector<Chunk> pieces = imageChunks(data, randomCuts(data.size(), 1 + random.below(5), random));
     pieces.front().before = png.chunks[chosen].before;
     png.chunks.erase(png.chunks.begin() + static_cast<std::ptrdiff_t>(chosen));
     png.chunks.insert(png.chunks.begin() + static_cast<std::ptrdiff_t>(chosen), pieces.begin(), pieces.end());
@@ -442,7 +269,7 @@ std::uint32_t extremeSize(std::uint32_t old, Random& random) {
 /// A field of the header changed; or a valid colour type and depth of a small size chosen, with rows
 /// made for it, so that the decoder reads every kind of pixel to its end.
 void mutateHeader(Png& png, std::size_t maxSize, Random& random) {
-    Header header = headerOf(png);
+    PngHeader header = headerOf(png);
     switch (random.below(7)) {
     case 0:
         header.width = extremeSize(header.width, random);
@@ -480,9 +307,7 @@ void mutateHeader(Png& png, std::size_t maxSize, Random& random) {
         header.interlace = random.oneIn(3) ? 1 : 0;
         setHeader(png, header);
         if (header.colourType == 3 && chunksOfType(png, "PLTE").empty()) {
-            Chunk palette{
-                .before = {}, .type = "PLTE", .data = randomBytes(random, 768), .sum = 0, .statedLength = {}};
-            png.chunks.insert(png.chunks.begin() + 1, std::move(palette));
+            png.chunks.insert(png.chunks.begin() + 1, chunkOf("PLTE", randomBytes(random, 768)));
         }
         const std::size_t budget = std::min<std::size_t>(roomLeft(png, maxSize), 64 * 1024);
         return replaceImageData(png, deflated(madeRows(header, budget, random), random), somePieces(random),
@@ -523,7 +348,7 @@ Bytes zlibOf(Random& random, std::size_t size) {
 Chunk madeChunk(Random& random) {
     static const char* const types[] = {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "PLTE", "tRNS", "gAMA",
                                         "sRGB", "prVt", "quRk", "ZZZZ", "IEND", "IHDR", "IDAT", "bKGD"};
-    Chunk chunk{.before = {}, .type = random.pick(types), .data = {}, .sum = 0, .statedLength = {}};
+    Chunk chunk = chunkOf(random.pick(types), {});
     Bytes& data = chunk.data;
     const std::size_t size = random.below(random.oneIn(4) ? 2048 : 64);
     const std::string& type = chunk.type;
@@ -625,8 +450,7 @@ void growChunk(Png& png, std::size_t maxSize, Random& random) {
     switch (random.below(4)) {
     case 0: { // a text or private chunk of size bytes, anywhere
         static const char* const types[] = {"tEXt", "zTXt", "iTXt", "prVt", "iCCP"};
-        Chunk chunk{
-            .before = {}, .type = random.pick(types), .data = keyword(random), .sum = 0, .statedLength = {}};
+        Chunk chunk = chunkOf(random.pick(types), keyword(random));
         const std::uint8_t letter = static_cast<std::uint8_t>('a' + random.below(26));
         chunk.data.resize(size, letter);
         return insertChunk(png, std::move(chunk), random);
@@ -640,7 +464,7 @@ void growChunk(Png& png, std::size_t maxSize, Random& random) {
         return;
     }
     case 2: { // a bigger image of the same kind, its rows in stored blocks, as one IDAT or a few big ones
-        Header header = headerOf(png);
+        PngHeader header = headerOf(png);
         const std::uint64_t rowBytes =
             1 + (std::uint64_t{std::min<std::uint32_t>(header.width, 4096)} * bitsPerPixel(header) + 7) / 8;
         header.width = std::min<std::uint32_t>(header.width, 4096);
@@ -749,35 +573,13 @@ std::size_t crossOverPng(const std::uint8_t* data1, std::size_t size1, const std
     Random random(seed);
     Png first = split(data1, size1);
     const Png second = split(data2, size2);
-    if (first.chunks.empty() || second.chunks.empty()) { // bytes: the first's start, the second's end
-        const std::size_t head = std::min(random.below(size1 + 1), maxOutSize);
-        const std::size_t from = random.below(size2 + 1);
-        const std::size_t rest = std::min(size2 - from, maxOutSize - head);
-        std::copy(data1, data1 + head, out);
-        std::copy(data2 + from, data2 + from + rest, out + head);
-        return head + rest;
-    }
-    const std::vector<Chunk>& theirs = second.chunks;
-    const std::size_t from = random.below(theirs.size());
-    const std::size_t at = random.below(first.chunks.size() + 1);
-    switch (random.below(3)) {
-    case 0: // the first's first chunks, the second's last
-        first.chunks.resize(at);
-        first.chunks.insert(first.chunks.end(), theirs.begin() + static_cast<std::ptrdiff_t>(from),
-                            theirs.end());
-        first.tail = second.tail;
-        break;
-    case 1: { // some of the second's chunks inserted
-        const std::size_t count = 1 + random.below(theirs.size() - from);
-        first.chunks.insert(first.chunks.begin() + static_cast<std::ptrdiff_t>(at),
-                            theirs.begin() + static_cast<std::ptrdiff_t>(from),
-                            theirs.begin() + static_cast<std::ptrdiff_t>(from + count));
-        break;
-    }
-    default: // the second's image data under the first's header
+    if (first.chunks.empty() || second.chunks.empty())
+        return spliceBytes(data1, size1, data2, size2, out, maxOutSize, random);
+    if (!random.oneIn(3)) {
+        if (mixUnits(first.chunks, second.chunks, random)) first.tail = second.tail;
+    } else { // the second's image data under the first's header
         if (chunksOfType(second, "IDAT").empty()) return emit(first, true, out, maxOutSize);
         replaceImageData(first, imageData(second), somePieces(random), random);
-        break;
     }
     if (first.chunks.empty()) return 0;
     return emit(first, true, out, maxOutSize);
