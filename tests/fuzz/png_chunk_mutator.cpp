@@ -5,10 +5,7 @@
 
 #include "support/PngBytes.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
