@@ -1,12 +1,13 @@
 #include "tests/fuzz/ogg_page_mutator.h"
 
+#include "tests/fuzz/mutator_support.h"
+
 #include "support/SoundBytes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,6 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 namespace fuzz {
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t PAGE_HEADER = 27;
 constexpr std::size_t MAX_SEGMENTS = 255;
@@ -32,21 +31,6 @@ struct Page {
 struct Pages {
     std::vector<Page> pages;
     Bytes tail; // bytes after the last whole page
-};
-
-class Random {
-public:
-    explicit Random(unsigned seed) : _engine(seed) {}
-    std::size_t below(std::size_t n) { return n ? _engine() % n : 0; }
-    bool oneIn(std::size_t n) { return below(n) == 0; }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(_engine()); }
-    std::uint64_t word() {
-        return std::uint64_t{_engine()} << 33 ^ std::uint64_t{_engine()} << 2 ^ _engine();
-    }
-    template <typename T, std::size_t N> T pick(const T (&values)[N]) { return values[below(N)]; }
-
-private:
-    std::minstd_rand _engine;
 };
 
 std::uint64_t read64(const Bytes& bytes, std::size_t at) {
@@ -514,32 +498,12 @@ std::size_t crossOverOgg(const std::uint8_t* data1, std::size_t size1, const std
     Random random(seed);
     Pages first = split(data1, size1);
     const Pages second = split(data2, size2);
-    if (first.pages.empty() || second.pages.empty()) { // bytes: the first's start, the second's end
-        const std::size_t head = std::min(random.below(size1 + 1), maxOutSize);
-        const std::size_t from = random.below(size2 + 1);
-        const std::size_t rest = std::min(size2 - from, maxOutSize - head);
-        std::copy(data1, data1 + head, out);
-        std::copy(data2 + from, data2 + from + rest, out + head);
-        return head + rest;
-    }
+    if (first.pages.empty() || second.pages.empty())
+        return spliceBytes(data1, size1, data2, size2, out, maxOutSize, random);
     const std::vector<Page>& theirs = second.pages;
-    const std::size_t from = random.below(theirs.size());
-    const std::size_t at = random.below(first.pages.size() + 1);
-    switch (random.below(3)) {
-    case 0: // the first's first pages, the second's last
-        first.pages.resize(at);
-        first.pages.insert(first.pages.end(), theirs.begin() + static_cast<std::ptrdiff_t>(from),
-                           theirs.end());
-        first.tail = second.tail;
-        break;
-    case 1: { // some of the second's pages inserted
-        const std::size_t count = 1 + random.below(theirs.size() - from);
-        first.pages.insert(first.pages.begin() + static_cast<std::ptrdiff_t>(at),
-                           theirs.begin() + static_cast<std::ptrdiff_t>(from),
-                           theirs.begin() + static_cast<std::ptrdiff_t>(from + count));
-        break;
-    }
-    default: { // chained: the second after the first, as its next link, mostly under a serial of its own
+    if (!random.oneIn(3)) {
+        if (mixUnits(first.pages, theirs, random)) first.tail = second.tail;
+    } else { // chained: the second after the first, as its next link, mostly under a serial of its own
         const std::uint32_t serial = read32(first.pages.back().header, SERIAL_AT) + 1;
         const bool renumber = !random.oneIn(4);
         for (Page page : theirs) {
@@ -547,8 +511,6 @@ std::size_t crossOverOgg(const std::uint8_t* data1, std::size_t size1, const std
             first.pages.push_back(std::move(page));
         }
         first.tail = second.tail;
-        break;
-    }
     }
     if (first.pages.empty()) return 0;
     return emit(first, true, out, maxOutSize);

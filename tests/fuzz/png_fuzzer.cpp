@@ -4,7 +4,10 @@
 // must give the whole decode's pixels or fail with its reason; and one checked first must hand out no
 // band before it fails. The whole decode and the check replay libpng's reading of the image data, while
 // the bands come from libpng alone: the same reason on every path says the replay meets what libpng meets.
+// Mutations go through chunks (png_chunk_mutator.h), so that they reach past the chunks' CRCs.
 #include "platform/BitmapData.h"
+
+#include "tests/fuzz/png_chunk_mutator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,4 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the rows differ from the whole decode's pixels", "", "");
     if (checked.bandsBeforeFailure > 0) fail("rows checked first were handed out before the failure", "", "");
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    return fuzz::mutatePng(data, size, maxSize, seed);
+}
+
+extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
+                                                 const std::uint8_t* data2, std::size_t size2,
+                                                 std::uint8_t* out, std::size_t maxOutSize,
+                                                 unsigned int seed) {
+    return fuzz::crossOverPng(data1, size1, data2, size2, out, maxOutSize, seed);
 }

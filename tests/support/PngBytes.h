@@ -37,13 +37,10 @@ inline std::uint8_t sampleByte(std::uint32_t x, std::uint32_t y, std::uint32_t i
     return static_cast<std::uint8_t>(h);
 }
 
+/// The running CRC-32 of a chunk, before its final inversion. zlib's table-driven sum, because the PNG
+/// fuzz target's mutator seals chunks of hundreds of kilobytes on every run.
 inline std::uint32_t pngCrc(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu) {
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc;
+    return ~static_cast<std::uint32_t>(crc32(~crc, data, static_cast<uInt>(size)));
 }
 
 inline void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
