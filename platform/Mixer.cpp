@@ -222,10 +222,34 @@ std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
     return std::nullopt;
 }
 
+// The frames of a voice's sound in memory: [first, ready) at frames.
+struct Mixer::Frames {
+    const float* frames = nullptr;
+    std::int64_t first = 0;
+    std::int64_t ready = 0;
+};
+
+// What a streamed voice's feed holds whole, as far as it is decoded. Once all is, the voice ends where
+// decoding ended; where it failed, it ends there whatever passes were left.
+Mixer::Frames Mixer::heldFrames(Voice& v) {
+    const StreamFeed::Held held = v.feed->held();
+    if (held.complete || held.failed) v.end = held.first + held.count;
+    if (held.failed) {
+        v.repeat = false;
+        v.loopsLeft = 0;
+    }
+    return Frames{held.frames, held.first, held.first + held.count};
+}
+
 bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std::int64_t& heard) {
-    if (v.feed && out) return mixDecodedAhead(v, out, frames, passes, heard);
-    // Decoded frames, or, with nothing to hear, only time passing (a streamed voice then moves on by
-    // its sound's counted length and never needs its frames).
+    // Decoded frames: all of a decoded sound, or those a streamed voice's feed holds whole; or, with
+    // nothing to hear, only time passing (a streamed voice then moves on by its sound's counted length
+    // and never needs its frames).
+    Frames held{v.source->pcm.data(), 0, v.end};
+    if (v.feed && out) {
+        if (!v.feed->holdsAll()) return mixDecodedAhead(v, out, frames, passes, heard);
+        held = heldFrames(v);
+    }
     std::int64_t done = 0;
     while (done < frames) {
         std::int64_t left = v.end - v.frame;
@@ -241,10 +265,14 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std
             continue;
         }
         std::int64_t n = std::min(frames - done, left);
-        if (out)
-            v.gains.addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n);
-        else
+        if (out) {
+            // Frames not decoded yet: silent for the rest of the block, where it is.
+            n = std::min(n, held.ready - v.frame);
+            if (n <= 0) break;
+            v.gains.addScaled(out + 2 * done, held.frames + 2 * (v.frame - held.first), n);
+        } else {
             v.gains.skip(n);
+        }
         v.frame += n;
         done += n;
     }
@@ -255,6 +283,14 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std
         v.frame = 0;
     }
     return v.frame >= v.end && (v.repeat || v.loopsLeft == 0 || v.end <= v.start);
+}
+
+// Frames a streamed voice's feed has decoded past where the voice is; StreamFeed::ALL once it is done.
+std::int64_t Mixer::decodedAhead(Voice& v) {
+    if (!v.feed->holdsAll()) return v.feed->decidedFrames();
+    const StreamFeed::Held held = v.feed->held();
+    if (held.complete || held.failed) return StreamFeed::ALL;
+    return std::max<std::int64_t>(held.first + held.count - v.frame, 0);
 }
 
 // Mixes what the decoder has written ahead, pass by pass as it marked them. A voice whose next frames are
@@ -402,7 +438,7 @@ std::int64_t Mixer::awaitDecodeAhead(std::int64_t frames) {
                 for (const auto& voice : *voices) {
                     if (!voice->feed) continue;
                     const std::uint64_t changes = voice->feed->changes();
-                    const std::int64_t decided = voice->feed->decidedFrames();
+                    const std::int64_t decided = decodedAhead(*voice);
                     if (decided < ready) ready = decided;
                     if (decided == 0) {
                         late = voice->feed;

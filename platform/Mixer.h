@@ -102,6 +102,7 @@ public:
 private:
     class GainRamp;
     struct Voice;
+    struct Frames;
     static std::unique_ptr<Voice> makeVoice(std::shared_ptr<const SoundSource> source,
                                             std::int64_t startFrame, int loops, bool repeat, Gains gains);
     std::uint64_t add(std::unique_ptr<Voice> voice);
@@ -111,6 +112,8 @@ private:
     static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes, std::int64_t& heard);
     static bool mixDecodedAhead(Voice& voice, float* out, std::int64_t frames, int& passes,
                                 std::int64_t& heard);
+    static Frames heldFrames(Voice& voice);
+    static std::int64_t decodedAhead(Voice& voice);
     void notePasses(std::uint64_t voice, std::int64_t frame, int passes);
     void mixFading(float* out, std::int64_t frames);
 
