@@ -24,8 +24,9 @@ namespace platform {
 
 class StreamFeed {
 public:
-    /// Frames the ring holds, 1.49 s at MIX_RATE: what a playing decoded ahead has to play while the
-    /// main thread asks for no more (the README says how long a stall that covers).
+    /// Frames the ring holds, 1.49 s at MIX_RATE. A playing decoded ahead has more than CAPACITY − CHUNK
+    /// (1.39 s) in hand whenever the main thread last asked for more (wantsMore): the longest stall of
+    /// the main thread it plays through, which the README states.
     static constexpr std::int64_t CAPACITY = std::int64_t{1} << 16;
     /// Frames the decoder writes at a time.
     static constexpr std::int64_t CHUNK = 4096;
