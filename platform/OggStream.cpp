@@ -198,16 +198,15 @@ struct OggStream::Impl {
                                                {std::max(first, l.trimAt + l.trimmed), last}};
             std::int64_t n = 0;
             decoded.resize(static_cast<std::size_t>(std::max<std::int64_t>(last - first, 0)) * 2);
-            for (const auto& [from, to] : pieces) {
-                if (to <= from) continue;
+            for (const auto& [lo, hi] : pieces) {
+                if (hi <= lo) continue;
                 const float* planes[MAX_SOUND_CHANNELS];
                 for (int c = 0; c < linkDecoder->channels(); ++c)
-                    planes[c] = pcm[c] + (from - linkAt);
-                downmix(planes, linkDecoder->channels(), static_cast<long>(to - from),
-                        decoded.data() + 2 * n);
-                n += to - from;
+                    planes[c] = pcm[c] + (lo - linkAt);
+                downmix(planes, linkDecoder->channels(), static_cast<long>(hi - lo), decoded.data() + 2 * n);
+                n += hi - lo;
             }
-            linkAt = std::max(linkAt, last);
+            linkAt = last;
             if (n == 0) continue;
             decoded.resize(static_cast<std::size_t>(n) * 2);
             decodedTo = l.playedBefore(linkAt);

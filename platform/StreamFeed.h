@@ -115,9 +115,9 @@ private:
     std::shared_ptr<const SoundSource> _source;
     // Only the decoder's side (one job at a time) touches these.
     std::unique_ptr<OggStream> _stream;
-    std::int64_t _start;
-    std::int64_t _at;  // the frame of the sound decoded next
-    std::int64_t _end; // where a pass ends: the counted length, or where the decoder found less
+    std::int64_t _start; // where a loop goes back to; repeating, the sound's first frame
+    std::int64_t _at;    // the frame of the sound decoded next
+    std::int64_t _end;   // where a pass ends: the counted length, or where the decoder found less
     int _loopsLeft;
     bool _repeat;
     bool _holdsAll; // the frames of every pass, from _start (repeating: from 0) to _end, fit in the ring
@@ -132,7 +132,7 @@ private:
     std::atomic<std::uint64_t> _endsWritten{0}; // pass ends, ever
     std::atomic<std::uint64_t> _endsRead{0};    // pass ends, ever
     std::atomic<bool> _finished{false};         // the last pass end is written, or every frame held
-    std::atomic<bool> _failed{false};           // holding all: decoding failed after the frames written
+    std::atomic<bool> _failed{false};           // decoding failed: the frames written are the last
     std::atomic<bool> _queued{false};           // a request is posted and not yet done
     std::atomic<bool> _cancelled{false};
     std::atomic<std::uint64_t> _changes{0};
