@@ -289,8 +289,10 @@ TEST(DecodeAhead, RepeatingStreamedSoundsPlayThroughStallsOfTheMainThreadWithout
         {"a long sound, from 100 frames before its end", title, 899'540},
     };
     Mixer mixer;
-    for (Case& c : cases)
-        ASSERT_NE(c.voice = mixer.startRepeating(c.source, c.start, Gains{}), 0u) << c.what;
+    for (Case& c : cases) {
+        c.voice = mixer.startRepeating(c.source, c.start, Gains{});
+        ASSERT_NE(c.voice, 0u) << c.what;
+    }
     while (mixer.awaitDecodeAhead(RealTimeDevice::BLOCK) < RealTimeDevice::BLOCK)
         std::this_thread::yield();
     std::vector<Mixer::Completion> completed;
