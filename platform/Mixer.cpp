@@ -3,6 +3,7 @@
 #include "platform/StreamFeed.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace platform {
@@ -104,12 +105,31 @@ Gains gainsOf(const SoundTransform& transform) {
 }
 
 Mixer::Mixer() {
-    // Room for every voice up front, so that rendering never allocates in the usual case.
+    // Room for all that rendering notes of every voice that can play or fade at once; makeRoomForVoice
+    // adds to it when voices end faster than the main thread collects them.
     _voices.reserve(MAX_VOICES);
     _fading.reserve(MAX_VOICES);
     _retired.reserve(2 * MAX_VOICES);
     _freeing.reserve(2 * MAX_VOICES);
-    _completed.reserve(MAX_VOICES);
+    _completed.reserve(2 * MAX_VOICES);
+}
+
+namespace {
+
+template <typename T> void reserveAtLeast(std::vector<T>& list, std::size_t size) {
+    if (size > list.capacity()) list.reserve(std::max(size, 2 * list.capacity()));
+}
+
+} // namespace
+
+// Rendering notes at most two completions of a voice (the passes of a repeating one, and its end) and
+// retires it once, whatever becomes of it: the room for them is made here, on the caller's side, as the
+// voice is added, so that rendering never allocates however many voices end between two collections.
+// After a collection the room made at the start covers every voice that can play or fade.
+void Mixer::makeRoomForVoice() {
+    const std::size_t voices = _voices.size() + 1;
+    reserveAtLeast(_completed, _completed.size() + 2 * voices);
+    reserveAtLeast(_retired, _retired.size() + voices + _fading.size());
 }
 
 Mixer::~Mixer() = default;
@@ -146,6 +166,7 @@ std::uint64_t Mixer::add(std::unique_ptr<Voice> voice) {
     {
         std::lock_guard lock(_mutex);
         if (static_cast<int>(_voices.size()) >= MAX_VOICES) return 0; // freed, its feed never asked
+        makeRoomForVoice();
         voice->id = _nextVoice++;
         id = voice->id;
         _voices.push_back(std::move(voice));
@@ -201,10 +222,34 @@ std::optional<std::int64_t> Mixer::position(std::uint64_t id) const {
     return std::nullopt;
 }
 
+// The frames of a voice's sound in memory: [first, ready) at frames.
+struct Mixer::Frames {
+    const float* frames = nullptr;
+    std::int64_t first = 0;
+    std::int64_t ready = 0;
+};
+
+// What a streamed voice's feed holds whole, as far as it is decoded. Once all is, the voice ends where
+// decoding ended; where it failed, it ends there whatever passes were left.
+Mixer::Frames Mixer::heldFrames(Voice& v) {
+    const StreamFeed::Held held = v.feed->held();
+    if (held.complete || held.failed) v.end = held.first + held.count;
+    if (held.failed) {
+        v.repeat = false;
+        v.loopsLeft = 0;
+    }
+    return Frames{held.frames, held.first, held.first + held.count};
+}
+
 bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std::int64_t& heard) {
-    if (v.feed && out) return mixDecodedAhead(v, out, frames, passes, heard);
-    // Decoded frames, or, with nothing to hear, only time passing (a streamed voice then moves on by
-    // its sound's counted length and never needs its frames).
+    // Decoded frames: all of a decoded sound, or those a streamed voice's feed holds whole; or, with
+    // nothing to hear, only time passing (a streamed voice then moves on by its sound's counted length
+    // and never needs its frames).
+    Frames held{v.source->pcm.data(), 0, v.end};
+    if (v.feed && out) {
+        if (!v.feed->holdsAll()) return mixDecodedAhead(v, out, frames, passes, heard);
+        held = heldFrames(v);
+    }
     std::int64_t done = 0;
     while (done < frames) {
         std::int64_t left = v.end - v.frame;
@@ -220,10 +265,14 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std
             continue;
         }
         std::int64_t n = std::min(frames - done, left);
-        if (out)
-            v.gains.addScaled(out + 2 * done, v.source->pcm.data() + 2 * v.frame, n);
-        else
+        if (out) {
+            // Frames not decoded yet: silent for the rest of the block, where it is.
+            n = std::min(n, held.ready - v.frame);
+            if (n <= 0) break;
+            v.gains.addScaled(out + 2 * done, held.frames + 2 * (v.frame - held.first), n);
+        } else {
             v.gains.skip(n);
+        }
         v.frame += n;
         done += n;
     }
@@ -234,6 +283,14 @@ bool Mixer::mixVoice(Voice& v, float* out, std::int64_t frames, int& passes, std
         v.frame = 0;
     }
     return v.frame >= v.end && (v.repeat || v.loopsLeft == 0 || v.end <= v.start);
+}
+
+// Frames a streamed voice's feed has decoded past where the voice is; StreamFeed::ALL once it is done.
+std::int64_t Mixer::decodedAhead(Voice& v) {
+    if (!v.feed->holdsAll()) return v.feed->decidedFrames();
+    const StreamFeed::Held held = v.feed->held();
+    if (held.complete || held.failed) return StreamFeed::ALL;
+    return std::max<std::int64_t>(held.first + held.count - v.frame, 0);
 }
 
 // Mixes what the decoder has written ahead, pass by pass as it marked them. A voice whose next frames are
@@ -280,6 +337,7 @@ void Mixer::render(float* out, std::int64_t frames) noexcept {
         bool ended = mixVoice(*_voices[i], out, frames, passes, heard);
         if (passes > 0) notePasses(_voices[i]->id, _voices[i]->end, passes);
         if (ended) {
+            assert(_completed.size() < _completed.capacity() && _retired.size() < _retired.capacity());
             _completed.push_back({_voices[i]->id, _voices[i]->frame});
             _retired.push_back(std::move(_voices[i]));
             _voices.erase(_voices.begin() + static_cast<std::ptrdiff_t>(i));
@@ -304,6 +362,7 @@ void Mixer::mixFading(float* out, std::int64_t frames) {
         bool ended = mixVoice(voice, out, fade, passes, heard);
         voice.gains.skip(fade - heard); // a fade whose frames are late ends unheard, on time
         if (ended || !voice.gains.running()) {
+            assert(_retired.size() < _retired.capacity());
             _retired.push_back(std::move(_fading[i]));
             _fading.erase(_fading.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -312,8 +371,8 @@ void Mixer::mixFading(float* out, std::int64_t frames) {
     }
 }
 
-// One entry per repeating voice, however many passes end before the main thread collects them, so that
-// the list never grows past its room (one entry for every voice) while rendering.
+// One entry per repeating voice, however many passes end before the main thread collects them, within
+// the room made as the voice was added.
 void Mixer::notePasses(std::uint64_t voice, std::int64_t frame, int passes) {
     for (Completion& c : _completed) {
         if (c.voice == voice && c.passes > 0) {
@@ -322,6 +381,7 @@ void Mixer::notePasses(std::uint64_t voice, std::int64_t frame, int passes) {
             return;
         }
     }
+    assert(_completed.size() < _completed.capacity());
     _completed.push_back({voice, frame, passes});
 }
 
@@ -330,7 +390,8 @@ void Mixer::takeCompleted(std::vector<Completion>& completed) {
         std::lock_guard lock(_mutex);
         completed.assign(_completed.begin(), _completed.end());
         _completed.clear();
-        // Both lists keep room for every voice, so the swap leaves rendering its room.
+        // Both lists keep room for every voice that can play or fade, all the room rendering needs
+        // once nothing is left to collect.
         _retired.swap(_freeing);
     }
     _freeing.clear(); // frees the voices, after the lock is let go
@@ -377,7 +438,7 @@ std::int64_t Mixer::awaitDecodeAhead(std::int64_t frames) {
                 for (const auto& voice : *voices) {
                     if (!voice->feed) continue;
                     const std::uint64_t changes = voice->feed->changes();
-                    const std::int64_t decided = voice->feed->decidedFrames();
+                    const std::int64_t decided = decodedAhead(*voice);
                     if (decided < ready) ready = decided;
                     if (decided == 0) {
                         late = voice->feed;

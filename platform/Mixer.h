@@ -80,8 +80,9 @@ public:
 
     /// Mixes the next frames into out (interleaved stereo, limited to −1…1), or with a null out only
     /// moves the voices on by that many frames (a streamed one by its sound's counted length, without its
-    /// frames: a mixer is rendered either with out or without, never both). Decodes nothing and waits for
-    /// no decoder; a decoding error has ended its voice on the decoder's side, so nothing is thrown.
+    /// frames: a mixer is rendered either with out or without, never both). Decodes nothing, allocates
+    /// nothing (the room for what it notes of a voice is made as the voice starts) and waits for no decoder;
+    /// a decoding error has ended its voice on the decoder's side, so nothing is thrown.
     void render(float* out, std::int64_t frames) noexcept;
     /// On the main thread, every frame: has the sound decoder top up every streamed voice's frames.
     void feedStreams();
@@ -101,14 +102,18 @@ public:
 private:
     class GainRamp;
     struct Voice;
+    struct Frames;
     static std::unique_ptr<Voice> makeVoice(std::shared_ptr<const SoundSource> source,
                                             std::int64_t startFrame, int loops, bool repeat, Gains gains);
     std::uint64_t add(std::unique_ptr<Voice> voice);
+    void makeRoomForVoice();
     // Mixes a voice on; true when it ended. passes counts the ends a repeating voice went back from, heard
     // the frames it moved on by.
     static bool mixVoice(Voice& voice, float* out, std::int64_t frames, int& passes, std::int64_t& heard);
     static bool mixDecodedAhead(Voice& voice, float* out, std::int64_t frames, int& passes,
                                 std::int64_t& heard);
+    static Frames heldFrames(Voice& voice);
+    static std::int64_t decodedAhead(Voice& voice);
     void notePasses(std::uint64_t voice, std::int64_t frame, int passes);
     void mixFading(float* out, std::int64_t frames);
 

@@ -198,6 +198,7 @@ private:
         _count = FrameCount();
         _ended = false;
         _accepted = false;
+        _granuleSeen = false;
         _open = false;
         _mark.reset();
         _end.reset();
@@ -338,15 +339,28 @@ private:
             _link->seekPoints.push_back(OggSeekPoint{*_mark, _count.frames()});
             _mark.reset();
         }
+        if (packet.granulepos == -1) return;
+        // Granules are only compared with the frames counted, never subtracted from: any value a page
+        // states is harmless. The first one places the link's start, as libvorbis places it when given
+        // the granule: frames it falls short of come before the start (Vorbis I, A.2), all of its
+        // packet's at most; when it also ends the stream, it trims the end instead.
+        const bool first = !_granuleSeen;
+        _granuleSeen = true;
+        if (first && !packet.e_o_s && packet.granulepos < _count.frames()) {
+            _link->trimAt = before;
+            _link->trimmed = packet.granulepos >= before ? _count.frames() - packet.granulepos : out;
+        }
         // The stream's last page may end it within its last packet's frames, as libvorbis trims it
-        // when given the granule: a granule outside them is no trim.
-        if (packet.e_o_s && packet.granulepos >= before && packet.granulepos < _count.frames())
-            _end = packet.granulepos;
+        // when given the granule, which counts the frames played from then on: a granule outside them
+        // is no trim.
+        const std::int64_t trim = _link->trimmed;
+        if (packet.e_o_s && packet.granulepos >= before - trim && packet.granulepos < _count.frames() - trim)
+            _end = trim + packet.granulepos;
     }
 
     void endLink() {
         if (_link && _setup) {
-            _link->frames = _end ? *_end : _count.frames();
+            _link->frames = _link->playedBefore(_end ? *_end : _count.frames());
             if (_link->frames > 0) _index.links.push_back(std::move(*_link));
         }
         _link.reset();
@@ -370,6 +384,7 @@ private:
     FrameCount _count;
     bool _ended = false;              // the link's stream has had its last page
     bool _accepted = false;           // libvorbis accepted the link's headers
+    bool _granuleSeen = false;        // a packet of the link's audio stated its granule
     bool _open = false;               // the link's last page ends within a packet
     std::optional<std::size_t> _mark; // a page to resume at, until its first packet is decoded
     std::optional<std::int64_t> _end; // where the link ends before its last frame counted

@@ -7,7 +7,8 @@
 // included), within bounds per byte of the file. Links that decode to no frame are dropped. What is
 // kept is a page index for each link, with the frame counted at each page: the decoder feeds libvorbis
 // the same packets from the same pages, without their granules, and seeks and measures with the index,
-// so stated granules move neither (but the last page's, which trims the link's end). The pass costs
+// so stated granules move neither, but for the trims libvorbis makes with them: the first granule's at
+// the link's start and the last page's at its end, each within its packet's frames. The pass costs
 // the same for any byte: one that starts no valid page is skipped, and failed checksums cost at most
 // the file's size. Private to the platform.
 #pragma once
@@ -17,6 +18,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,7 +61,7 @@ std::shared_ptr<const ParsedVorbisHeaders> parseVorbisHeaders(VorbisPacket ident
 
 /// Where decoding a link may resume: from the first packet that begins on the page (the first libvorbis
 /// decodes gives no frames then), the frame of the link decoding from the start has reached once that
-/// packet is decoded, as the pass counted it.
+/// packet is decoded, as the pass counted it (the frames the link's first granule trims included).
 struct OggSeekPoint {
     std::size_t page = 0;
     std::int64_t frame = 0;
@@ -75,12 +77,26 @@ struct OggLink {
     std::vector<OggSeekPoint> seekPoints;
     int channels = 0;
     long rate = 0;
-    /// The frames its decoding gives, after the bounds per byte; more than 0.
+    /// What its first granule says comes before its start, dropped as libvorbis drops it when given
+    /// that granule: `trimmed` frames of those decoding gives, from `trimAt` on (where the granule's
+    /// packet begins). The frames before them play: libvorbis has handed them out before it sees it.
+    std::int64_t trimAt = 0;
+    std::int64_t trimmed = 0;
+    /// The frames it plays, after the trims and the bounds per byte; more than 0.
     std::int64_t frames = 0;
     /// The first link's headers, parsed by the pass: every playing starts there. Later links are
     /// parsed again when decoding reaches them, so that a long chain holds one link's set-up at a time;
     /// the pass saw libvorbis accept each.
     std::shared_ptr<const ParsedVorbisHeaders> parsed;
+
+    /// Where decoding gives the frame `played` of those played.
+    std::int64_t decodedFrame(std::int64_t played) const {
+        return played < trimAt ? played : played + trimmed;
+    }
+    /// How many of the frames decoding gives before the frame `decoded` are played.
+    std::int64_t playedBefore(std::int64_t decoded) const {
+        return decoded <= trimAt ? decoded : std::max(trimAt, decoded - trimmed);
+    }
 };
 
 /// What the pass through a file found.

@@ -120,8 +120,9 @@ struct OggStream::Impl {
     std::size_t readyFrames = 0;
     std::int64_t mixAt = 0;     // the frame in the link at MIX_RATE handed out next
     std::int64_t decodedTo = 0; // the frame in the link at its rate decoded next
-    std::int64_t linkAt = 0;    // the frame in the link of the decoder's next frame
-    std::int64_t skip = 0;      // frames still to drop after a seek
+    // Counted as its decoder gives them, those the link's first granule trims included.
+    std::int64_t linkAt = 0;    // the decoder's next frame
+    std::int64_t from = 0;      // the first frame handed out: a seek's
     bool decoderAtStart = true; // the link's decoder has decoded nothing since it started
 
     const OggLink& current() const { return index->links[link]; }
@@ -132,7 +133,7 @@ struct OggStream::Impl {
         linkDecoder.reset();
         linkDecoder = std::make_unique<LinkDecoder>(*bytes, current());
         linkAt = 0;
-        skip = 0;
+        from = 0;
         decoderAtStart = true;
     }
 
@@ -145,7 +146,7 @@ struct OggStream::Impl {
             restartDecoder();
         }
         rate = current().rate;
-        skip = 0;
+        from = 0;
         if (rate == MIX_RATE)
             resampler.reset();
         else if (sameRate && resampler)
@@ -160,26 +161,28 @@ struct OggStream::Impl {
     // The link's decoder placed to give the frame `at` of the link next: resumed from the last page
     // where the pass counted a frame at or before it, decoding on to it.
     void seekInLink(std::int64_t at) {
+        const std::int64_t target = current().decodedFrame(at);
         const std::vector<OggSeekPoint>& points = current().seekPoints;
         auto after = std::partition_point(points.begin(), points.end(),
-                                          [&](const OggSeekPoint& point) { return point.frame <= at; });
+                                          [&](const OggSeekPoint& point) { return point.frame <= target; });
         if (after == points.begin()) {
             if (!decoderAtStart) restartDecoder();
-            skip = at;
-            return;
+        } else {
+            const OggSeekPoint& point = *(after - 1);
+            linkDecoder->restartAt(point.page);
+            decoderAtStart = false;
+            linkAt = point.frame;
         }
-        const OggSeekPoint& point = *(after - 1);
-        linkDecoder->restartAt(point.page);
-        decoderAtStart = false;
-        linkAt = point.frame;
-        skip = at - point.frame;
+        from = target;
     }
 
     // Decodes the link's next packet into decoded; returns its frames, 0 at the link's end (or on a
     // broken stream).
     int decodeMore() {
         for (;;) {
-            if (linkAt >= linkFrames[link] || !linkDecoder->decodeNext()) {
+            const OggLink& l = current();
+            const std::int64_t end = l.decodedFrame(linkFrames[link]);
+            if (linkAt >= end || !linkDecoder->decodeNext()) {
                 // Fewer frames than the pass counted would end the link here too.
                 ended = true;
                 return 0;
@@ -188,18 +191,25 @@ struct OggStream::Impl {
             float** pcm = nullptr;
             const int got = linkDecoder->pcm(pcm);
             linkDecoder->take(got);
-            std::int64_t n = std::min<std::int64_t>(got, linkFrames[link] - linkAt);
-            const std::int64_t dropped = std::min(skip, n);
-            skip -= dropped;
-            linkAt += n;
-            n -= dropped;
-            if (n <= 0) continue;
-            const float* planes[MAX_SOUND_CHANNELS];
-            for (int c = 0; c < linkDecoder->channels(); ++c)
-                planes[c] = pcm[c] + dropped;
+            // Of the packet's frames, those from `from` on, but for those the first granule trims.
+            const std::int64_t first = std::max(linkAt, from);
+            const std::int64_t last = std::min<std::int64_t>(linkAt + got, end);
+            const std::int64_t pieces[2][2] = {{first, std::min(last, l.trimAt)},
+                                               {std::max(first, l.trimAt + l.trimmed), last}};
+            std::int64_t n = 0;
+            decoded.resize(static_cast<std::size_t>(std::max<std::int64_t>(last - first, 0)) * 2);
+            for (const auto& [lo, hi] : pieces) {
+                if (hi <= lo) continue;
+                const float* planes[MAX_SOUND_CHANNELS];
+                for (int c = 0; c < linkDecoder->channels(); ++c)
+                    planes[c] = pcm[c] + (lo - linkAt);
+                downmix(planes, linkDecoder->channels(), static_cast<long>(hi - lo), decoded.data() + 2 * n);
+                n += hi - lo;
+            }
+            linkAt = last;
+            if (n == 0) continue;
             decoded.resize(static_cast<std::size_t>(n) * 2);
-            downmix(planes, linkDecoder->channels(), static_cast<long>(n), decoded.data());
-            decodedTo = linkAt;
+            decodedTo = l.playedBefore(linkAt);
             return static_cast<int>(n);
         }
     }
@@ -315,14 +325,17 @@ std::vector<DecodedLink> decodeOggLinks(const std::vector<std::uint8_t>& bytes) 
         DecodedLink& decoded = out.emplace_back();
         decoded.channels = link.channels;
         decoded.rate = link.rate;
-        std::int64_t frames = 0;
-        while (frames < link.frames && decoder.decodeNext()) {
+        const std::int64_t end = link.decodedFrame(link.frames);
+        std::int64_t frames = 0; // as the decoder gives them, those the first granule trims included
+        while (frames < end && decoder.decodeNext()) {
             float** pcm = nullptr;
             const int got = decoder.pcm(pcm);
-            const std::int64_t n = std::min<std::int64_t>(got, link.frames - frames);
-            for (std::int64_t i = 0; i < n; ++i)
+            const std::int64_t n = std::min<std::int64_t>(got, end - frames);
+            for (std::int64_t i = 0; i < n; ++i) {
+                if (frames + i >= link.trimAt && frames + i < link.trimAt + link.trimmed) continue;
                 for (int c = 0; c < link.channels; ++c)
                     decoded.samples.push_back(pcm[c][i]);
+            }
             decoder.take(got);
             frames += n;
         }

@@ -21,14 +21,16 @@ constexpr int CHUNKS_PER_REQUEST = 4;
 
 StreamFeed::StreamFeed(std::shared_ptr<const SoundSource> source, std::int64_t startFrame, int loops,
                        bool repeat)
-    : _source(std::move(source)), _start(startFrame), _at(startFrame), _end(_source->frames),
-      _loopsLeft(std::max(loops, 0)), _repeat(repeat),
+    : _source(std::move(source)), _start(repeat ? 0 : startFrame), _at(startFrame), _end(_source->frames),
+      _loopsLeft(std::max(loops, 0)), _repeat(repeat), _holdsAll(_end - _start <= CAPACITY),
       _ring(std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(2 * CAPACITY))) {
     assert(_source->compressed && "only a streamed sound is decoded ahead");
+    // Held whole, a repeating playing's first pass part-way is among the frames of the others.
+    if (_holdsAll) _at = _start;
 }
 
 StreamFeed::~StreamFeed() {
-    if (_stream && !_failed) _source->keepStream(std::move(_stream));
+    if (_stream && !_failed.load(std::memory_order_relaxed)) _source->keepStream(std::move(_stream));
 }
 
 void StreamFeed::request(const std::shared_ptr<StreamFeed>& feed) {
@@ -37,8 +39,9 @@ void StreamFeed::request(const std::shared_ptr<StreamFeed>& feed) {
 }
 
 std::int64_t StreamFeed::freeFrames() const {
-    return CAPACITY - static_cast<std::int64_t>(_written.load(std::memory_order_relaxed) -
-                                                _read.load(std::memory_order_acquire));
+    // Frames held whole stay for the next pass: reading them frees nothing.
+    const std::uint64_t read = _holdsAll ? 0 : _read.load(std::memory_order_acquire);
+    return CAPACITY - static_cast<std::int64_t>(_written.load(std::memory_order_relaxed) - read);
 }
 
 std::uint64_t StreamFeed::freePassEnds() const {
@@ -49,7 +52,8 @@ std::uint64_t StreamFeed::freePassEnds() const {
 bool StreamFeed::wantsMore() const {
     if (_finished.load(std::memory_order_acquire) || _cancelled.load(std::memory_order_relaxed)) return false;
     // A ring all but full is left until a chunk fits: a request for a few frames costs more than they do.
-    return freeFrames() >= CHUNK && freePassEnds() >= 2;
+    // Frames held whole are all decoded in one go, and there is room for them.
+    return _holdsAll || (freeFrames() >= CHUNK && freePassEnds() >= 2);
 }
 
 void StreamFeed::decodeAhead(const std::shared_ptr<StreamFeed>& self) {
@@ -93,8 +97,14 @@ bool StreamFeed::step() {
     return false;
 }
 
-// The same rules as a voice of decoded frames follows (see Mixer::mixVoice).
+// The same rules as a voice of decoded frames follows (see Mixer::mixVoice), which also plays the frames
+// held whole: those end with their last frame.
 bool StreamFeed::endPass() {
+    if (_holdsAll) {
+        _finished.store(true, std::memory_order_release);
+        changed();
+        return false;
+    }
     if (freePassEnds() < 2) return false; // the last slot is kept for a failure's end
     PassEnd end;
     end.at = _written.load(std::memory_order_relaxed);
@@ -114,12 +124,17 @@ bool StreamFeed::endPass() {
 }
 
 void StreamFeed::fail(const std::string& why) {
-    _failed = true;
+    _failed.store(true, std::memory_order_relaxed);
     const std::string& url = _source->url;
     const std::string message = "Cannot decode the sound " +
                                 (url.empty() ? std::string("without a name") : url) +
                                 " further, which ends there: " + why;
     if (firstReport("streamed sound failed", message)) PLATFORM_TRACE(message);
+    if (_holdsAll) {
+        _finished.store(true, std::memory_order_release);
+        changed();
+        return;
+    }
     PassEnd end;
     end.at = _written.load(std::memory_order_relaxed);
     end.last = true;
@@ -140,6 +155,19 @@ void StreamFeed::changed() {
         _changes.fetch_add(1, std::memory_order_release);
     }
     _changed.notify_all();
+}
+
+StreamFeed::Held StreamFeed::held() const {
+    assert(_holdsAll);
+    Held held;
+    // Finished first: once it is, every frame written is seen.
+    const bool finished = _finished.load(std::memory_order_acquire);
+    held.frames = _ring.get();
+    held.first = _start;
+    held.count = static_cast<std::int64_t>(_written.load(std::memory_order_acquire));
+    held.failed = finished && _failed.load(std::memory_order_relaxed);
+    held.complete = finished && !held.failed;
+    return held;
 }
 
 std::optional<StreamFeed::PassEnd> StreamFeed::passEndHere() const {

@@ -17,12 +17,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -492,6 +494,46 @@ TEST(MixerRender, MixingDecodedAndStreamedVoicesAllocatesNothing) {
     EXPECT_EQ(mixer.position(music), std::optional<std::int64_t>(201 * 1024))
         << "nothing late, nothing skipped";
     EXPECT_EQ(mixer.activeVoices(), 2);
+}
+
+TEST(MixerRender, VoicesEndingByTheHundredBetweenTwoCollectionsAllocateNothingWhileRendering) {
+    // Render is noexcept: an allocation that fails there ends the program. It grew its lists once more
+    // than 64 completions or 128 ended voices piled up before the main thread collected them.
+    Mixer mixer;
+    auto blip = std::make_shared<SoundSource>();
+    blip->pcm.assign(2 * 100, 0.25f);
+    blip->frames = 100;
+    std::vector<Mixer::Completion> completed;
+    mixer.takeCompleted(completed);
+    std::atomic<bool> rendering{true};
+    std::future<long> device = std::async(std::launch::async, [&] {
+        std::vector<float> out(2 * 256);
+        const long before = test::allocationsOnThisThread();
+        while (rendering) {
+            mixer.render(out.data(), 256);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return test::allocationsOnThisThread() - before;
+    });
+    // As fast as voices free their places: at most MAX_VOICES play at once.
+    std::vector<std::uint64_t> started;
+    while (started.size() < 200) {
+        if (const std::uint64_t voice = mixer.start(blip, 0, 0, Gains{}))
+            started.push_back(voice);
+        else
+            std::this_thread::yield();
+    }
+    while (mixer.activeVoices() > 0)
+        std::this_thread::yield();
+    rendering = false;
+    EXPECT_EQ(device.get(), 0);
+    mixer.takeCompleted(completed);
+    ASSERT_EQ(completed.size(), started.size()) << "no completion lost";
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        EXPECT_EQ(completed[i].voice, started[i]);
+        EXPECT_EQ(completed[i].frame, 100);
+        EXPECT_EQ(completed[i].passes, 0);
+    }
 }
 
 // ---- Driven by the frame loop ----

@@ -1,7 +1,8 @@
 // What the pass through an OGG file counts is what libvorbis decodes from it, played whole, streamed
 // or sought: a later link libvorbis refuses ends the sound where it starts, packets libvorbis refuses
-// count no frame, links that decode to none are dropped, and granules, however they lie, move neither
-// a length nor a seek.
+// count no frame, links that decode to none are dropped, and granules, however they lie, trim a link
+// only within the packets that state them (the first at its start, the last at its end) and move no
+// seek off the frames decoding from the start gives.
 #include "platform/AudioDecoder.h"
 #include "platform/OggIndex.h"
 
@@ -9,8 +10,11 @@
 #include "support/HostileOgg.h"
 
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +58,76 @@ void expectSeeksMatch(const std::vector<std::uint8_t>& bytes, const std::vector<
     }
 }
 
+// What libvorbisfile decodes from bytes (what its oggdec writes, before rounding to 16 bits), link after
+// link: the first channel of each frame.
+std::vector<float> referenceFirstChannel(const std::vector<std::uint8_t>& bytes) {
+    struct Reader {
+        const std::vector<std::uint8_t>& bytes;
+        std::size_t at = 0;
+    } reader{bytes};
+    ov_callbacks callbacks{};
+    callbacks.read_func = [](void* into, std::size_t size, std::size_t count, void* from) {
+        Reader& r = *static_cast<Reader*>(from);
+        const std::size_t n = std::min(size * count, r.bytes.size() - r.at);
+        std::memcpy(into, r.bytes.data() + r.at, n);
+        r.at += n;
+        return n / size;
+    };
+    callbacks.seek_func = [](void* from, ogg_int64_t offset, int whence) {
+        Reader& r = *static_cast<Reader*>(from);
+        const auto base = static_cast<ogg_int64_t>(whence == SEEK_SET   ? 0
+                                                   : whence == SEEK_CUR ? r.at
+                                                                        : r.bytes.size());
+        r.at = static_cast<std::size_t>(
+            std::clamp<ogg_int64_t>(base + offset, 0, static_cast<ogg_int64_t>(r.bytes.size())));
+        return 0;
+    };
+    callbacks.tell_func = [](void* from) { return static_cast<long>(static_cast<Reader*>(from)->at); };
+    OggVorbis_File file;
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) return {};
+    std::vector<float> out;
+    float** pcm = nullptr;
+    int link = 0;
+    for (long got; (got = ov_read_float(&file, &pcm, 4096, &link)) != 0;)
+        if (got > 0) out.insert(out.end(), pcm[0], pcm[0] + got);
+    ov_clear(&file);
+    return out;
+}
+
 } // namespace
+
+TEST(OggCount, AFirstGranuleBelowItsPagesFramesTrimsEachLinksStartAsTheReferenceDecoderDoes) {
+    // Vorbis I (A.2): what the first audio page's packets give beyond its granule comes before the
+    // stream's start, and libvorbisfile drops it from each link, from the frames of the packet that
+    // states the granule (all of them at most). It played: 134,272 frames for granules low by 1,000.
+    const std::vector<std::uint8_t> low = test::realWithGranulesLowBy(1'000);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {"granules low by 1,000", low, 133'272},
+        {"a first granule of -2: its page's last packet", test::realWithFirstGranuleMinus2(), 132'224},
+        {"low by 1,000, the last 133,000: within its packet", test::oggWithLastGranule(low, 133'000),
+         133'000},
+        {"two such links", test::chainedOgg({low, test::oggWithSerial(low, 442)}), 2 * 133'272},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> reference = referenceFirstChannel(c.bytes);
+        ASSERT_EQ(static_cast<std::int64_t>(reference.size()), c.frames);
+        const Decoded decoded = decodedEveryWay(c.bytes);
+        ASSERT_EQ(static_cast<std::int64_t>(decoded.whole.size() / 2), c.frames);
+        EXPECT_EQ(decoded.measured, c.frames);
+        EXPECT_EQ(decoded.streamed, decoded.whole);
+        for (std::size_t i = 0; i < decoded.whole.size(); ++i)
+            ASSERT_NEAR(decoded.whole[i], reference[i / 2], 0.5f / 32768) << "frame " << i / 2;
+        // The frames trimmed follow the first 3,200, which its page's first packets give.
+        expectSeeksMatch(c.bytes, decoded.whole,
+                         {0, 3'199, 3'200, 70'000, c.frames / 2 + 3'200, c.frames - 1});
+    }
+}
 
 TEST(OggCount, LaterLinksLibvorbisRefusesEndTheSoundWhereTheyStart) {
     // Each second link but the last passes the header check but not libvorbis: streamed, entering it
@@ -76,10 +149,12 @@ TEST(OggCount, LaterLinksLibvorbisRefusesEndTheSoundWhereTheyStart) {
     }
 }
 
-TEST(OggCount, LengthsAndSeeksFollowTheFramesDecodedWhateverTheGranulesSay) {
+TEST(OggCount, LengthsAndSeeksAgreeOnEveryPathWhateverTheGranulesSay) {
     // Granules of INT64_MIN overflowed the count (0 frames whole, -2.1e14 ms streamed); granules low
     // by 30,000 or a first granule of -2 sent seeks elsewhere; granules that ride on zero-length
-    // packets never reached the decoder, so no seek past 16,384 frames found any.
+    // packets never reached the decoder, so no seek past 16,384 frames found any. A first granule
+    // below its packet's frames trims the start by what is beyond it, all of that packet's 2,048 at
+    // most; one above them trims nothing.
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -87,9 +162,13 @@ TEST(OggCount, LengthsAndSeeksFollowTheFramesDecodedWhateverTheGranulesSay) {
     };
     const Case cases[] = {
         {"as encoded", test::realThreeSeconds(), 134'272},
-        {"INT64_MIN", test::realWithLowestGranules(), 134'272},
+        {"INT64_MIN", test::realWithLowestGranules(), 132'224},
         {"low by 30,000 after page 8", test::realWithGranulesLowAfterPage8(), 134'272},
-        {"first granule -2", test::realWithFirstGranuleMinus2(), 134'272},
+        {"first granule -2", test::realWithFirstGranuleMinus2(), 132'224},
+        {"low by 1,000", test::realWithGranulesLowBy(1'000), 133'272},
+        {"INT64_MAX",
+         test::withGranules(test::realThreeSeconds(), [](std::size_t, std::int64_t) { return INT64_MAX; }),
+         134'272},
         {"two minutes of silence, granules on empty packets", test::silenceWithGranulesOnEmptyPackets(120),
          5'291'008},
     };

@@ -56,6 +56,13 @@ inline std::vector<std::uint8_t> realWithGranulesLowAfterPage8() {
     });
 }
 
+/// The real 3 s sound with every page's granule low by `frames`: its first audio page states fewer
+/// frames than its packets give, so the excess comes before the sound's start.
+inline std::vector<std::uint8_t> realWithGranulesLowBy(std::int64_t frames) {
+    return withGranules(realThreeSeconds(),
+                        [frames](std::size_t, std::int64_t granule) { return granule - frames; });
+}
+
 /// The real 3 s sound whose first audio page (page 2) states the granule -2.
 inline std::vector<std::uint8_t> realWithFirstGranuleMinus2() {
     return withGranules(realThreeSeconds(),
