@@ -460,12 +460,12 @@ int BitmapData::bandRows() const {
     return std::clamp(BAND_BYTES / (4 * std::max(_width, 1)), 1, std::max(_height, 1));
 }
 
-void BitmapData::withRows(const RowReader& read, bool checkFirst) const {
+void BitmapData::withRows(const RowReader& read) const {
     if (_height <= 0) return;
     if (!_released) {
         read(0, _height, _pixels.data());
     } else if (_png) {
-        rowSource(checkFirst)(read);
+        rowSource()(read);
     } else {
         const int band = bandRows();
         const std::vector<std::uint32_t> rows(static_cast<std::size_t>(_width) * band, _fill);

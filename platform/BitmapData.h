@@ -116,17 +116,17 @@ public:
     /// Calls read with the rows from top to bottom, a band at a time. Pixels that are not held are made
     /// a band at a time for the call alone, so that a reader that needs each row once (a shrunk upload)
     /// holds a few rows; an interlaced PNG, whose every pass spans the picture, is decoded whole once
-    /// instead. A fault in the PNG data throws std::runtime_error, after the bands above it; with
-    /// checkFirst, before any band of a PNG whose data does not hold every row, so that a reader that
-    /// makes room for the whole picture at the first band (a texture at its size) makes none then.
-    void withRows(const RowReader& read, bool checkFirst = false) const;
+    /// instead. A fault in the PNG data throws std::runtime_error with libpng's reason once libpng meets
+    /// it, which may be after some bands were handed over (the data is read once, as it comes): a reader
+    /// must then drop what it made of them, as the renderer drops a texture filled band by band.
+    void withRows(const RowReader& read) const;
     /// Hands a RowReader the rows of an image, as withRows does.
     using RowSource = std::function<void(const RowReader& read)>;
     /// The rows as withRows hands them over now, from a reader that needs this image no more, so that
     /// another thread may call it while the image lives on (and changes) here: it holds the PNG the
     /// pixels were decoded from. Empty for an image whose pixels come from anywhere else (filled, drawn
-    /// into, or changed since it was decoded). checkFirst as for withRows.
-    RowSource rowSource(bool checkFirst = false) const;
+    /// into, or changed since it was decoded).
+    RowSource rowSource() const;
     /// True when every pixel has the colour of *color (set then): an image filled at its making, or
     /// filled all over since while its pixels were not made, and not changed since, whose pixels need
     /// not be looked at.
@@ -143,13 +143,15 @@ public:
     /// count, or for a disposed image.
     void replacePixels(std::vector<std::uint32_t>&& pixels);
 
-    /// Decodes PNG bytes; throws std::runtime_error naming what is wrong.
+    /// Decodes PNG bytes; throws std::runtime_error naming what is wrong (libpng's reason for a file it
+    /// refuses), and keeps nothing of a read that fails.
     static std::shared_ptr<BitmapData> fromPNG(const std::vector<std::uint8_t>& bytes);
     /// An image of the PNG bytes [data, data + size), which must stay unchanged while the image lives
     /// (owner keeps them alive; null for bytes that live as long as the program). Only the header is
     /// read now, and throws std::runtime_error when it is wrong; the pixels are decoded when first
-    /// needed, and a fault in them throws then. Meant for bytes known to be whole, such as those built
-    /// into the program.
+    /// needed, and a fault in them throws then, every time they are needed: no pixel of a read that
+    /// fails is kept (a renderer draws such a picture as nothing). Meant for bytes known to be whole,
+    /// such as those built into the program.
     static std::shared_ptr<BitmapData> fromPNGOnDemand(std::shared_ptr<const void> owner,
                                                        const std::uint8_t* data, std::size_t size);
     /// Decodes a PNG file; throws std::runtime_error naming the file.
@@ -167,8 +169,7 @@ private:
     void restorePixels() const;
     // The pixels the image has while they are not held.
     std::vector<std::uint32_t> madePixels() const;
-    // The pixels of the PNG, decoded once into room made for all once its data is known to hold every
-    // row as libpng will read it.
+    // The pixels of the PNG, decoded once into room reserved for all and committed as rows arrive.
     std::vector<std::uint32_t> decodePNG() const;
     // Makes the pixels come from the PNG bytes [data, data + size), kept alive by owner.
     void keepPNG(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size);

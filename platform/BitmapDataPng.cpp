@@ -3,11 +3,12 @@
 // 8-bit non-premultiplied 0xAARRGGBB: palettes, transparency chunks and grey expanded, 16-bit samples
 // rounded to 8 bits, and the samples changed only where a gamma or sRGB chunk tells their gamma (to
 // sRGB's). libpng's longjmp returns to setjmp in a frame of our own that holds nothing to destroy.
-// Before libpng reads a file, its chunks' lengths are checked against the file's, and its declared size
-// against what its image data could inflate to (PngOutline.h); nothing the size of the picture is made,
-// and no row is handed out that could not be taken back, before libpng's reading of the image data is
-// replayed to its end. Reading stops at the last row, and chunks the engine has no use for (text,
-// palettes suggested, colour profiles and the rest) are passed over without being inflated or kept.
+// Before libpng reads a file, its chunks' lengths are checked against the file's (PngOutline.h); then
+// libpng alone reads it, once, and what it decides stands on every path. A picture read whole has its
+// room reserved at once but committed only as rows arrive, so that a header claiming more than the data
+// holds costs what the data holds. Reading stops a little after the last row, and chunks the engine has
+// no use for (text, palettes suggested, colour profiles and the rest) are passed over without being
+// inflated or kept.
 #include "platform/BitmapData.h"
 
 #include "platform/Lib.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -120,7 +122,6 @@ public:
             throw std::runtime_error("Invalid PNG data: image size " + std::to_string(_width) + "x" +
                                      std::to_string(_height) + " is outside 1 to 16384 pixels per side.");
         }
-        png::checkImageDataCanHold(_outline);
         int passes = 1;
         if (!guarded(png, [png, info, &passes] {
                 const int type = png_get_color_type(png, info);
@@ -168,33 +169,30 @@ public:
         }
     }
 
-    /// Throws libpng's reason when it will refuse the image data, before a row is decoded: for faults its
-    /// check sums show (cheap), and with rows, for any it will meet (every row inflated, kept no longer).
-    void check(bool rows) {
-        const std::string fault = png::imageDataFault(_bytes, _size, _outline, rows);
-        if (!fault.empty()) throw invalidPNG(fault.c_str());
-    }
-
-    /// Decodes all rows, in bands of band rows, into room for them all made once they are known to be
-    /// there: a header declaring more rows than the data holds costs what inflating the data costs.
+    /// Decodes all rows into room reserved for them all, touched only as rows arrive: a header declaring
+    /// more rows than the data holds costs what the data holds.
     std::vector<std::uint32_t> readAll(int band) {
-        check(true);
-        std::vector<std::uint32_t> pixels(std::size_t{_width} * std::size_t{_height});
         if (_interlaced) {
-            readPasses(pixels.data());
-            return pixels;
+            // Every pass spans the picture, so its room is taken whole; untouched memory commits nothing.
+            const std::unique_ptr<std::uint32_t[]> passes = readPasses();
+            return std::vector<std::uint32_t>(passes.get(), passes.get() + pixelCount());
         }
-        for (int y = 0; y < height(); y += band)
-            read(pixels.data() + std::size_t{_width} * static_cast<std::size_t>(y),
-                 std::min(band, height() - y));
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(pixelCount());
+        for (int y = 0; y < height(); y += band) {
+            const std::size_t at = pixels.size();
+            pixels.resize(at + std::size_t{_width} * static_cast<std::size_t>(std::min(band, height() - y)));
+            read(pixels.data() + at, std::min(band, height() - y));
+        }
         return pixels;
     }
 
-private:
-    // Decodes every pass of an interlaced picture into pixels, width × height of them.
-    void readPasses(std::uint32_t* pixels) {
+    /// Decodes every pass of an interlaced picture into room for all of its pixels, left as it was made
+    /// until a pass writes there.
+    std::unique_ptr<std::uint32_t[]> readPasses() {
+        auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount());
         png_structp png = _png;
-        auto* first = reinterpret_cast<png_bytep>(pixels);
+        auto* first = reinterpret_cast<png_bytep>(pixels.get());
         const std::size_t stride = std::size_t{_width} * 4;
         const png_uint_32 rows = _height;
         if (!guarded(png,
@@ -206,7 +204,11 @@ private:
             !_pastLastRow) {
             throw invalidPNG(_failure.message);
         }
+        return pixels;
     }
+
+private:
+    std::size_t pixelCount() const { return std::size_t{_width} * std::size_t{_height}; }
 
     // Makes libpng's reading state: benign errors are warnings; chunks the engine does not use are
     // passed over unread.
@@ -282,21 +284,18 @@ private:
 };
 
 // The rows of a PNG, band rows at a time; an interlaced one is decoded whole, once, and handed over
-// from there. No row is handed over of image data whose check sums are wrong; with checkFirst, none
-// before every row is known to be there as libpng will read it.
-void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, bool checkFirst,
-                 const BitmapData::RowReader& read) {
+// from there. A fault throws after the bands above it were handed over.
+void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, const BitmapData::RowReader& read) {
     PngRows rows(bytes, size);
     rows.start();
     PixelWork::countDecode();
     const int width = rows.width(), height = rows.height();
     if (rows.interlaced()) {
-        const std::vector<std::uint32_t> pixels = rows.readAll(band);
+        const std::unique_ptr<std::uint32_t[]> pixels = rows.readPasses();
         for (int y = 0; y < height; y += band)
-            read(y, std::min(band, height - y), pixels.data() + static_cast<std::size_t>(y) * width);
+            read(y, std::min(band, height - y), pixels.get() + static_cast<std::size_t>(y) * width);
         return;
     }
-    rows.check(checkFirst);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * band);
     for (int y = 0; y < height; y += band) {
         const int count = std::min(band, height - y);
@@ -337,11 +336,12 @@ void BitmapData::keepPNG(std::shared_ptr<const void> owner, const std::uint8_t* 
     _pngVersion = _version;
 }
 
-BitmapData::RowSource BitmapData::rowSource(bool checkFirst) const {
+BitmapData::RowSource BitmapData::rowSource() const {
     if (_disposed || !_png || _version != _pngVersion) return nullptr;
     // Everything the reader needs is copied, and the bytes are kept alive by their owner.
-    return [owner = _pngOwner, bytes = _png, size = _pngSize, band = bandRows(),
-            checkFirst](const RowReader& read) { readPNGRows(bytes, size, band, checkFirst, read); };
+    return [owner = _pngOwner, bytes = _png, size = _pngSize, band = bandRows()](const RowReader& read) {
+        readPNGRows(bytes, size, band, read);
+    };
 }
 
 std::vector<std::uint32_t> BitmapData::decodePNG() const {

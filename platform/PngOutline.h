@@ -1,9 +1,6 @@
-// What the chunks of a PNG file tell before libpng reads them, and libpng's reading of its image data
-// replayed without decoding a pixel. The row reader (BitmapDataPng.cpp) outlines a file before libpng
-// sees it, gives libpng the file without the chunks it passes over, and, before it makes room for a
-// picture or hands out a row it could not take back, replays what libpng will do with the image data:
-// its check sums, the chunks it meets between them, and the inflater it uses (the window the zlib header
-// declares), so that a file libpng will refuse is refused first, with libpng's own reason.
+// What the chunks of a PNG file tell before libpng reads them. The row reader (BitmapDataPng.cpp)
+// outlines a file before libpng sees it, refuses one whose chunks claim more than it holds, and gives
+// libpng the file without the chunks it passes over. Only libpng reads the image data.
 #pragma once
 
 #include <array>
@@ -17,8 +14,8 @@ namespace platform::png {
 /// The most bytes libpng may make for one chunk it keeps (a palette holds 768): any chunk it reads that
 /// claims more is refused, as libpng refuses it.
 constexpr std::size_t CHUNK_MALLOC_MAX = 64 * 1024;
-/// How much image data libpng reads at a time (8 KB by default): what it inflates past the last row is
-/// what is left of that, and what it is given after.
+/// How much image data libpng reads at a time (the engine sets this; libpng's own default is 8 KB):
+/// what it inflates past the last row is what is left of that, and what it is given after.
 constexpr std::size_t IDAT_READ_SIZE = 2048;
 /// Once the last row is decoded, libpng goes on reading to the end of the image data (for its check sum,
 /// and to say whether more data follows); it is given this much for that, enough for the end of a stream
@@ -36,9 +33,6 @@ struct PngOutline {
     /// Where the first IDAT chunk starts (at its length field); where the chunks walked end when there
     /// is none. Chunks passed over lie before it.
     std::size_t imageData = 0;
-    /// The data bytes of the IDAT chunks that follow one another from the first: all that libpng reads
-    /// for rows (a chunk between two IDATs ends its image data).
-    std::uint64_t imageDataBytes = 0;
     /// The first runs of chunks passed over one after another, each as (its first byte, the byte after
     /// it): libpng's reader leaps over each at once, and walks any later ones chunk by chunk.
     std::array<std::pair<std::size_t, std::size_t>, 8> passedOverRuns{};
@@ -54,16 +48,5 @@ PngOutline outlinePNG(const std::uint8_t* bytes, std::size_t size);
 /// True for the chunk at `at` when libpng is not given it: a chunk before the image data that the
 /// engine has no use for (see BitmapDataPng.cpp), and that libpng would pass over without a fault.
 bool passedOver(const std::uint8_t* bytes, std::size_t size, const PngOutline& outline, std::size_t at);
-
-/// Throws when the header declares more samples than the image data could inflate to.
-void checkImageDataCanHold(const PngOutline& outline);
-
-/// libpng's reason for refusing the image data of the file, with the words libpng gives; empty when it
-/// will not. Without rows, only the check sums of the image data are looked at (as cheap as reading the
-/// bytes once) and the rows are replayed only when one is wrong, to say what libpng meets first; with
-/// rows, every row is inflated (never kept), as libpng will. libpng is taken to be stopped where the
-/// row reader stops it, AFTER_LAST_ROW bytes after the last row; yet every check sum of the image data
-/// counts, as libpng counts them when it is read to the end.
-std::string imageDataFault(const std::uint8_t* bytes, std::size_t size, const PngOutline& outline, bool rows);
 
 } // namespace platform::png

@@ -185,8 +185,10 @@ void run(PreparedTexels::Job& job, const BitmapData::RowSource& rows, const Bitm
     try {
         std::optional<AreaShrink> shrink;
         if (job.shrinks) shrink.emplace(width, height, job.size.width, job.size.height);
-        // Grown with the rows: a file declaring more rows than its data holds costs the rows it holds.
+        // Room for all reserved once and committed as the rows come: a file declaring more rows than its
+        // data holds costs the rows it holds, and a valid one is never copied to grow.
         std::vector<std::uint32_t> whole;
+        if (job.whole) whole.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         rows([&](int firstRow, int rowCount, const std::uint32_t* band) {
             if (alsoRead) alsoRead(firstRow, rowCount, band);
             if (shrink) shrink->addRows(band, rowCount);

@@ -104,6 +104,8 @@ private:
         std::uint64_t version = 0;
         /// False for a texture made ahead (workAhead) until a draw first takes it.
         bool drawn = true;
+        /// The bitmap's pixels, made for the upload, failed to decode at version: drawn as nothing.
+        bool undecodable = false;
         int failures = 0;             ///< tries to make or fill the texture that failed in a row
         std::uint64_t retryFrame = 0; ///< after failures, the frame of the next try
         SDL_ScaleMode scale = SDL_ScaleModeNearest;

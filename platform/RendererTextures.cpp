@@ -1,11 +1,12 @@
 // The textures of the renderer: one per bitmap drawn, made at the size it is drawn (by a stage's renderer)
 // and never larger than the renderer can make, filled from the bitmap when made, grown or changed, and
 // dropped when the bitmap dies or is disposed. A texture whose making or filling failed is not drawn, and
-// is tried again at widening intervals.
+// is tried again at widening intervals; a picture whose pixels do not decode is drawn as nothing.
 #include "platform/Renderer.h"
 
 #include "platform/Lib.h"
 #include "platform/PreparedTexels.h"
+#include "platform/ReportOnce.h"
 #include "platform/Stage.h"
 #include "platform/TestSeams.h"
 #include "platform/TextureScale.h"
@@ -14,6 +15,7 @@
 #include <cassert>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -101,13 +103,31 @@ Renderer::CachedTexture* Renderer::textureFor(const std::shared_ptr<BitmapData>&
 // next frame, then after waits that double up to a second's worth of frames. A lasting failure costs a
 // try now and then, not one every frame.
 void Renderer::fillTexture(CachedTexture& cached, BitmapData& bitmap) {
+    if (cached.undecodable && cached.version == bitmap.version()) return;
     if (cached.failures > 0 && _frame < cached.retryFrame) {
         _texturesPending = true;
         return;
     }
     ++_stats.uploads;
     cached.current = false;
-    if (uploadTexture(cached, bitmap)) {
+    bool uploaded = false;
+    try {
+        uploaded = uploadTexture(cached, bitmap);
+    } catch (const std::runtime_error& e) {
+        // Pixels made when first drawn (a picture built into the program) whose data libpng refuses: the
+        // same bytes would fail again, so the picture is drawn as nothing until it changes, and the frame
+        // goes on, as it does without a picture that is missing.
+        dropTexture(cached);
+        cached.undecodable = true;
+        cached.version = bitmap.version();
+        if (firstReport("picture not decoded", std::to_string(bitmap.serial()))) {
+            PLATFORM_TRACE("Cannot decode a picture of " + std::to_string(cached.width) + "x" +
+                           std::to_string(cached.height) + "; it is drawn as nothing: " + e.what());
+        }
+        return;
+    }
+    cached.undecodable = false;
+    if (uploaded) {
         cached.current = true;
         cached.version = bitmap.version();
         cached.failures = 0;
@@ -167,7 +187,7 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     }
     // Drawing into a bitmap keeps the pixels of what it draws at hand. Otherwise pixels the bitmap does
     // not hold are decoded a band of rows at a time for this upload alone: shrunk as they come, or put
-    // into a texture at the picture's size as they come, once they are known to be there.
+    // into a texture at the picture's size as they come.
     if (!texturesAsDrawn) bitmap.pixels();
     if (std::optional<std::vector<std::uint32_t>> made = PreparedTexels::take(bitmap, w, h)) {
         // Decoded and shrunk ahead of time: only copied now.
@@ -181,14 +201,12 @@ bool Renderer::uploadTexture(CachedTexture& cached, BitmapData& bitmap) {
     } else if (!bitmap.pixelsReleased()) {
         ok = update(nullptr, bitmap.pixels().data());
     } else {
-        // Band after band into the texture, made at the first: its rows are known to be there by then.
+        // Band after band into the texture, made at the first; a later band's fault drops it (fillTexture).
         ok = true;
-        bitmap.withRows(
-            [&](int firstRow, int rowCount, const std::uint32_t* rows) {
-                const SDL_Rect area{0, firstRow, w, rowCount};
-                ok = ok && update(&area, rows);
-            },
-            true);
+        bitmap.withRows([&](int firstRow, int rowCount, const std::uint32_t* rows) {
+            const SDL_Rect area{0, firstRow, w, rowCount};
+            ok = ok && update(&area, rows);
+        });
     }
     // The texture holds the picture now; a bitmap that can decode its pixels again need not keep them.
     if (ok && texturesAsDrawn) bitmap.releasePixels();

@@ -1,9 +1,7 @@
 // Fuzz target of the PNG decoder: any bytes must either be refused with std::runtime_error or decode,
 // never crash, hang, trip a sanitizer or ask for room their pixels could not fill (the run's malloc
-// limit fails on that). A picture read a band of rows at a time, and one whose rows are checked first,
-// must give the whole decode's pixels or fail with its reason; and one checked first must hand out no
-// band before it fails. The whole decode and the check replay libpng's reading of the image data, while
-// the bands come from libpng alone: the same reason on every path says the replay meets what libpng meets.
+// limit fails on that). A picture read a band of rows at a time, and one read when first needed, must
+// give the whole decode's pixels or fail with its reason: libpng reads the data once on every path.
 // Mutations go through chunks (png_chunk_mutator.h), so that they reach past the chunks' CRCs.
 #include "platform/BitmapData.h"
 
@@ -24,25 +22,16 @@ namespace {
 struct Outcome {
     std::vector<std::uint32_t> pixels;
     std::string failure;
-    int bandsBeforeFailure = 0;
 };
 
-Outcome inBands(const std::vector<std::uint8_t>& bytes, bool checkFirst) {
+template <typename Read> Outcome outcomeOf(const Read& read) {
     Outcome outcome;
     try {
-        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size());
-        picture->withRows(
-            [&](int, int count, const std::uint32_t* band) {
-                outcome.pixels.insert(outcome.pixels.end(), band,
-                                      band + static_cast<std::size_t>(count) * picture->width());
-                ++outcome.bandsBeforeFailure;
-            },
-            checkFirst);
+        read(outcome.pixels);
     } catch (const std::runtime_error& e) {
         outcome.failure = e.what();
-        return outcome;
+        outcome.pixels.clear();
     }
-    outcome.bandsBeforeFailure = 0;
     return outcome;
 }
 
@@ -55,21 +44,23 @@ Outcome inBands(const std::vector<std::uint8_t>& bytes, bool checkFirst) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
-    Outcome whole;
-    try {
-        whole.pixels = platform::BitmapData::fromPNG(bytes)->pixels();
-    } catch (const std::runtime_error& e) {
-        whole.failure = e.what();
-    }
-    const Outcome rows = inBands(bytes, false);
-    const Outcome checked = inBands(bytes, true);
+    const Outcome whole =
+        outcomeOf([&](std::vector<std::uint32_t>& pixels) { pixels = platform::BitmapData::fromPNG(bytes)->pixels(); });
+    const Outcome rows = outcomeOf([&](std::vector<std::uint32_t>& pixels) {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size());
+        picture->withRows([&](int, int count, const std::uint32_t* band) {
+            pixels.insert(pixels.end(), band, band + static_cast<std::size_t>(count) * picture->width());
+        });
+    });
+    const Outcome onDemand = outcomeOf([&](std::vector<std::uint32_t>& pixels) {
+        pixels = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size())->pixels();
+    });
     if (rows.failure != whole.failure)
         fail("the rows fail otherwise than the whole decode", rows.failure, whole.failure);
-    if (checked.failure != whole.failure)
-        fail("the rows checked first fail otherwise than the whole decode", checked.failure, whole.failure);
-    if (whole.failure.empty() && (rows.pixels != whole.pixels || checked.pixels != whole.pixels))
-        fail("the rows differ from the whole decode's pixels", "", "");
-    if (checked.bandsBeforeFailure > 0) fail("rows checked first were handed out before the failure", "", "");
+    if (onDemand.failure != whole.failure)
+        fail("the read when first needed fails otherwise than the whole decode", onDemand.failure, whole.failure);
+    if (rows.pixels != whole.pixels || onDemand.pixels != whole.pixels)
+        fail("the pixels differ from the whole decode's", "", "");
     return 0;
 }
 

@@ -1,10 +1,15 @@
 // Lib::create's loop on SDL's dummy video driver: how it starts, how it ends and with which status.
+#include "platform/BitmapData.h"
+#include "platform/DisplayObject.h"
 #include "platform/Lib.h"
 #include "platform/Stage.h"
+#include "support/PngBytes.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +53,35 @@ TEST(LibCreate, AnErrorEscapingAFrameEndsWithStatusOne) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("Frame failed."), std::string::npos) << err;
+}
+
+TEST(LibCreate, APictureThatFailsWhenFirstDrawnShowsAsNothingOnceSaidAndTheLoopGoesOn) {
+    // Pictures built into the program decode at their first upload, inside the loop: one whose last
+    // check sum is wrong fails there, and one beside it that reads is drawn all the same.
+    const std::vector<std::uint8_t> png = test::makePng(test::PngLayout{.width = 300, .height = 300});
+    const std::vector<std::uint8_t> broken =
+        test::withImageData(png, test::pngChunkData(png, "IDAT"), 65536, true);
+    std::vector<std::string> traced;
+    setTraceSink([&](const char*, int, const std::string& said) { traced.push_back(said); });
+    int frames = 0;
+    int status = Lib::create(
+        [&] {
+            for (const auto* bytes : {&broken, &png}) {
+                auto bitmap = std::make_shared<Bitmap>(BitmapData::fromPNGOnDemand(nullptr, bytes->data(), bytes->size()));
+                Lib::current()->addChild(bitmap);
+            }
+            Lib::stage()->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+                if (++frames == 10) Lib::exit(0);
+            });
+        },
+        320, 568, 60, 0, FLAGS, "Tessolin");
+    setTraceSink(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                            [](const std::string& said) { return said.find("IDAT: CRC error") != said.npos; }),
+              1)
+        << ::testing::PrintToString(traced);
 }
 
 TEST(LibCreate, AnErrorInOnReadyEndsWithStatusMinusOne) {

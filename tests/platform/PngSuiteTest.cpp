@@ -7,6 +7,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
 #include "platform/Headless.h"
+#include "platform/Lib.h"
 #include "platform/PreparedTexels.h"
 #include "platform/TestSeams.h"
 #include "platform/TextureScale.h"
@@ -121,6 +122,29 @@ std::vector<std::uint32_t> collectRows(const BitmapData& picture) {
     return pixels;
 }
 
+/// What the decoder of libpng's simplified interface gives, as the engine gave it: 8-bit RGBA, not
+/// premultiplied, in the engine's byte order, from the file's own colours; or, when libpng refuses the
+/// file, its message.
+struct Simplified {
+    std::vector<std::uint32_t> pixels;
+    std::string failure;
+};
+
+Simplified simplifiedDecode(const std::vector<std::uint8_t>& png) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    Simplified decoded;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+        decoded.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+        if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr)) decoded.pixels.clear();
+    }
+    if (decoded.pixels.empty()) decoded.failure = image.message;
+    png_image_free(&image);
+    return decoded;
+}
+
 using test::failureOf;
 
 /// Reads a picture on every path but drawing, each path from the bytes, expecting pixels of it.
@@ -217,7 +241,8 @@ protected:
         }
     }
 
-    /// Checks that png fails with message on every path.
+    /// Checks that png fails with message on every path; drawn, it shows as nothing, frame after frame,
+    /// and the message is said once, with no texture kept of the rows read before the fault.
     void expectEveryPathFails(const std::vector<std::uint8_t>& png, const std::string& message) {
         for (const Path& path : paths()) {
             SCOPED_TRACE(path.name);
@@ -225,8 +250,30 @@ protected:
         }
         int w = 0, h = 0;
         EXPECT_EQ(failureOf([&] { shrunkAhead(png, &w, &h); }), message) << "shrunk ahead";
-        for (double scale : {1.0, 0.25})
-            EXPECT_EQ(failureOf([&] { drawn(onDemand(png), scale); }), message) << "drawn at " << scale;
+        // A header libpng refuses makes no picture to draw.
+        if (const std::string made = failureOf([&] { onDemand(png); }); !made.empty()) {
+            EXPECT_EQ(made, message) << "made when first drawn";
+            return;
+        }
+        sprite->graphics().clear();
+        Headless::step();
+        const std::vector<std::uint32_t> blank = Headless::capture()->pixels();
+        for (double scale : {1.0, 0.25}) {
+            SCOPED_TRACE("drawn at " + std::to_string(scale));
+            std::vector<std::string> traced;
+            setTraceSink([&](const char*, int, const std::string& said) { traced.push_back(said); });
+            auto picture = onDemand(png);
+            for (int frame = 0; frame < 3; ++frame) {
+                EXPECT_EQ(failureOf([&] { EXPECT_TRUE(drawn(picture, scale) == blank); }), "");
+                EXPECT_EQ(Headless::lastFrameStats().textureBytes, 0u) << "a texture kept of the rows before";
+            }
+            setTraceSink(nullptr);
+            EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
+                                    [&](const std::string& said) { return said.find(message) != said.npos; }),
+                      1)
+                << ::testing::PrintToString(traced);
+            EXPECT_TRUE(picture->pixelsReleased());
+        }
     }
 };
 
@@ -268,6 +315,36 @@ TEST_F(EveryPath, EveryBrokenSuiteFileFailsWithLibpngsReason) {
         ASSERT_NE(reason, reasons.end()) << "a broken file without its reason";
         expectEveryPathFails(suiteFile(name), reason->second);
     }
+}
+
+TEST_F(EveryPath, WhatLibpngReadsEveryPathReadsAndWhatItRefusesEveryPathRefusesInItsWords) {
+    // 256 x 256 RGBA as the literals of one fixed-Huffman block, each sample of 9 bits: 295,176 bytes
+    // of zlib, cut so that the second IDAT holds 294,176, more than the 263,691 libpng expects of one
+    // chunk at most. libpng only warns of that, and reads the file.
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < 256; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t i = 0; i < 1024; ++i)
+            rows.push_back(static_cast<std::uint8_t>(144 + test::sampleByte(i, y, 7) % 112));
+    }
+    const std::vector<std::uint8_t> zlib = test::fixedHuffmanZlib(rows);
+    ASSERT_EQ(zlib.size(), 295176u);
+    const std::vector<std::uint8_t> plain = test::makePng(test::PngLayout{.width = 256, .height = 256});
+    const std::vector<std::uint8_t> large = test::withImageDataIn(plain, zlib, {1000});
+    ASSERT_EQ(test::pngChunkSize(large, test::pngChunkAt(large, "IDAT") + 1012), 294176u + 12);
+    const Simplified read = simplifiedDecode(large);
+    ASSERT_FALSE(read.pixels.empty()) << read.failure;
+    expectEveryPathGives(large, 256, 256, read.pixels);
+
+    // A text chunk of 70 KB inside the run of IDATs, larger than any chunk the engine lets libpng keep.
+    const std::vector<std::uint8_t> stored = test::pngChunkData(plain, "IDAT");
+    std::vector<std::uint8_t> text(70 * 1024, 'x');
+    text[7] = 0; // after its keyword
+    const std::vector<std::uint8_t> textInside =
+        test::withImageData(plain, stored, 65536, false, {{"tEXt", text}});
+    const Simplified refused = simplifiedDecode(textInside);
+    ASSERT_TRUE(refused.pixels.empty());
+    expectEveryPathFails(textInside, "Invalid PNG data: " + refused.failure + ".");
 }
 
 TEST_F(EveryPath, InterlacedFilesGiveTheirPlainTwinsPixels) {
@@ -344,23 +421,10 @@ TEST_F(EveryPath, NothingAfterTheLastRowNorInChunksOfNoUseIsRead) {
         SCOPED_TRACE(file.name);
         expectEveryPathGives(file.png, 16, 16, pixels);
     }
-    // Its check sums are read all the same, as libpng reads them when it reads a file to the end.
-    expectEveryPathFails(test::withImageData(test::makePng(layout), zerosAfterRows, 4096, true),
-                         "Invalid PNG data: IDAT: CRC error.");
-}
-
-/// What the decoder of libpng's simplified interface gives, as the engine gave it: 8-bit RGBA, not
-/// premultiplied, in the engine's byte order, from the file's own colours.
-std::vector<std::uint32_t> simplifiedDecode(const std::vector<std::uint8_t>& png) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-    image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
-    const bool ok = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-    png_image_free(&image);
-    return ok ? pixels : std::vector<std::uint32_t>();
+    // libpng is stopped a few kilobytes after the last row: what lies beyond, its check sums with it,
+    // is neither read nor judged, on any path.
+    expectEveryPathGives(test::withImageData(test::makePng(layout), zerosAfterRows, 4096, true), 16, 16,
+                         pixels);
 }
 
 TEST(PngPixels, EightBitFilesGiveThePixelsTheyAlwaysGave) {
@@ -369,7 +433,7 @@ TEST(PngPixels, EightBitFilesGiveThePixelsTheyAlwaysGave) {
         const std::vector<std::uint8_t> png = suiteFile(name);
         if (png[24] > 8) continue;
         SCOPED_TRACE(name);
-        const std::vector<std::uint32_t> before = simplifiedDecode(png);
+        const std::vector<std::uint32_t> before = simplifiedDecode(png).pixels;
         ASSERT_FALSE(before.empty());
         EXPECT_TRUE(BitmapData::fromPNG(png)->pixels() == before);
         EXPECT_TRUE(collectRows(*onDemand(png)) == before) << "read in bands";

@@ -1,6 +1,8 @@
 #include "support/AllocationCount.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <new>
@@ -17,6 +19,12 @@ namespace test {
 
 long allocationsOnThisThread() {
     return t_allocations;
+}
+
+std::size_t committedBytesOnThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<std::size_t>(usage.ru_minflt) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 std::size_t takeLargestAllocationOnThisThread() {

@@ -11,6 +11,11 @@ namespace test {
 /// Allocations made through operator new on this thread since it started.
 long allocationsOnThisThread();
 
+/// The bytes of memory this thread has made the system commit since it started (its minor page faults):
+/// room reserved and never touched costs nothing here. Under AddressSanitizer it counts the shadow of
+/// freed blocks too, which is as large as an eighth of them.
+std::size_t committedBytesOnThisThread();
+
 /// The largest block this thread asked of operator new or the media library's allocator since the last call (or since it started).
 std::size_t takeLargestAllocationOnThisThread();
 

@@ -82,6 +82,37 @@ inline std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& byt
     return out;
 }
 
+/// A zlib stream holding bytes as the literals of one fixed-Huffman block, whose size follows from the
+/// bytes alone: 8 bits for a byte below 144, 9 for the others, and 10 bits for the block's header and end.
+inline std::vector<std::uint8_t> fixedHuffmanZlib(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out{0x78, 0x01};
+    std::uint32_t pending = 0;
+    int pendingBits = 0;
+    // Deflate packs bits from each byte's lowest; a Huffman code goes in from its highest bit.
+    auto putCode = [&](std::uint32_t code, int length) {
+        for (int bit = length - 1; bit >= 0; --bit) {
+            pending |= (code >> bit & 1u) << pendingBits;
+            if (++pendingBits == 8) {
+                out.push_back(static_cast<std::uint8_t>(pending));
+                pending = 0;
+                pendingBits = 0;
+            }
+        }
+    };
+    putCode(1, 1); // the last block
+    putCode(2, 2); // fixed Huffman: type 1, its two bits written from the lowest
+    for (std::uint8_t byte : bytes) {
+        if (byte < 144)
+            putCode(0x30u + byte, 8);
+        else
+            putCode(0x190u + byte - 144u, 9);
+    }
+    putCode(0, 7); // end of block
+    if (pendingBits > 0) out.push_back(static_cast<std::uint8_t>(pending));
+    putBigEndian32(out, static_cast<std::uint32_t>(adler32(1, bytes.data(), static_cast<uInt>(bytes.size()))));
+    return out;
+}
+
 /// A zlib stream of bytes, deflated by zlib as tightly as it can.
 inline std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out(compressBound(bytes.size()));
@@ -171,16 +202,18 @@ inline std::vector<std::uint8_t> pngChunkData(const std::vector<std::uint8_t>& p
                                          static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at) - 4));
 }
 
-/// png with its IDAT chunk replaced by data cut into IDAT chunks of piece bytes, the chunks of
-/// beforeLast put before the last of them, and the last one's check sum broken when asked.
+/// png with its IDAT chunk replaced by data cut into IDAT chunks of the lengths of pieces (the last
+/// one taking the rest), the chunks of beforeLast put before the last of them, and the last one's check
+/// sum broken when asked.
 inline std::vector<std::uint8_t>
-withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& data, std::size_t piece,
-              bool breakLastSum = false,
-              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& beforeLast = {}) {
+withImageDataIn(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& data,
+                const std::vector<std::size_t>& pieces, bool breakLastSum = false,
+                const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& beforeLast = {}) {
     const std::size_t at = pngChunkAt(png, "IDAT");
     std::vector<std::uint8_t> out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
-    for (std::size_t from = 0; from < data.size(); from += piece) {
-        const std::size_t length = std::min(piece, data.size() - from);
+    std::size_t piece = 0;
+    for (std::size_t from = 0, length = 0; from < data.size(); from += length, ++piece) {
+        length = std::min(piece < pieces.size() ? pieces[piece] : data.size(), data.size() - from);
         if (from + length == data.size())
             for (const auto& [type, chunk] : beforeLast)
                 putPngChunk(out, type, chunk);
@@ -191,6 +224,15 @@ withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8
     if (breakLastSum) out.back() ^= 0xFF;
     out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + pngChunkSize(png, at)), png.end());
     return out;
+}
+
+/// png with its IDAT chunk replaced by data cut into IDAT chunks of piece bytes, as withImageDataIn.
+inline std::vector<std::uint8_t>
+withImageData(const std::vector<std::uint8_t>& png, const std::vector<std::uint8_t>& data, std::size_t piece,
+              bool breakLastSum = false,
+              const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& beforeLast = {}) {
+    return withImageDataIn(png, data, std::vector<std::size_t>(data.size() / piece + 1, piece), breakLastSum,
+                           beforeLast);
 }
 
 /// png with the length field of its first chunk of type saying length, and nothing else changed.
