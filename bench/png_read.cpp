@@ -3,9 +3,9 @@
 // BGRA, the engine's byte order, in room for the pixels made per picture as the engine makes it). Both
 // give the same pixels: the pictures are read both ways once before anything is timed, and a picture on
 // which they part fails every benchmark. The engine's reader does more around the same inflate (the file
-// outlined and its lengths checked before libpng is given it); the target is that it costs at most 1.1
-// times libpng's simplified read. All run in one process, so that their figures are taken under the
-// same load on the machine:
+// copied to be kept, outlined and its lengths checked before libpng is given it); the target is that it costs
+// at most 1.1 times libpng's simplified read. All run in one process, so that their figures are taken under
+// the same load on the machine:
 // - BM_ShippedPng/engine and BM_ShippedPng/libpng: every embedded picture (the three scales, the debug
 //   console's and the preloader's), each read once an iteration by the one reader.
 // - BM_ShippedPng/ratio: both readers in turn, picture by picture, each read timed with a steady clock
@@ -45,7 +45,7 @@ struct PictureSet {
     std::string fault;
 };
 
-/// Reads bytes whole as the game does, and touches the pixels.
+/// Reads bytes whole by the engine, and touches the pixels.
 void engineRead(const std::vector<std::uint8_t>& bytes) {
     const auto picture = platform::BitmapData::fromPNG(bytes);
     benchmark::DoNotOptimize(picture->pixels().back());
@@ -181,18 +181,9 @@ void BM_LargestPng(benchmark::State& state, Reading reading) {
 } // namespace
 
 // A whole set takes about a second: a few of them, so that a figure is not one read's.
-BENCHMARK_CAPTURE(BM_ShippedPng, engine, Reading::ENGINE)
-    ->MinTime(3)
-
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShippedPng, libpng, Reading::LIBPNG)
-    ->MinTime(3)
-
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShippedPng, ratio, Reading::RATIO)
-    ->MinTime(3)
-
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedPng, engine, Reading::ENGINE)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedPng, libpng, Reading::LIBPNG)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedPng, ratio, Reading::RATIO)->MinTime(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LargestPng, engine, Reading::ENGINE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LargestPng, libpng, Reading::LIBPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LargestPng, ratio, Reading::RATIO)->Unit(benchmark::kMillisecond);
