@@ -5,7 +5,9 @@
 // on the calling thread that does not wait for the sound decoder (making a sound, starting a playing,
 // one started part-way (a seek), stopping one), timed after the process has warmed up on tiny sounds
 // of its own (see warmUp),
-// "refused", 1 when loading the file threw, and "crashed", 1 when the process died.
+// "refused", 1 when loading the file threw (or, drawn, it was drawn as nothing), "committed_bytes", the
+// memory the run made the system commit (its page faults: room reserved and never touched is not
+// counted there, while peak_bytes counts it), and "crashed", 1 when the process died.
 // - BM_WavAtOneHertz: a 9.7 KB WAV whose header says 1 Hz, loaded and measured.
 // - BM_OggAtOneHertz: a 5.8 KB OGG at 1 Hz, loaded and measured (decoded whole).
 // - BM_StreamedOggAtOneHertz: the same OGG streamed, and two seconds of it mixed.
@@ -80,9 +82,9 @@
 // - BM_PngLateRefusal/S/F: an RGBA picture of S × S pixels of zeros but for a block ending its last
 //   row but one and repeated at the start of the last (2048: 16 KB, 16384: 1 MB), in IDAT chunks of 4 KB,
 //   that libpng refuses only at its last rows: F = 0 the last IDAT's check sum broken, 1 a text chunk before
-//   the last IDAT, 2 a zlib header declaring a window of 256 bytes. Drawn at its size in a headless frame
-//   (its texture filled a band at a time once the data is checked): the bytes and time spent before the
-//   refusal.
+//   the last IDAT, 2 a zlib header declaring a window of 256 bytes; F = 3 is its valid twin. Drawn at its
+//   size in a headless frame (its texture filled a band at a time, and dropped at the fault): the bytes
+//   and time spent before the refusal, which should be no more than the valid twin's.
 // - BM_PngLateRefusalInterlaced/S: the same interlaced, its last check sum broken, read when first
 //   needed (an interlaced picture is decoded whole).
 #include "platform/Audio.h"
@@ -122,11 +124,19 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+/// The process's minor page faults so far: each commits a page.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
 
 /// What one run of a load in a process of its own gave back.
 struct Run {
@@ -134,6 +144,7 @@ struct Run {
     double cpuSeconds = 0;  // of the whole process: the sound decoder's thread too
     double mainSeconds = 0; // the longest sound call made on the calling thread (see mainCall)
     std::int64_t peak = 0;  // bytes
+    double committed = 0;   // bytes
     double result = 0;
     int refused = 0;
     int crashed = 0; // the process died (a signal) before reporting
@@ -210,12 +221,14 @@ template <typename Load> void measure(benchmark::State& state, const Load& load)
             g_run = &run;
             const auto start = std::chrono::steady_clock::now();
             const std::int64_t before = bench::startPeak();
+            const double faultsBefore = minorFaults();
             try {
                 run.result = load();
             } catch (const std::exception&) {
                 run.refused = 1;
             }
             run.peak = bench::peakBytes() - before;
+            run.committed = (minorFaults() - faultsBefore) * static_cast<double>(sysconf(_SC_PAGESIZE));
             run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
@@ -235,6 +248,7 @@ template <typename Load> void measure(benchmark::State& state, const Load& load)
         worst.cpuSeconds = std::max(worst.cpuSeconds, run.cpuSeconds);
         worst.mainSeconds = std::max(worst.mainSeconds, run.mainSeconds);
         worst.peak = std::max(worst.peak, run.peak);
+        worst.committed = std::max(worst.committed, run.committed);
         worst.refused |= run.refused;
         worst.crashed |= run.crashed;
         worst.result = run.result;
@@ -258,6 +272,7 @@ template <typename Load> void measure(benchmark::State& state, const Load& load)
         state.counters["streamed_frames"] = worst.streamedFrames;
     }
     state.counters["peak_bytes"] = static_cast<double>(worst.peak);
+    state.counters["committed_bytes"] = worst.committed;
     state.counters["cpu_ms"] = worst.cpuSeconds * 1000;
     state.counters["main_ms"] = worst.mainSeconds * 1000;
     state.counters["refused"] = worst.refused;
@@ -819,7 +834,7 @@ public:
     DrawingStage(const DrawingStage&) = delete;
     DrawingStage& operator=(const DrawingStage&) = delete;
 
-    /// Draws picture at its size in a frame.
+    /// Draws picture at its size in a frame; throws when it was drawn as nothing (its pixels refused).
     void draw(const std::shared_ptr<platform::BitmapData>& picture) {
         _sprite->graphics().clear();
         platform::Tilesheet sheet(picture);
@@ -828,6 +843,8 @@ public:
         sheet.drawTiles(_sprite->graphics(), record, true,
                         platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
         platform::Headless::step();
+        if (platform::Headless::lastFrameStats().textureBytes == 0)
+            throw std::runtime_error("drawn as nothing");
     }
 
 private:
@@ -1144,7 +1161,7 @@ BENCHMARK(BM_PngTinyChunks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLateRefusal)
-    ->ArgsProduct({{2048, 16384}, {0, 1, 2}})
+    ->ArgsProduct({{2048, 16384}, {0, 1, 2, 3}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
