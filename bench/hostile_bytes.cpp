@@ -684,27 +684,49 @@ void BM_PngHugeHeaderBands(benchmark::State& state) {
     });
 }
 
-void BM_PngHugeHeaderDrawn(benchmark::State& state) {
-    const auto png = hugeHeader();
-    platform::Headless::setRenderEveryStep(true);
-    std::shared_ptr<platform::Sprite> sprite;
-    platform::Headless::start(100, 100, [&] {
-        sprite = std::make_shared<platform::Sprite>();
-        platform::Lib::current()->addChild(sprite);
-    });
-    measure(state, [&] {
-        sprite->graphics().clear();
-        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+/// A headless frame of 100 × 100 pixels with a sprite to draw pictures into, for as long as it lives.
+class DrawingStage {
+public:
+    DrawingStage() {
+        platform::Headless::setRenderEveryStep(true);
+        platform::Headless::start(100, 100, [this] {
+            _sprite = std::make_shared<platform::Sprite>();
+            platform::Lib::current()->addChild(_sprite);
+        });
+    }
+    ~DrawingStage() {
+        _sprite->graphics().clear();
+        platform::Headless::shutdown();
+        platform::Headless::setRenderEveryStep(false);
+    }
+    DrawingStage(const DrawingStage&) = delete;
+    DrawingStage& operator=(const DrawingStage&) = delete;
+
+    /// Draws picture at its size in a frame; throws when it was drawn as nothing (its pixels refused).
+    void draw(const std::shared_ptr<platform::BitmapData>& picture) {
+        _sprite->graphics().clear();
         platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, 16384, 16384, 1, 0, 0, 1};
-        sheet.drawTiles(sprite->graphics(), record, true,
+        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()),
+                                   1, 0, 0, 1};
+        sheet.drawTiles(_sprite->graphics(), record, true,
                         platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
         platform::Headless::step();
+        if (platform::Headless::lastFrameStats().textureBytes == 0)
+            throw std::runtime_error("drawn as nothing");
+    }
+
+private:
+    std::shared_ptr<platform::Sprite> _sprite;
+};
+
+void BM_PngHugeHeaderDrawn(benchmark::State& state) {
+    const auto png = hugeHeader();
+    DrawingStage stage;
+    measure(state, [&] {
+        auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, png.data(), png.size());
+        stage.draw(picture);
         return picture->width();
     });
-    sprite->graphics().clear();
-    platform::Headless::shutdown();
-    platform::Headless::setRenderEveryStep(false);
 }
 
 std::vector<std::uint8_t> oneBitSquare(const std::vector<std::uint8_t>& imageData) {
@@ -815,41 +837,6 @@ std::vector<std::uint8_t> deflatedZeros(Deflater& deflater, std::uint64_t size, 
         deflater.add(zeros.data(), zeros.size(), last && done + zeros.size() >= size);
     return deflater.out();
 }
-
-/// A headless frame of 100 × 100 pixels with a sprite to draw pictures into, for as long as it lives.
-class DrawingStage {
-public:
-    DrawingStage() {
-        platform::Headless::setRenderEveryStep(true);
-        platform::Headless::start(100, 100, [this] {
-            _sprite = std::make_shared<platform::Sprite>();
-            platform::Lib::current()->addChild(_sprite);
-        });
-    }
-    ~DrawingStage() {
-        _sprite->graphics().clear();
-        platform::Headless::shutdown();
-        platform::Headless::setRenderEveryStep(false);
-    }
-    DrawingStage(const DrawingStage&) = delete;
-    DrawingStage& operator=(const DrawingStage&) = delete;
-
-    /// Draws picture at its size in a frame; throws when it was drawn as nothing (its pixels refused).
-    void draw(const std::shared_ptr<platform::BitmapData>& picture) {
-        _sprite->graphics().clear();
-        platform::Tilesheet sheet(picture);
-        std::vector<double> record{0, 0, 0, 0, double(picture->width()), double(picture->height()),
-                                   1, 0, 0, 1};
-        sheet.drawTiles(_sprite->graphics(), record, true,
-                        platform::Tilesheet::TILE_RECT | platform::Tilesheet::TILE_TRANS_2x2);
-        platform::Headless::step();
-        if (platform::Headless::lastFrameStats().textureBytes == 0)
-            throw std::runtime_error("drawn as nothing");
-    }
-
-private:
-    std::shared_ptr<platform::Sprite> _sprite;
-};
 
 /// Reads png on path (0 whole, 1 when first needed, 2 in bands, 3 drawn at its size on stage).
 double readOnPath(const std::vector<std::uint8_t>& png, std::int64_t path, DrawingStage* stage) {
