@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -172,11 +171,7 @@ public:
     /// Decodes all rows into room reserved for them all, touched only as rows arrive: a header declaring
     /// more rows than the data holds costs what the data holds.
     std::vector<std::uint32_t> readAll(int band) {
-        if (_interlaced) {
-            // Every pass spans the picture, so its room is taken whole; untouched memory commits nothing.
-            const std::unique_ptr<std::uint32_t[]> passes = readPasses();
-            return std::vector<std::uint32_t>(passes.get(), passes.get() + pixelCount());
-        }
+        if (_interlaced) return readPasses();
         std::vector<std::uint32_t> pixels;
         pixels.reserve(pixelCount());
         for (int y = 0; y < height(); y += band) {
@@ -187,23 +182,36 @@ public:
         return pixels;
     }
 
-    /// Decodes every pass of an interlaced picture into room for all of its pixels, left as it was made
-    /// until a pass writes there.
-    std::unique_ptr<std::uint32_t[]> readPasses() {
-        auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount());
+    /// Decodes every pass of an interlaced picture into room reserved for all of its pixels, grown to
+    /// each row a pass reaches: every pass spans the picture, yet a header declaring more rows than the
+    /// data holds costs no more than eight rows for each it holds.
+    std::vector<std::uint32_t> readPasses() {
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(pixelCount());
+        // The rows a pass skips are handed this, which libpng leaves alone.
+        std::vector<std::uint32_t> skipped(_width);
         png_structp png = _png;
-        auto* first = reinterpret_cast<png_bytep>(pixels.get());
-        const std::size_t stride = std::size_t{_width} * 4;
+        std::vector<std::uint32_t>* into = &pixels;
+        std::uint32_t* elsewhere = skipped.data();
+        const std::size_t width = _width;
         const png_uint_32 rows = _height;
         if (!guarded(png,
-                     [png, first, stride, rows] {
-                         for (int pass = 0; pass < 7; ++pass)
-                             for (png_uint_32 y = 0; y < rows; ++y)
-                                 png_read_row(png, first + y * stride, nullptr);
+                     [png, into, elsewhere, width, rows] {
+                         for (int pass = 0; pass < 7; ++pass) {
+                             for (png_uint_32 y = 0; y < rows; ++y) {
+                                 std::uint32_t* row = elsewhere;
+                                 if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                                     if (into->size() < (y + 1) * width) into->resize((y + 1) * width);
+                                     row = into->data() + y * width;
+                                 }
+                                 png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+                             }
+                         }
                      }) &&
             !_pastLastRow) {
             throw invalidPNG(_failure.message);
         }
+        pixels.resize(pixelCount()); // every row is in a pass: nothing is added
         return pixels;
     }
 
@@ -291,9 +299,9 @@ void readPNGRows(const std::uint8_t* bytes, std::size_t size, int band, const Bi
     PixelWork::countDecode();
     const int width = rows.width(), height = rows.height();
     if (rows.interlaced()) {
-        const std::unique_ptr<std::uint32_t[]> pixels = rows.readPasses();
+        const std::vector<std::uint32_t> pixels = rows.readPasses();
         for (int y = 0; y < height; y += band)
-            read(y, std::min(band, height - y), pixels.get() + static_cast<std::size_t>(y) * width);
+            read(y, std::min(band, height - y), pixels.data() + static_cast<std::size_t>(y) * width);
         return;
     }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * band);
