@@ -298,12 +298,14 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
     SDL_BlendMode sdlMode = sdlBlend(mode);
 
     SDL_Texture* texture = nullptr;
+    bool tintOnly = true; // the colours alone make the picture: no texture, or the white one
     if (batch.texture) {
         CachedTexture* cached =
             textureFor(batch.texture,
                        texturesAsDrawn ? neededTextureScale(batch, matrix, batch.smooth || forceSmooth) : 1);
         if (!cached) return;
         texture = cached->texture.get();
+        tintOnly = cached == &_white;
         SDL_ScaleMode scale = (batch.smooth || forceSmooth) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
         if (cached->scale != scale) {
             SDL_SetTextureScaleMode(texture, scale);
@@ -357,7 +359,8 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
         xyStride = static_cast<int>(2 * sizeof(float));
     }
     const float* uv = texture ? &src[0].u : nullptr;
-    submitGeometry(batch.texture.get(), texture, xy, xyStride, col, uv, count);
+    submitGeometry(batch.texture.get(), texture, tintOnly && sdlMode == SDL_BLENDMODE_BLEND, xy, xyStride,
+                   col, uv, count);
     countTriangles(xy, xyStride, count);
 }
 
@@ -365,9 +368,15 @@ void Renderer::drawBatch(const DrawBatch& batch, const Matrix& matrix, double al
 // it can turn the quad into a plain copy: an upright tile. Every other tile, mirrored or turned, goes to
 // its triangle rasteriser, which samples one texel off along one of the two triangles, so the seam loses
 // a source column and doubles another. Such tiles are resampled here instead and then copied upright.
-void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
-                              const SDL_Color* colors, const float* uv, int count) {
-    if (!_software || !texture || !image) {
+// A tile that its colour alone makes (a plain fill, or an opaque white picture the stage tints, such as
+// the board's bands), upright, of one opaque colour and blended normally, is filled here as the rectangle
+// SDL would make of it, but unblended: the same pixels, without SDL stretching the white texture over it
+// or blending each pixel with the one it covers.
+void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, bool opaqueFills,
+                              const float* xy, int xyStride, const SDL_Color* colors, const float* uv,
+                              int count) {
+    const bool resamples = texture && image;
+    if (!_software || (!resamples && !opaqueFills)) {
         drawTriangles(texture, xy, xyStride, colors, uv, 0, count);
         return;
     }
@@ -379,7 +388,14 @@ void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, con
     int run = 0;
     int i = 0;
     while (i + 3 <= count) {
-        if (i + 6 <= count) {
+        if (i + 6 <= count && opaqueFills && fillsOpaqueRectangle(xy, xyStride, colors, uv, i)) {
+            drawTriangles(texture, xy, xyStride, colors, uv, run, i - run);
+            fillRectangle(at(xy, xyStride, i), at(xy, xyStride, i + 2), colors[i]);
+            i += 6;
+            run = i;
+            continue;
+        }
+        if (i + 6 <= count && resamples) {
             const float *p0 = at(xy, xyStride, i), *p1 = at(xy, xyStride, i + 1),
                         *p5 = at(xy, xyStride, i + 5);
             const float *t0 = at(uv, uvStride, i), *t1 = at(uv, uvStride, i + 1),
@@ -412,6 +428,49 @@ void Renderer::submitGeometry(const BitmapData* image, SDL_Texture* texture, con
         i += 3;
     }
     drawTriangles(texture, xy, xyStride, colors, uv, run, count - run);
+}
+
+// SDL's software renderer takes the triangles 0, 1, 2 and 0, 2, 5 of a tile for one rectangle when they
+// are one colour, corners 0 and 2 are its top left and bottom right and each shared corner is the same in
+// both (its texture coordinates too), and fills or copies it from corner 0 to corner 2, the position and
+// sides cut to whole pixels. Such a rectangle, opaque and at least a pixel a side (below that, a copy
+// covers nothing where a fill covers a pixel), is what this looks for.
+bool Renderer::fillsOpaqueRectangle(const float* xy, int xyStride, const SDL_Color* colors, const float* uv,
+                                    int first) const {
+    auto corner = [&](const float* base, int stride, int k) {
+        return reinterpret_cast<const float*>(reinterpret_cast<const char*>(base) +
+                                              static_cast<std::ptrdiff_t>(first + k) * stride);
+    };
+    const float *p0 = corner(xy, xyStride, 0), *p1 = corner(xy, xyStride, 1), *p2 = corner(xy, xyStride, 2);
+    if (!(p2[0] - p0[0] >= 1 && p2[1] - p0[1] >= 1) || p1[1] != p0[1] || p1[0] != p2[0]) return false;
+    const float *p3 = corner(xy, xyStride, 3), *p4 = corner(xy, xyStride, 4), *p5 = corner(xy, xyStride, 5);
+    auto same = [](const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1]; };
+    if (!same(p3, p0) || !same(p4, p2) || p5[0] != p0[0] || p5[1] != p2[1]) return false;
+    if (uv) {
+        const int uvStride = static_cast<int>(sizeof(Vertex));
+        if (!same(corner(uv, uvStride, 3), corner(uv, uvStride, 0)) ||
+            !same(corner(uv, uvStride, 4), corner(uv, uvStride, 2)))
+            return false;
+    }
+    const SDL_Color& color = colors[first];
+    if (color.a != 255) return false;
+    for (int k = 1; k < 6; ++k) {
+        if (std::memcmp(&colors[first + k], &color, sizeof(SDL_Color)) != 0) return false;
+    }
+    return true;
+}
+
+void Renderer::fillRectangle(const float* topLeft, const float* bottomRight, const SDL_Color& color) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawBlendMode(_renderer, &blend);
+    SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE); // opaque: blending changes nothing
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+    const SDL_FRect area{topLeft[0], topLeft[1], bottomRight[0] - topLeft[0], bottomRight[1] - topLeft[1]};
+    SDL_RenderFillRectF(_renderer, &area);
+    SDL_SetRenderDrawBlendMode(_renderer, blend);
+    SDL_SetRenderDrawColor(_renderer, r, g, b, a);
 }
 
 void Renderer::drawTriangles(SDL_Texture* texture, const float* xy, int xyStride, const SDL_Color* colors,

@@ -148,9 +148,16 @@ private:
     void renderFiltered(const DisplayObject& object, const Matrix& matrix, double alpha, BlendMode blend,
                         bool smoothing);
     // Hands prepared triangles to SDL. On a software renderer, tiles that are not upright are drawn by
-    // drawResampledTile instead of SDL's triangle rasteriser.
-    void submitGeometry(const BitmapData* image, SDL_Texture* texture, const float* xy, int xyStride,
-                        const SDL_Color* colors, const float* uv, int count);
+    // drawResampledTile instead of SDL's triangle rasteriser, and with opaqueFills (the colours alone
+    // make the picture, blended normally) opaque upright rectangles are filled by fillRectangle.
+    void submitGeometry(const BitmapData* image, SDL_Texture* texture, bool opaqueFills, const float* xy,
+                        int xyStride, const SDL_Color* colors, const float* uv, int count);
+    // Whether the tile of the vertices from first on is a rectangle SDL's software renderer would fill
+    // whole, in one opaque colour.
+    bool fillsOpaqueRectangle(const float* xy, int xyStride, const SDL_Color* colors, const float* uv,
+                              int first) const;
+    // Fills the rectangle between the two corners in color, without blending, as SDL fills a tile's.
+    void fillRectangle(const float* topLeft, const float* bottomRight, const SDL_Color& color);
     void drawTriangles(SDL_Texture* texture, const float* xy, int xyStride, const SDL_Color* colors,
                        const float* uv, int first, int count);
     void drawResampledTile(const BitmapData& image, SDL_Texture* texture, const float* xy, int xyStride,

@@ -1,7 +1,8 @@
 // What drawing costs and keeps: the frame's triangles, draw calls and covered area; tiles that show
 // nothing cost nothing; opaque bounds; pixels of decoded pictures let go once uploaded and read back
 // exactly; pixels made only when needed (one-colour pictures, pictures of PNG bytes) and uploaded
-// without being kept; textures made at the size they are drawn, shrunk by area.
+// without being kept; textures made at the size they are drawn, shrunk by area; opaque rectangles of one
+// colour filled.
 #include "platform/BitmapData.h"
 #include "platform/DisplayObject.h"
 #include "platform/Graphics.h"
@@ -9,12 +10,14 @@
 #include "platform/Lib.h"
 #include "platform/Stage.h"
 #include "platform/TestSeams.h"
+#include "platform/TextureGuard.h"
 #include "platform/TextureScale.h"
 
 #include "support/SpriteStage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +83,50 @@ TEST_F(DrawCost, TheFrameCountsTrianglesDrawCallsAndTheAreaCoveredWithinTheWindo
     EXPECT_EQ(stats.drawCalls, 2);
     EXPECT_EQ(stats.triangles, 10);
     EXPECT_EQ(stats.coveredArea, 0);
+}
+
+// The board's bands are opaque white pictures the stage tints, stretched and smoothed. SDL's software
+// renderer would draw each from the white texture, stretched and blended pixel by pixel over what it
+// covers; each is filled in its tint instead, without a texture: with every texture destroyed behind the
+// renderer's back (the test builds' guard, TextureGuard.h), the band still shows, exactly, and no
+// texture reaches SDL.
+TEST(DrawCostOfFills, AnOpaqueUprightTintedWhitePictureIsFilledWithoutATexture) {
+    std::vector<std::string> faults;
+    auto previous = textureGuard::onFault([&faults](const std::string& what) { faults.push_back(what); });
+    const std::size_t mark = textureGuard::made();
+    std::shared_ptr<Sprite> sprite;
+    Headless::start(
+        32, 32,
+        [&] {
+            sprite = std::make_shared<Sprite>();
+            Lib::current()->addChild(sprite);
+            // 10 × 5 white, twice its size and tinted: over (4, 6) to (24, 16).
+            Tilesheet sheet(std::make_shared<BitmapData>(10, 5, true, WHITE));
+            sheet.drawTiles(sprite->graphics(), {4, 6, 0, 0, 10, 5, 2, 0, 0, 2, 0.75, 0.5, 0.25}, true,
+                            Tilesheet::TILE_RECT | Tilesheet::TILE_TRANS_2x2 | Tilesheet::TILE_RGB);
+        },
+        60, 0x000000);
+    constexpr std::uint32_t TINT = 0xBF8040; // 0.75, 0.5 and 0.25 of 255, rounded
+    auto expectBand = [&](int top) {
+        auto image = Headless::capture();
+        EXPECT_EQ(image->getPixel(4, top), TINT);
+        EXPECT_EQ(image->getPixel(23, top + 9), TINT);
+        EXPECT_EQ(image->getPixel(13, top + 4), TINT);
+        EXPECT_EQ(image->getPixel(24, top), 0u);
+        EXPECT_EQ(image->getPixel(4, top + 10), 0u);
+        EXPECT_EQ(image->getPixel(3, top), 0u);
+    };
+    Headless::step();
+    expectBand(6);
+
+    EXPECT_GT(textureGuard::destroyMadeSince(mark), 0u) << "the white texture, made for such pictures";
+    sprite->y = 1; // a frame that must be drawn again
+    Headless::step();
+    expectBand(7);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+
+    Headless::shutdown();
+    textureGuard::onFault(previous);
 }
 
 TEST_F(DrawCost, TilesWithAlphaZeroCostNoVertices) {

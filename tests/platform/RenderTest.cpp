@@ -307,22 +307,28 @@ TEST_F(HeadlessRender, BitmapsAndNestedSpritesCompose) {
 }
 
 TEST_F(HeadlessRender, AnOpaqueWhiteRectangleIsWhiteToItsEdgesAtAnyScale) {
-    // Drawn from the renderer's one white texture, stretched or shrunk as the game's bands and covers
-    // are; under valgrind (ctest's valgrind.pictures), SDL reads nothing of it that was never written.
+    // Filled, as the game's bands and covers are; shown half transparent, drawn from the renderer's one
+    // white texture, stretched or shrunk: under valgrind (ctest's valgrind.pictures), SDL reads nothing
+    // of it that was never written.
     auto white = std::make_shared<Bitmap>(std::make_shared<BitmapData>(100, 20, true, WHITE));
     white->x = white->y = 2;
     sprite->addChild(white);
-    for (bool smooth : {false, true}) {
-        for (double scale : {0.26, 1.0, 3.0}) {
-            SCOPED_TRACE(std::to_string(scale) + (smooth ? ", smoothed" : ""));
-            white->smoothing = smooth;
-            white->scaleX = white->scaleY = scale;
-            const int right = std::min(2 + static_cast<int>(100 * scale), 64) - 1;
-            const int bottom = 2 + static_cast<int>(20 * scale); // the first row below it
-            auto image = frame();
-            EXPECT_TRUE(near(image->getPixel32(2, 2), WHITE));
-            EXPECT_TRUE(near(image->getPixel32(right, bottom - 1), WHITE));
-            EXPECT_TRUE(near(image->getPixel32(2, bottom), BACKGROUND));
+    for (double alpha : {1.0, 0.5}) {
+        white->alpha = alpha;
+        const std::uint32_t shown = alpha == 1 ? WHITE : 0xA0A0A0; // half of it over 0x40
+        for (bool smooth : {false, true}) {
+            for (double scale : {0.26, 1.0, 3.0}) {
+                SCOPED_TRACE(std::to_string(scale) + (smooth ? ", smoothed" : "") + ", alpha " +
+                             std::to_string(alpha));
+                white->smoothing = smooth;
+                white->scaleX = white->scaleY = scale;
+                const int right = std::min(2 + static_cast<int>(100 * scale), 64) - 1;
+                const int bottom = 2 + static_cast<int>(20 * scale); // the first row below it
+                auto image = frame();
+                EXPECT_TRUE(near(image->getPixel32(2, 2), shown));
+                EXPECT_TRUE(near(image->getPixel32(right, bottom - 1), shown));
+                EXPECT_TRUE(near(image->getPixel32(2, bottom), BACKGROUND));
+            }
         }
     }
 }

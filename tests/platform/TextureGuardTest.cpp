@@ -67,7 +67,10 @@ TEST(TextureGuard, CatchesEveryKindOfTextureTheRendererKeepsUsedAfterItWasDestro
          "SDL_RenderGeometryRaw", 8},
         {"the white texture of opaque white pictures",
          [](Sprite& sprite) {
-             sprite.addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF)));
+             // Shown half transparent: the software renderer fills an opaque upright one without it.
+             auto white = std::make_shared<Bitmap>(std::make_shared<BitmapData>(4, 4, true, 0xFFFFFFFF));
+             white->alpha = 0.5;
+             sprite.addChild(white);
          },
          "SDL_RenderGeometryRaw", 0}, // counted in no bytes
         {"the texture of resampled tiles",
