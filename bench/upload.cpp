@@ -1,6 +1,6 @@
 // Memory of uploading one of our largest pictures, 1792 × 1590 pixels (the bear's body strip, from the
-// program's embedded assets), drawn small as the 320-pixel window shows the 1242-pixel world: the texture is made
-// at the drawn size, from a picture whose pixels are not held (decoded from PNG when needed). Each
+// program's embedded assets), drawn small as the 320-pixel window shows the 1242-pixel world: the texture is
+// made at the drawn size, from a picture whose pixels are not held (decoded from PNG when needed). Each
 // benchmark reports "peak_bytes", the most bytes allocated at once during one upload above what was
 // held before it (every malloc of the process counts: libpng's, zlib's and SDL's as well as ours), and
 // "kept_bytes", what is still held after it.

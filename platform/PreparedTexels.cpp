@@ -118,7 +118,7 @@ struct Store {
     };
     std::vector<Drawn> drawn;
     std::vector<Drawn> drawnNextFrame; // asked for during a frame, which drew the picture already
-    std::uint64_t letGoes = 0; // letGoUntaken calls so far
+    std::uint64_t letGoes = 0;         // letGoUntaken calls so far
     // Last, so that it is the first to go at exit and waits for its job while the rest still lives.
     WorkerThread worker;
 

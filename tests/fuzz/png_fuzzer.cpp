@@ -44,8 +44,8 @@ template <typename Read> Outcome outcomeOf(const Read& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
-    const Outcome whole =
-        outcomeOf([&](std::vector<std::uint32_t>& pixels) { pixels = platform::BitmapData::fromPNG(bytes)->pixels(); });
+    const Outcome whole = outcomeOf(
+        [&](std::vector<std::uint32_t>& pixels) { pixels = platform::BitmapData::fromPNG(bytes)->pixels(); });
     const Outcome rows = outcomeOf([&](std::vector<std::uint32_t>& pixels) {
         auto picture = platform::BitmapData::fromPNGOnDemand(nullptr, bytes.data(), bytes.size());
         picture->withRows([&](int, int count, const std::uint32_t* band) {
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rows.failure != whole.failure)
         fail("the rows fail otherwise than the whole decode", rows.failure, whole.failure);
     if (onDemand.failure != whole.failure)
-        fail("the read when first needed fails otherwise than the whole decode", onDemand.failure, whole.failure);
+        fail("the read when first needed fails otherwise than the whole decode", onDemand.failure,
+             whole.failure);
     if (rows.pixels != whole.pixels || onDemand.pixels != whole.pixels)
         fail("the pixels differ from the whole decode's", "", "");
     return 0;

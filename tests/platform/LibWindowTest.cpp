@@ -5,10 +5,10 @@
 #include "platform/Stage.h"
 #include "support/PngBytes.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,7 +67,8 @@ TEST(LibCreate, APictureThatFailsWhenFirstDrawnShowsAsNothingOnceSaidAndTheLoopG
     int status = Lib::create(
         [&] {
             for (const auto* bytes : {&broken, &png}) {
-                auto bitmap = std::make_shared<Bitmap>(BitmapData::fromPNGOnDemand(nullptr, bytes->data(), bytes->size()));
+                auto bitmap = std::make_shared<Bitmap>(
+                    BitmapData::fromPNGOnDemand(nullptr, bytes->data(), bytes->size()));
                 Lib::current()->addChild(bitmap);
             }
             Lib::stage()->addEventListener(Event::ENTER_FRAME, [&](Event&) {
@@ -78,15 +79,17 @@ TEST(LibCreate, APictureThatFailsWhenFirstDrawnShowsAsNothingOnceSaidAndTheLoopG
     setTraceSink(nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(frames, 10);
-    EXPECT_EQ(std::count_if(traced.begin(), traced.end(),
-                            [](const std::string& said) { return said.find("IDAT: CRC error") != said.npos; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(traced.begin(), traced.end(),
+                      [](const std::string& said) { return said.find("IDAT: CRC error") != said.npos; }),
+        1)
         << ::testing::PrintToString(traced);
 }
 
 TEST(LibCreate, AnErrorInOnReadyEndsWithStatusMinusOne) {
     ::testing::internal::CaptureStderr();
-    int status = Lib::create([] { throw std::runtime_error("Start failed."); }, 64, 64, 60, 0, FLAGS, "Tessolin");
+    int status =
+        Lib::create([] { throw std::runtime_error("Start failed."); }, 64, 64, 60, 0, FLAGS, "Tessolin");
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, -1);
     EXPECT_NE(err.find("Error: Start failed."), std::string::npos) << err;

@@ -198,8 +198,8 @@ protected:
         const std::vector<std::uint32_t> blank = Headless::capture()->pixels();
         for (double scale : {1.0, 0.25}) {
             auto picture = onDemand(png);
-            EXPECT_EQ(failureOf([&] { EXPECT_TRUE(drawn(picture, 0, 0, scale)->pixels() == blank) << scale; }),
-                      "");
+            EXPECT_EQ(
+                failureOf([&] { EXPECT_TRUE(drawn(picture, 0, 0, scale)->pixels() == blank) << scale; }), "");
             EXPECT_EQ(Headless::lastFrameStats().textureBytes, 0u) << scale;
             EXPECT_TRUE(picture->pixelsReleased());
         }
@@ -317,7 +317,8 @@ TEST_F(RowUpload, AHeaderDeclaringMoreThanTheDataHoldsCostsWhatTheDataHoldsOnEve
             EXPECT_EQ(path.read(file.png), file.message);
 #ifndef __SANITIZE_ADDRESS__
             if (path.costsWhatTheDataHolds) {
-                EXPECT_LT(test::committedBytesOnThisThread() - committed, 32u << 20) << "the 150 rows take 9.8 MB";
+                EXPECT_LT(test::committedBytesOnThisThread() - committed, 32u << 20)
+                    << "the 150 rows take 9.8 MB";
             }
 #else
             (void)committed;

@@ -138,7 +138,8 @@ Simplified simplifiedDecode(const std::vector<std::uint8_t>& png) {
     if (png_image_begin_read_from_memory(&image, png.data(), png.size())) {
         image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
         decoded.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-        if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr)) decoded.pixels.clear();
+        if (!png_image_finish_read(&image, nullptr, decoded.pixels.data(), 0, nullptr))
+            decoded.pixels.clear();
     }
     if (decoded.pixels.empty()) decoded.failure = image.message;
     png_image_free(&image);

@@ -109,7 +109,8 @@ inline std::vector<std::uint8_t> fixedHuffmanZlib(const std::vector<std::uint8_t
     }
     putCode(0, 7); // end of block
     if (pendingBits > 0) out.push_back(static_cast<std::uint8_t>(pending));
-    putBigEndian32(out, static_cast<std::uint32_t>(adler32(1, bytes.data(), static_cast<uInt>(bytes.size()))));
+    putBigEndian32(out,
+                   static_cast<std::uint32_t>(adler32(1, bytes.data(), static_cast<uInt>(bytes.size()))));
     return out;
 }
 
