@@ -57,16 +57,19 @@ TEST(LibCreate, AnErrorEscapingAFrameEndsWithStatusOne) {
 
 TEST(LibCreate, APictureThatFailsWhenFirstDrawnShowsAsNothingOnceSaidAndTheLoopGoesOn) {
     // Pictures built into the program decode at their first upload, inside the loop: one whose last
-    // check sum is wrong fails there, and one beside it that reads is drawn all the same.
+    // check sum is wrong and one with a large text chunk inside its image data fail there, each said
+    // once; one with an IDAT larger than libpng expects (it only warns) is drawn, as is a plain one.
     const std::vector<std::uint8_t> png = test::makePng(test::PngLayout{.width = 300, .height = 300});
-    const std::vector<std::uint8_t> broken =
+    const std::vector<std::uint8_t> badSum =
         test::withImageData(png, test::pngChunkData(png, "IDAT"), 65536, true);
+    const std::vector<std::uint8_t> textInside = test::pngWithALargeTextInsideItsImageData();
+    const std::vector<std::uint8_t> largeIdat = test::pngWithAnIdatOverLibpngsEstimate();
     std::vector<std::string> traced;
     setTraceSink([&](const char*, int, const std::string& said) { traced.push_back(said); });
     int frames = 0;
     int status = Lib::create(
         [&] {
-            for (const auto* bytes : {&broken, &png}) {
+            for (const auto* bytes : {&badSum, &textInside, &largeIdat, &png}) {
                 auto bitmap = std::make_shared<Bitmap>(
                     BitmapData::fromPNGOnDemand(nullptr, bytes->data(), bytes->size()));
                 Lib::current()->addChild(bitmap);
@@ -79,11 +82,13 @@ TEST(LibCreate, APictureThatFailsWhenFirstDrawnShowsAsNothingOnceSaidAndTheLoopG
     setTraceSink(nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(frames, 10);
-    EXPECT_EQ(
-        std::count_if(traced.begin(), traced.end(),
-                      [](const std::string& said) { return said.find("IDAT: CRC error") != said.npos; }),
-        1)
-        << ::testing::PrintToString(traced);
+    auto said = [&](const std::string& words) {
+        return std::count_if(traced.begin(), traced.end(),
+                             [&](const std::string& line) { return line.find(words) != line.npos; });
+    };
+    EXPECT_EQ(said("IDAT: CRC error"), 1) << ::testing::PrintToString(traced);
+    EXPECT_EQ(said("Not enough image data"), 1) << ::testing::PrintToString(traced);
+    EXPECT_EQ(said("drawn as nothing"), 2) << ::testing::PrintToString(traced);
 }
 
 TEST(LibCreate, AnErrorInOnReadyEndsWithStatusMinusOne) {

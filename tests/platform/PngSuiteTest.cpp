@@ -319,30 +319,17 @@ TEST_F(EveryPath, EveryBrokenSuiteFileFailsWithLibpngsReason) {
 }
 
 TEST_F(EveryPath, WhatLibpngReadsEveryPathReadsAndWhatItRefusesEveryPathRefusesInItsWords) {
-    // 256 x 256 RGBA as the literals of one fixed-Huffman block, each sample of 9 bits: 295,176 bytes
-    // of zlib, cut so that the second IDAT holds 294,176, more than the 263,691 libpng expects of one
-    // chunk at most. libpng only warns of that, and reads the file.
-    std::vector<std::uint8_t> rows;
-    for (std::uint32_t y = 0; y < 256; ++y) {
-        rows.push_back(0);
-        for (std::uint32_t i = 0; i < 1024; ++i)
-            rows.push_back(static_cast<std::uint8_t>(144 + test::sampleByte(i, y, 7) % 112));
-    }
-    const std::vector<std::uint8_t> zlib = test::fixedHuffmanZlib(rows);
-    ASSERT_EQ(zlib.size(), 295176u);
-    const std::vector<std::uint8_t> plain = test::makePng(test::PngLayout{.width = 256, .height = 256});
-    const std::vector<std::uint8_t> large = test::withImageDataIn(plain, zlib, {1000});
-    ASSERT_EQ(test::pngChunkSize(large, test::pngChunkAt(large, "IDAT") + 1012), 294176u + 12);
+    const std::vector<std::uint8_t> large = test::pngWithAnIdatOverLibpngsEstimate();
+    const std::size_t second = test::pngChunkAt(large, "IDAT") + 12 + 1000;
+    ASSERT_EQ(test::pngChunkSize(large, second), 294176u + 12);
+    ASSERT_EQ(std::string(large.begin() + static_cast<std::ptrdiff_t>(second) + 4,
+                          large.begin() + static_cast<std::ptrdiff_t>(second) + 8),
+              "IDAT");
     const Simplified read = simplifiedDecode(large);
     ASSERT_FALSE(read.pixels.empty()) << read.failure;
     expectEveryPathGives(large, 256, 256, read.pixels);
 
-    // A text chunk of 70 KB inside the run of IDATs, larger than any chunk the engine lets libpng keep.
-    const std::vector<std::uint8_t> stored = test::pngChunkData(plain, "IDAT");
-    std::vector<std::uint8_t> text(70 * 1024, 'x');
-    text[7] = 0; // after its keyword
-    const std::vector<std::uint8_t> textInside =
-        test::withImageData(plain, stored, 65536, false, {{"tEXt", text}});
+    const std::vector<std::uint8_t> textInside = test::pngWithALargeTextInsideItsImageData();
     const Simplified refused = simplifiedDecode(textInside);
     ASSERT_TRUE(refused.pixels.empty());
     expectEveryPathFails(textInside, "Invalid PNG data: " + refused.failure + ".");

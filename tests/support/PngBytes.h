@@ -258,4 +258,26 @@ inline std::vector<std::uint8_t> withDeclaredSize(const std::vector<std::uint8_t
     return withChunkData(png, "IHDR", header);
 }
 
+/// A valid 256 × 256 RGBA file whose samples are the literals of one fixed-Huffman block, each of 9
+/// bits: 295,176 bytes of zlib, cut so that the second IDAT holds 294,176, more than the 263,691 libpng
+/// expects of one chunk at most (it only warns of that, and reads the file).
+inline std::vector<std::uint8_t> pngWithAnIdatOverLibpngsEstimate() {
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < 256; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t i = 0; i < 1024; ++i)
+            rows.push_back(static_cast<std::uint8_t>(144 + sampleByte(i, y, 7) % 112));
+    }
+    return withImageDataIn(makePng(PngLayout{.width = 256, .height = 256}), fixedHuffmanZlib(rows), {1000});
+}
+
+/// A 256 × 256 RGBA file with a text chunk of 70 KB inside its run of IDATs, larger than any chunk the
+/// engine lets libpng keep.
+inline std::vector<std::uint8_t> pngWithALargeTextInsideItsImageData() {
+    const std::vector<std::uint8_t> plain = makePng(PngLayout{.width = 256, .height = 256});
+    std::vector<std::uint8_t> text(70 * 1024, 'x');
+    text[7] = 0; // after its keyword
+    return withImageData(plain, pngChunkData(plain, "IDAT"), 65536, false, {{"tEXt", text}});
+}
+
 } // namespace test
