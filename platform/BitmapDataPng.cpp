@@ -104,8 +104,7 @@ public:
     PngRows& operator=(const PngRows&) = delete;
 
     /// Reads the chunks before the image data and asks for the engine's format; throws naming what is
-    /// wrong, before libpng reads a chunk that claims more than the file holds and before anything is
-    /// made for pixels the data cannot hold.
+    /// wrong, before libpng reads a chunk that claims more than the file holds.
     void start() {
         if (_size < 8 || png_sig_cmp(_bytes, 0, 8) != 0) {
             throw std::runtime_error("Invalid PNG data: the PNG signature is missing.");

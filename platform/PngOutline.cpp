@@ -1,11 +1,10 @@
 #include "platform/PngOutline.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace platform::png {
 
